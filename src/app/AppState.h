@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QString>
+
+#include <array>
+#include <cstdint>
+
+// One best result of a course and timed mode, as its record line holds it.
+struct BestRecord
+{
+    int16_t hits = 0;
+    int16_t misses = 0;
+    int16_t score = 0;
+    QString dateText;
+    QString timeText;
+};
+
+enum class TimeModeValue : int16_t { Seconds30 = 0, Minute = 1, Unlimited = 2 };
+
+inline constexpr int kWordListSlots = 651;
+inline constexpr int kBestRecordCourses = 10;
+inline constexpr int kBestRecordModes = 3;
+
+// Everything the program shares between its windows for one program run. Owned by the
+// application object and handed to the windows and engines by reference; nothing else is global.
+// Field names are those of the program's design documents, so the code reads like them.
+struct AppState
+{
+    QString AppDir;       // program folder, always ending in '/'
+    QString SettingsPath; // AppDir + "kibarin.ini"
+    QString CrLf = QStringLiteral("\r\n");
+
+    QString CurrentUser; // at most 255 characters
+    int32_t TotalHits = 0;
+    int32_t TotalUses = 0;
+
+    int16_t AfterSignIn = 0; // 1 practice menu, 2 score view selection
+    int16_t TimeMode = 0;    // TimeModeValue
+    int16_t CourseNo = 0;
+    int16_t FirstKey = 0;
+    int16_t LastKey = 0;
+    int16_t TargetKey = 0;
+    int16_t PrevTargetKey = 0;
+    QString KeyLayout;
+    int16_t FingerNo = 0;
+
+    int16_t HitCount = 0;
+    int16_t MissCount = 0;
+    int16_t Score = 0;
+    int32_t ElapsedSeconds = 0;
+
+    std::array<std::array<BestRecord, kBestRecordModes>, kBestRecordCourses> BestRecords{};
+    int16_t ScoreView = 0;
+
+    // Word drill.
+    std::array<QString, kWordListSlots> WordList{};
+    int16_t WordLength = 0;
+    int16_t CharPos = 1;
+    QString TargetChar;
+    QString TypedChar;
+    int16_t TargetBox = 0;
+};

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+
+// What the drill engines ask their practice window to show. Numbers come as plain values; the
+// window shows them as decimal text with no leading blank.
+class PracticeView
+{
+public:
+    virtual ~PracticeView() = default;
+    virtual void showUser(const QString& name) = 0;
+    virtual void showTotalHits(int32_t totalHits) = 0;
+    virtual void showTotalUses(int32_t totalUses) = 0;
+    virtual void showHits(int16_t hits) = 0;
+    virtual void showMisses(int16_t misses) = 0;
+    virtual void beep() = 0;
+};
+
+class PositionView : public PracticeView
+{
+public:
+    virtual void showTargetCharacter(const QString& character) = 0;
+};
+
+class WordView : public PracticeView
+{
+public:
+    virtual void showWord(const QString& word) = 0;
+    virtual void showTypedPart(const QString& typedPart) = 0;
+};
