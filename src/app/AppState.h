@@ -15,7 +15,12 @@ struct BestRecord
     QString timeText;
 };
 
-enum class TimeModeValue : int16_t { Seconds30 = 0, Minute = 1, Unlimited = 2 };
+enum class TimeModeValue : int16_t
+{
+    Seconds30 = 0,
+    Minute = 1,
+    Unlimited = 2
+};
 
 inline constexpr int kWordListSlots = 651;
 inline constexpr int kBestRecordCourses = 10;

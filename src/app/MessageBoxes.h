@@ -2,9 +2,24 @@
 
 #include <QString>
 
-enum class BoxIcon { None, Information, Warning, Question };
-enum class BoxButtons { Ok, YesNo };
-enum class BoxAnswer { Ok, Yes, No };
+enum class BoxIcon
+{
+    None,
+    Information,
+    Warning,
+    Question
+};
+enum class BoxButtons
+{
+    Ok,
+    YesNo
+};
+enum class BoxAnswer
+{
+    Ok,
+    Yes,
+    No
+};
 
 struct MessageBoxRequest
 {

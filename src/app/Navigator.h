@@ -3,17 +3,18 @@
 // Where a window goes on to. A window that goes on closes (and so destroys) itself first and then
 // asks the navigator for the next one; each call creates a fresh window. Only the title window
 // is kept and shown again.
-enum class WindowId {
-    Title,         // Ttitle, shown again
-    UserSelection, // UserSel
-    Registration,  // Tset
-    PracticeMenu,  // Tmenu1
-    PositionSetup, // Tpoji
-    PositionRun,   // Tmain
-    WordSetup,     // Ttango
-    WordRun,       // Tmain2
+enum class WindowId
+{
+    Title,          // Ttitle, shown again
+    UserSelection,  // UserSel
+    Registration,   // Tset
+    PracticeMenu,   // Tmenu1
+    PositionSetup,  // Tpoji
+    PositionRun,    // Tmain
+    WordSetup,      // Ttango
+    WordRun,        // Tmain2
     ScoreSelection, // Tsmode
-    ScoreTable,    // Tscore, over Tsmode
+    ScoreTable,     // Tscore, over Tsmode
 };
 
 class Navigator

@@ -6,13 +6,14 @@
 #include <cstdint>
 
 // The six image sources of a practice window's keyboard picture.
-enum class ImageSource {
-    TileSheet,       // Picture2, 640 x 400
-    ShortFinger,     // cYubi(0), 32 x 32
-    ShortFingerLit,  // rYubi(0), 32 x 32
-    TallFinger,      // cYubi(1), 32 x 64
-    TallFingerLit,   // rYubi(1), 32 x 64
-    Thumb,           // Picture3, 32 x 32
+enum class ImageSource
+{
+    TileSheet,      // Picture2, 640 x 400
+    ShortFinger,    // cYubi(0), 32 x 32
+    ShortFingerLit, // rYubi(0), 32 x 32
+    TallFinger,     // cYubi(1), 32 x 64
+    TallFingerLit,  // rYubi(1), 32 x 64
+    Thumb,          // Picture3, 32 x 32
 };
 
 // The pixels of the keyboard picture: 48 key boxes and 10 finger boxes that receive plain

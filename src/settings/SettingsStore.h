@@ -6,7 +6,11 @@
 
 #include <cstdint>
 
-enum class WriteResult { Written, Failed };
+enum class WriteResult
+{
+    Written,
+    Failed
+};
 
 struct SettingWrite
 {

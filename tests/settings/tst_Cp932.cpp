@@ -44,7 +44,10 @@ void tst_Cp932::refusesWhatItCannotStore()
 
 void tst_Cp932::invalidBytesDecodeToReplacement()
 {
-    QCOMPARE(Cp932::decode(QByteArray("a\xff" "b", 3)), QStringLiteral("a\uFFFDb"));
+    QCOMPARE(Cp932::decode(QByteArray("a\xff"
+                                      "b",
+                                      3)),
+             QStringLiteral("a\uFFFDb"));
     QCOMPARE(Cp932::decode(QByteArray("a\x81", 2)), QStringLiteral("a\uFFFD"));
 }
 

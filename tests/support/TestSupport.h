@@ -26,8 +26,16 @@ public:
 class FakeBusyCursor final : public BusyCursor
 {
 public:
-    void showBusy() override { ++busyCalls; busy = true; }
-    void showArrow() override { ++arrowCalls; busy = false; }
+    void showBusy() override
+    {
+        ++busyCalls;
+        busy = true;
+    }
+    void showArrow() override
+    {
+        ++arrowCalls;
+        busy = false;
+    }
 
     int busyCalls = 0;
     int arrowCalls = 0;

@@ -1,0 +1,69 @@
+#include "look/WindowLook.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+
+namespace WindowLook {
+
+namespace {
+// A fixed single frame of the desktop the design was drawn on: 3-pixel borders and a caption.
+constexpr int kFrameWidth = 6;
+constexpr int kFrameHeight = 25;
+constexpr int kToolFrameHeight = 21;
+constexpr int kBevelRoom = 4;
+} // namespace
+
+void setUpWindow(QWidget& window, const QString& caption, QSize outerSize, const QColor& background,
+                 Frame frame)
+{
+    window.setWindowTitle(caption);
+    Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+    switch (frame) {
+    case Frame::FixedNoControlBox:
+        break;
+    case Frame::FixedWithControlBox:
+        flags |= Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint;
+        break;
+    case Frame::ToolWindow:
+        flags = Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
+        break;
+    }
+    window.setWindowFlags(flags);
+
+    QPalette palette = window.palette();
+    palette.setColor(QPalette::Window, background);
+    window.setPalette(palette);
+    window.setAutoFillBackground(true);
+
+    const int frameHeight = frame == Frame::ToolWindow ? kToolFrameHeight : kFrameHeight;
+    window.setFixedSize(outerSize.width() - kFrameWidth, outerSize.height() - frameHeight);
+}
+
+void fitClientToChildren(QWidget& window)
+{
+    QSize size = window.size();
+    const auto children = window.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+    for (const QWidget* child : children) {
+        if (child->isWindow() || child->isHidden())
+            continue;
+        const QRect area = child->geometry();
+        if (area.left() < 0 || area.top() < 0)
+            continue; // hidden image sources kept outside the visible area
+        size = size.expandedTo(QSize(area.right() + 1 + kBevelRoom, area.bottom() + 1 + kBevelRoom));
+    }
+    window.setFixedSize(size);
+}
+
+void centreOnScreen(QWidget& window)
+{
+    const QScreen* screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect available = screen->geometry();
+    const QSize outer = window.frameGeometry().size().expandedTo(window.size());
+    window.move(available.left() + (available.width() - outer.width()) / 2,
+                available.top() + (available.height() - outer.height()) / 2);
+}
+
+} // namespace WindowLook
