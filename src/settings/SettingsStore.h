@@ -5,6 +5,9 @@
 #include <QString>
 
 #include <cstdint>
+#include <memory>
+
+class IniDocument;
 
 enum class WriteResult
 {
@@ -18,6 +21,19 @@ struct SettingWrite
     QString key;
     QString value;
 };
+
+// A settings file larger than this is not read (every read gives its default) and not written
+// (every write fails and leaves it alone). Ten thousand registered users take about 11 MB.
+inline constexpr qsizetype kSettingsFileLimit = 64 * 1024 * 1024;
+
+// A read gives at most this many characters of a value.
+inline constexpr qsizetype kSettingValueLimit = 254;
+
+// The number in a user's total: blanks before it are skipped, then an optional sign and the
+// decimal digits up to the first other character ("12abc" is 12, "abc" and "" are 0). A number
+// beyond 32 bits is clamped to the nearest 32-bit value. Only a missing key gives -1, through the
+// default "-1" that ReadUserNumber passes.
+int32_t userNumber(const QString& text);
 
 // One parsed copy of the settings file, for reads that belong together (a run's record lines,
 // the score table): one pass over the file serves them all. Answers exactly as ReadSetting would.
@@ -35,13 +51,15 @@ public:
     int32_t ReadUserNumber(const QString& user, const QString& key) const;
 
 private:
-    struct Index;
-    QByteArray m_bytes;
-    Index* m_index = nullptr;
+    std::unique_ptr<IniDocument> m_document;
 };
 
 // The settings file kibarin.ini (code page 932, CR LF). Every read asks the file; every write is
 // all or nothing: the file on disk is either the old one or the new one, never a mix.
+//
+// A section or key name that code page 932 cannot hold is never found on reading and fails on
+// writing. So does any text that would change the file's structure when written: a line end in a
+// name or value, "]" in a section name, "=" in a key, a key beginning with "[" or ";".
 class SettingsStore
 {
 public:

@@ -1,0 +1,296 @@
+#include "settings/IniDocument.h"
+
+#include "settings/Cp932.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+constexpr bool isBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
+
+constexpr bool isTrailByte(unsigned char byte)
+{
+    return byte >= 0x40 && byte <= 0xFC;
+}
+
+constexpr char folded(char c)
+{
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// Length of the character at i: 2 for a lead byte followed by a trail byte, else 1. A lead byte
+// without a trail byte stands alone, so a line end after it is still a line end.
+qsizetype charLength(const char* data, qsizetype i, qsizetype end)
+{
+    const auto byte = static_cast<unsigned char>(data[i]);
+    if (Cp932::isLeadByte(byte) && i + 1 < end && isTrailByte(static_cast<unsigned char>(data[i + 1])))
+        return 2;
+    return 1;
+}
+
+// The first single-byte occurrence of c in [begin, end), or end.
+qsizetype findSingleByte(const char* data, qsizetype begin, qsizetype end, char c)
+{
+    qsizetype i = begin;
+    while (i < end) {
+        const qsizetype length = charLength(data, i, end);
+        if (length == 1 && data[i] == c)
+            return i;
+        i += length;
+    }
+    return end;
+}
+
+// Neither CR nor LF can be the second byte of a double-byte character, so line ends are found
+// without walking the characters.
+qsizetype contentEndOf(const char* data, qsizetype begin, qsizetype size)
+{
+    const void* lf = std::memchr(data + begin, '\n', static_cast<size_t>(size - begin));
+    const qsizetype lfAt = lf ? static_cast<const char*>(lf) - data : size;
+    const void* cr = std::memchr(data + begin, '\r', static_cast<size_t>(lfAt - begin));
+    return cr ? static_cast<const char*>(cr) - data : lfAt;
+}
+
+qsizetype nextLineOf(const char* data, qsizetype contentEnd, qsizetype size)
+{
+    if (contentEnd >= size)
+        return size;
+    if (data[contentEnd] == '\r' && contentEnd + 1 < size && data[contentEnd + 1] == '\n')
+        return contentEnd + 2;
+    return contentEnd + 1;
+}
+
+qsizetype skipBlanks(const char* data, qsizetype begin, qsizetype end)
+{
+    while (begin < end && isBlank(data[begin]))
+        ++begin;
+    return begin;
+}
+
+// Whether raw (trimmed, as in the file) names the same thing as folded (from foldedName).
+bool sameName(QByteArrayView raw, QByteArrayView foldedTarget)
+{
+    if (raw.size() != foldedTarget.size())
+        return false;
+    const char* data = raw.data();
+    qsizetype i = 0;
+    while (i < raw.size()) {
+        const qsizetype length = charLength(data, i, raw.size());
+        if (length == 2) {
+            if (data[i] != foldedTarget[i] || data[i + 1] != foldedTarget[i + 1])
+                return false;
+        } else if (folded(data[i]) != foldedTarget[i]) {
+            return false;
+        }
+        i += length;
+    }
+    return true;
+}
+
+const QByteArray kLineEnd = QByteArrayLiteral("\r\n");
+
+} // namespace
+
+IniDocument::IniDocument(QByteArray bytes) : m_bytes(std::move(bytes))
+{
+    const char* data = m_bytes.constData();
+    const qsizetype size = m_bytes.size();
+    Section* current = nullptr; // taken again after every push, which may move the sections
+    qsizetype pos = 0;
+    while (pos < size) {
+        const qsizetype end = contentEndOf(data, pos, size);
+        const qsizetype next = nextLineOf(data, end, size);
+        const qsizetype first = skipBlanks(data, pos, end);
+        if (first < end && data[first] == '[') {
+            if (current)
+                current->bodyEnd = pos;
+            const qsizetype nameEnd = findSingleByte(data, first + 1, end, ']');
+            Section section;
+            section.foldedName = foldedName(QByteArrayView(data + first + 1, nameEnd - first - 1));
+            section.bodyBegin = next;
+            section.bodyEnd = size;
+            section.insertAt = next;
+            section.insertNeedsBreak = next == end;
+            if (!m_sectionByName.contains(section.foldedName))
+                m_sectionByName.insert(section.foldedName, static_cast<int>(m_sections.size()));
+            m_sections.push_back(std::move(section));
+            current = &m_sections.back();
+        } else if (first < end && current) {
+            current->insertAt = next;
+            current->insertNeedsBreak = next == end;
+        }
+        pos = next;
+    }
+}
+
+std::optional<QByteArrayView> IniDocument::value(QByteArrayView section, QByteArrayView key) const
+{
+    const auto found = m_sectionByName.constFind(foldedName(section));
+    if (found == m_sectionByName.cend())
+        return std::nullopt;
+    const QByteArray foldedKey = foldedName(key);
+    std::optional<QByteArrayView> result;
+    forEachEntry(m_sections[static_cast<size_t>(found.value())], [&](const Entry& entry) {
+        if (!sameName(entry.key, foldedKey))
+            return true;
+        result = entry.value;
+        return false;
+    });
+    return result;
+}
+
+template <typename Visit> void IniDocument::forEachEntry(const Section& section, Visit visit) const
+{
+    const char* data = m_bytes.constData();
+    const qsizetype size = m_bytes.size();
+    qsizetype pos = section.bodyBegin;
+    while (pos < section.bodyEnd) {
+        const qsizetype end = contentEndOf(data, pos, size);
+        const qsizetype next = nextLineOf(data, end, size);
+        const qsizetype first = skipBlanks(data, pos, end);
+        if (first < end && data[first] != ';') {
+            const qsizetype equals = findSingleByte(data, first, end, '=');
+            if (equals < end) {
+                const Entry entry{pos, end, trimmed(QByteArrayView(data + first, equals - first)),
+                                  trimmed(QByteArrayView(data + equals + 1, end - equals - 1))};
+                if (!visit(entry))
+                    return;
+            }
+        }
+        pos = next;
+    }
+}
+
+QByteArray IniDocument::applied(const std::vector<Write>& writes) const
+{
+    struct Replacement
+    {
+        qsizetype begin = 0;
+        qsizetype end = 0;
+        QByteArray line; // empty: the line stays as it is
+    };
+    // A section the writes touch: its entries as the file has them, and the lines added to it.
+    struct Touched
+    {
+        int existing = -1; // index of the file's section, -1 for a new one
+        QByteArray header;
+        QHash<QByteArray, int> fileKeys; // folded key -> index into replacements
+        std::vector<Replacement> replacements;
+        QHash<QByteArray, int> addedKeys; // folded key -> index into added
+        QList<QByteArray> added;
+    };
+
+    std::vector<Touched> touched;
+    QHash<QByteArray, int> touchedByName;
+    for (const Write& write : writes) {
+        const QByteArray sectionName = foldedName(write.section);
+        auto at = touchedByName.constFind(sectionName);
+        if (at == touchedByName.cend()) {
+            Touched section;
+            section.existing = m_sectionByName.value(sectionName, -1);
+            if (section.existing >= 0) {
+                forEachEntry(m_sections[static_cast<size_t>(section.existing)], [&](const Entry& entry) {
+                    const QByteArray key = foldedName(entry.key);
+                    if (!section.fileKeys.contains(key)) {
+                        section.fileKeys.insert(key, static_cast<int>(section.replacements.size()));
+                        section.replacements.push_back({entry.lineBegin, entry.contentEnd, {}});
+                    }
+                    return true;
+                });
+            } else {
+                section.header = '[' + trimmed(write.section).toByteArray() + ']';
+            }
+            at = touchedByName.insert(sectionName, static_cast<int>(touched.size()));
+            touched.push_back(std::move(section));
+        }
+        Touched& section = touched[static_cast<size_t>(at.value())];
+        const QByteArray key = foldedName(write.key);
+        const QByteArray line = trimmed(write.key).toByteArray() + '=' + write.value;
+        if (const auto fileKey = section.fileKeys.constFind(key); fileKey != section.fileKeys.cend()) {
+            section.replacements[static_cast<size_t>(fileKey.value())].line = line;
+        } else if (const auto addedKey = section.addedKeys.constFind(key);
+                   addedKey != section.addedKeys.cend()) {
+            section.added[addedKey.value()] = line;
+        } else {
+            section.addedKeys.insert(key, static_cast<int>(section.added.size()));
+            section.added.append(line);
+        }
+    }
+
+    // Changes inside the file, in file order; new sections follow at the end.
+    std::vector<Replacement> splices;
+    QByteArray tail;
+    qsizetype growth = 0;
+    for (const Touched& section : touched) {
+        for (const QByteArray& line : section.added)
+            growth += line.size() + 2;
+        if (section.existing < 0) {
+            tail += section.header + kLineEnd;
+            for (const QByteArray& line : section.added)
+                tail += line + kLineEnd;
+            continue;
+        }
+        for (const Replacement& replacement : section.replacements) {
+            if (!replacement.line.isNull()) {
+                splices.push_back(replacement);
+                growth += replacement.line.size();
+            }
+        }
+        if (!section.added.isEmpty()) {
+            const Section& fileSection = m_sections[static_cast<size_t>(section.existing)];
+            QByteArray lines = fileSection.insertNeedsBreak ? kLineEnd : QByteArray();
+            for (const QByteArray& line : section.added)
+                lines += line + kLineEnd;
+            splices.push_back({fileSection.insertAt, fileSection.insertAt, lines});
+        }
+    }
+    std::sort(splices.begin(), splices.end(),
+              [](const Replacement& a, const Replacement& b) { return a.begin < b.begin; });
+
+    QByteArray result;
+    result.reserve(m_bytes.size() + growth + tail.size() + 2);
+    qsizetype copied = 0;
+    for (const Replacement& splice : splices) {
+        result.append(m_bytes.constData() + copied, splice.begin - copied);
+        result.append(splice.line);
+        copied = splice.end;
+    }
+    result.append(m_bytes.constData() + copied, m_bytes.size() - copied);
+    if (!tail.isEmpty()) {
+        if (!result.isEmpty() && !result.endsWith('\n') && !result.endsWith('\r'))
+            result += kLineEnd;
+        result += tail;
+    }
+    return result;
+}
+
+QByteArray IniDocument::foldedName(QByteArrayView name)
+{
+    const QByteArrayView core = trimmed(name);
+    QByteArray result(core.data(), core.size());
+    char* data = result.data();
+    qsizetype i = 0;
+    while (i < result.size()) {
+        const qsizetype length = charLength(data, i, result.size());
+        if (length == 1)
+            data[i] = folded(data[i]);
+        i += length;
+    }
+    return result;
+}
+
+QByteArrayView IniDocument::trimmed(QByteArrayView text)
+{
+    // A blank is never the second byte of a double-byte character, so trimming needs no walk.
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && isBlank(text[begin]))
+        ++begin;
+    while (end > begin && isBlank(text[end - 1]))
+        --end;
+    return text.sliced(begin, end - begin);
+}

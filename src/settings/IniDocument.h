@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QHash>
+#include <QList>
+
+#include <optional>
+#include <vector>
+
+// The settings file as bytes in code page 932, with an index of its sections built in one pass.
+//
+// Names of sections and keys match without regard to the case of the single-byte letters A-Z;
+// blanks (space, tab) around a name are not part of it. Double-byte characters are walked as
+// units, so the second byte of one (0x40-0xFC) is never taken for a letter, a bracket, "=" or ";".
+// Full-width letters are separate characters of the code page and are not folded: "Ａ" and "ａ"
+// are different names, as they were on the systems the file format comes from.
+//
+// A line is a header when its first non-blank byte is "[" (the name runs to the first "]"), a
+// comment when it is ";", and an entry when it holds "=" (key before the first one, value after
+// it, both without surrounding blanks). Anything else, and every entry before the first header,
+// belongs to no key. Lines end at CR LF, LF or CR.
+class IniDocument
+{
+public:
+    struct Write
+    {
+        QByteArray section;
+        QByteArray key;
+        QByteArray value;
+    };
+
+    IniDocument() = default;
+    explicit IniDocument(QByteArray bytes);
+
+    // The value of the first entry of the key in the first section of that name, without its
+    // surrounding blanks; nullopt when the section or the key is missing.
+    std::optional<QByteArrayView> value(QByteArrayView section, QByteArrayView key) const;
+
+    // The file after the writes, one after the other: an existing key is replaced on its line, a
+    // new key goes after the last non-blank line of its section, a new section at the end of the
+    // file. Every other byte stays as it was; new lines end in CR LF.
+    QByteArray applied(const std::vector<Write>& writes) const;
+
+    // The name as it is compared: without surrounding blanks, single-byte letters in lower case.
+    static QByteArray foldedName(QByteArrayView name);
+    static QByteArrayView trimmed(QByteArrayView text);
+
+private:
+    struct Section
+    {
+        QByteArray foldedName;
+        qsizetype bodyBegin = 0;       // the line after the header
+        qsizetype bodyEnd = 0;         // the next header line, or the end of the file
+        qsizetype insertAt = 0;        // just after the last non-blank line of the section
+        bool insertNeedsBreak = false; // that line is the last of the file and has no line end
+    };
+    struct Entry
+    {
+        qsizetype lineBegin = 0;
+        qsizetype contentEnd = 0; // before the line end
+        QByteArrayView key;       // trimmed
+        QByteArrayView value;     // trimmed
+    };
+
+    template <typename Visit> void forEachEntry(const Section& section, Visit visit) const;
+
+    QByteArray m_bytes;
+    std::vector<Section> m_sections;
+    QHash<QByteArray, int> m_sectionByName; // the first section of each name
+};

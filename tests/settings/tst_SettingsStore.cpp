@@ -1,0 +1,487 @@
+#include "settings/SettingsStore.h"
+
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+using TestSupport::cp932;
+using TestSupport::readFile;
+using TestSupport::writeFile;
+
+namespace {
+
+using Writes = QList<SettingWrite>;
+
+SettingWrite w(const QString& section, const QString& key, const QString& value)
+{
+    return {section, key, value};
+}
+
+// Everything in the folder except the settings file itself: a write must leave nothing behind.
+QStringList strayFiles(const QString& folder)
+{
+    QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    names.removeAll(QStringLiteral("kibarin.ini"));
+    return names;
+}
+
+} // namespace
+
+class tst_SettingsStore : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+
+    void readSetting_data();
+    void readSetting();
+    void missingFileGivesDefaults();
+    void writeSetting_data();
+    void writeSetting();
+    void batchEqualsSingleWrites_data();
+    void batchEqualsSingleWrites();
+    void seedSettingsFile();
+    void userNumber_data();
+    void userNumber();
+    void readUserNumber();
+    void failedWriteLeavesFile_data();
+    void failedWriteLeavesFile();
+    void failedWriteLeavesNoFile_data();
+    void failedWriteLeavesNoFile();
+    void writeFailsWhenDiskRefusesBytes();
+    void writeKeepsPermissionsAndLinks();
+    void oversizedFileIsNeitherReadNorWritten();
+    void garbageSurvivesAndNeverCrashes_data();
+    void garbageSurvivesAndNeverCrashes();
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_path;
+};
+
+void tst_SettingsStore::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    m_path = m_dir->filePath(QStringLiteral("kibarin.ini"));
+}
+
+void tst_SettingsStore::readSetting_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("section");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("expected");
+
+    const QByteArray user = "[abcd]\r\nTOTAL_HIT=12\r\nTOTAL_USE=3\r\n";
+    QTest::newRow("plain value") << user << u"abcd"_qs << u"TOTAL_HIT"_qs << u"12"_qs;
+    QTest::newRow("missing section") << user << u"abce"_qs << u"TOTAL_HIT"_qs << u"def"_qs;
+    QTest::newRow("missing key") << user << u"abcd"_qs << u"TOTAL"_qs << u"def"_qs;
+    QTest::newRow("section ignores case") << user << u"ABCD"_qs << u"TOTAL_USE"_qs << u"3"_qs;
+    QTest::newRow("key ignores case") << user << u"abcd"_qs << u"total_use"_qs << u"3"_qs;
+    QTest::newRow("blanks around the asked name") << user << u" \tabcd  "_qs << u" TOTAL_USE\t"_qs << u"3"_qs;
+    QTest::newRow("blanks around names in the file")
+        << QByteArray(" \t[ abcd\t] trailing\r\n  TOTAL_HIT \t= 7 \r\n") << u"abcd"_qs << u"TOTAL_HIT"_qs
+        << u"7"_qs;
+    QTest::newRow("blank inside a name counts")
+        << QByteArray("[SCORE30: abcd]\r\n1REC=x\r\n") << u"SCORE30:abcd"_qs << u"1REC"_qs << u"def"_qs;
+    QTest::newRow("blank inside a name found as written")
+        << QByteArray("[SCORE30: abcd]\r\n1REC=x\r\n") << u"SCORE30: ABCD"_qs << u"1REC"_qs << u"x"_qs;
+    QTest::newRow("value split at the first equals sign")
+        << QByteArray("[s]\r\nk==a=b\r\n") << u"s"_qs << u"k"_qs << u"=a=b"_qs;
+    QTest::newRow("empty value is not missing")
+        << QByteArray("[s]\r\nk=\r\n") << u"s"_qs << u"k"_qs << QString();
+    QTest::newRow("first of two sections of one name")
+        << QByteArray("[s]\r\na=1\r\n[S]\r\na=2\r\nb=3\r\n") << u"s"_qs << u"b"_qs << u"def"_qs;
+    QTest::newRow("first of two keys of one name")
+        << QByteArray("[s]\r\na=1\r\nA=2\r\n") << u"s"_qs << u"a"_qs << u"1"_qs;
+    QTest::newRow("entry before the first header belongs nowhere")
+        << QByteArray("k=1\r\n[s]\r\n") << u""_qs << u"k"_qs << u"def"_qs;
+    QTest::newRow("comment is no entry")
+        << QByteArray("[s]\r\n ;k=1\r\nk=2\r\n") << u"s"_qs << u"k"_qs << u"2"_qs;
+    QTest::newRow("line without equals sign is no entry")
+        << QByteArray("[s]\r\nk\r\nk=2\r\n") << u"s"_qs << u"k"_qs << u"2"_qs;
+    QTest::newRow("bare LF line ends") << QByteArray("[a]\nk=1\n[b]\nk=2\n") << u"b"_qs << u"k"_qs << u"2"_qs;
+    QTest::newRow("bare CR line ends") << QByteArray("[a]\rk=1\r[b]\rk=2") << u"b"_qs << u"k"_qs << u"2"_qs;
+    QTest::newRow("japanese section and value")
+        << cp932(u"[やまだ]\r\n名前=山田　太郎\r\n"_qs) << u"やまだ"_qs << u"名前"_qs << u"山田　太郎"_qs;
+
+    // ア is 83 41 and ヂ is 83 61: only a byte-wise fold would take their second bytes for A and a.
+    const QByteArray pair = cp932(u"[アアアア]\r\nTOTAL_HIT=1\r\n[ヂヂヂヂ]\r\nTOTAL_HIT=2\r\n"_qs);
+    QTest::newRow("trail bytes A and a stay apart, first")
+        << pair << u"アアアア"_qs << u"TOTAL_HIT"_qs << u"1"_qs;
+    QTest::newRow("trail bytes A and a stay apart, second")
+        << pair << u"ヂヂヂヂ"_qs << u"TOTAL_HIT"_qs << u"2"_qs;
+    QTest::newRow("trail byte A is no letter")
+        << cp932(u"[ヂヂヂヂ]\r\nTOTAL_HIT=2\r\n"_qs) << u"アアアア"_qs << u"TOTAL_HIT"_qs << u"def"_qs;
+    // ゾ is 83 5D: its second byte must not end the header.
+    QTest::newRow("trail byte bracket does not end the header")
+        << cp932(u"[ゾウ]\r\nk=1\r\n[ゾ]\r\nk=2\r\n"_qs) << u"ゾウ"_qs << u"k"_qs << u"1"_qs;
+    QTest::newRow("trail byte bracket, short name")
+        << cp932(u"[ゾウ]\r\nk=1\r\n[ゾ]\r\nk=2\r\n"_qs) << u"ゾ"_qs << u"k"_qs << u"2"_qs;
+    QTest::newRow("full-width letters are not folded")
+        << cp932(u"[ＡＢＣＤ]\r\nk=1\r\n"_qs) << u"ａｂｃｄ"_qs << u"k"_qs << u"def"_qs;
+    QTest::newRow("half-width katakana name")
+        << cp932(u"[ｷﾊﾞﾘﾝ]\r\nk=1\r\n"_qs) << u"ｷﾊﾞﾘﾝ"_qs << u"k"_qs << u"1"_qs;
+
+    QTest::newRow("value cut to 254 characters") << cp932(u"[s]\r\nk="_qs + QString(300, u'漢') + u"\r\n"_qs)
+                                                 << u"s"_qs << u"k"_qs << QString(254, u'漢');
+    QTest::newRow("value of 254 characters whole") << QByteArray("[s]\r\nk=" + QByteArray(254, 'x') + "\r\n")
+                                                   << u"s"_qs << u"k"_qs << QString(254, u'x');
+    QTest::newRow("invalid bytes elsewhere do not disturb")
+        << QByteArray("[\xff\x80\xa0]\r\n\xfd=\x85\r\n[s]\r\nk=1\r\n") << u"s"_qs << u"k"_qs << u"1"_qs;
+    QTest::newRow("NUL bytes are ordinary bytes")
+        << QByteArrayLiteral("[s]\r\nk=a\0b\r\n[t]\r\nk=2\r\n") << u"t"_qs << u"k"_qs << u"2"_qs;
+    QTest::newRow("truncated double-byte character at the end")
+        << QByteArray("[s]\r\nk=a\x82") << u"s"_qs << u"k"_qs << u"a\uFFFD"_qs;
+    QTest::newRow("lone lead byte before a line end")
+        << QByteArray("[s]\r\nk=\x83\r\nj=2\r\n") << u"s"_qs << u"j"_qs << u"2"_qs;
+    QTest::newRow("name code page 932 cannot hold")
+        << user << u"abcd\U0001F600"_qs << u"TOTAL_HIT"_qs << u"def"_qs;
+}
+
+void tst_SettingsStore::readSetting()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QString, section);
+    QFETCH(QString, key);
+    QFETCH(QString, expected);
+    writeFile(m_path, file);
+    const SettingsStore store(m_path);
+    QCOMPARE(store.ReadSetting(section, key, u"def"_qs), expected);
+    QCOMPARE(store.snapshot().ReadSetting(section, key, u"def"_qs), expected);
+}
+
+void tst_SettingsStore::missingFileGivesDefaults()
+{
+    const SettingsStore store(m_path);
+    QCOMPARE(store.ReadSetting(u"KB_SYSTEM"_qs, u"NOW_USER"_qs, u"no"_qs), u"no"_qs);
+    QCOMPARE(store.ReadUserNumber(u"abcd"_qs, u"TOTAL_HIT"_qs), -1);
+    QCOMPARE(SettingsStore().ReadSetting(u"a"_qs, u"b"_qs, u"c"_qs), u"c"_qs);
+    QVERIFY(!QFile::exists(m_path));
+}
+
+void tst_SettingsStore::writeSetting_data()
+{
+    QTest::addColumn<bool>("exists");
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<Writes>("writes");
+    QTest::addColumn<QByteArray>("after");
+
+    QTest::newRow("creates the file")
+        << false << QByteArray() << Writes{w(u"s"_qs, u"k"_qs, u"v"_qs)} << QByteArray("[s]\r\nk=v\r\n");
+    QTest::newRow("empty file gets the section")
+        << true << QByteArray() << Writes{w(u"s"_qs, u"k"_qs, u"v"_qs)} << QByteArray("[s]\r\nk=v\r\n");
+    QTest::newRow("replaces in place, keeps its line end")
+        << true << QByteArray("; mine\r\n[s]\r\na=1\nk=old\nb=2\r\n\r\n[t]\r\nk=3\r\n")
+        << Writes{w(u"S"_qs, u"K"_qs, u"new"_qs)}
+        << QByteArray("; mine\r\n[s]\r\na=1\nK=new\nb=2\r\n\r\n[t]\r\nk=3\r\n");
+    QTest::newRow("new key after the last non-blank line")
+        << true << QByteArray("[s]\r\na=1\r\n; note\r\n\r\n  \r\n[t]\r\n")
+        << Writes{w(u"s"_qs, u"b"_qs, u"2"_qs)}
+        << QByteArray("[s]\r\na=1\r\n; note\r\nb=2\r\n\r\n  \r\n[t]\r\n");
+    QTest::newRow("new key in a section of only its header")
+        << true << QByteArray("[s]\r\n\r\n[t]\r\n") << Writes{w(u"s"_qs, u"b"_qs, u"2"_qs)}
+        << QByteArray("[s]\r\nb=2\r\n\r\n[t]\r\n");
+    QTest::newRow("new key after a last line without line end")
+        << true << QByteArray("[s]\r\na=1") << Writes{w(u"s"_qs, u"b"_qs, u"2"_qs)}
+        << QByteArray("[s]\r\na=1\r\nb=2\r\n");
+    QTest::newRow("new key after a header without line end")
+        << true << QByteArray("[s]") << Writes{w(u"s"_qs, u"b"_qs, u"2"_qs)} << QByteArray("[s]\r\nb=2\r\n");
+    QTest::newRow("new section after a last line without line end")
+        << true << QByteArray("[s]\r\na=1") << Writes{w(u"t"_qs, u"b"_qs, u"2"_qs)}
+        << QByteArray("[s]\r\na=1\r\n[t]\r\nb=2\r\n");
+    QTest::newRow("new section after a bare LF keeps it")
+        << true << QByteArray("[s]\na=1\n") << Writes{w(u"t"_qs, u"b"_qs, u"2"_qs)}
+        << QByteArray("[s]\na=1\n[t]\r\nb=2\r\n");
+    QTest::newRow("replaces a last line without line end")
+        << true << QByteArray("[s]\r\na=1") << Writes{w(u"s"_qs, u"a"_qs, u"2"_qs)}
+        << QByteArray("[s]\r\na=2");
+    QTest::newRow("names are written without their blanks")
+        << true << QByteArray() << Writes{w(u"  abcd "_qs, u" TOTAL_HIT\t"_qs, u"0"_qs)}
+        << QByteArray("[abcd]\r\nTOTAL_HIT=0\r\n");
+    QTest::newRow("trailing blanks find the section")
+        << true << QByteArray("[abcd]\r\nTOTAL_HIT=5\r\n")
+        << Writes{w(u"abcd  "_qs, u"TOTAL_HIT"_qs, u"6"_qs)} << QByteArray("[abcd]\r\nTOTAL_HIT=6\r\n");
+    QTest::newRow("blank inside a name is another section")
+        << true << QByteArray("[SCORE30:abcd]\r\n1REC=a\r\n")
+        << Writes{w(u"SCORE30: abcd"_qs, u"1REC"_qs, u"b"_qs)}
+        << QByteArray("[SCORE30:abcd]\r\n1REC=a\r\n[SCORE30: abcd]\r\n1REC=b\r\n");
+    QTest::newRow("only the first of two sections of one name")
+        << true << QByteArray("[s]\r\na=1\r\n[S]\r\nb=2\r\n") << Writes{w(u"s"_qs, u"b"_qs, u"3"_qs)}
+        << QByteArray("[s]\r\na=1\r\nb=3\r\n[S]\r\nb=2\r\n");
+    QTest::newRow("commented key is not replaced")
+        << true << QByteArray("[s]\r\n;k=1\r\n") << Writes{w(u"s"_qs, u"k"_qs, u"2"_qs)}
+        << QByteArray("[s]\r\n;k=1\r\nk=2\r\n");
+    QTest::newRow("invalid bytes and NULs kept")
+        << true << QByteArrayLiteral("\xff\x00garbage\r\n[\x85\x40]\r\n\x82=\x81\r\n[s]\r\nk=1\r\n")
+        << Writes{w(u"s"_qs, u"k"_qs, u"2"_qs), w(u"u"_qs, u"k"_qs, u"3"_qs)}
+        << QByteArrayLiteral("\xff\x00garbage\r\n[\x85\x40]\r\n\x82=\x81\r\n[s]\r\nk=2\r\n[u]\r\nk=3\r\n");
+    QTest::newRow("japanese names and values in code page 932")
+        << true << cp932(u"[ゾウ]\r\n名前=ぞう\r\n"_qs)
+        << Writes{w(u"ゾウ"_qs, u"名前"_qs, u"象"_qs), w(u"ゾ"_qs, u"名前"_qs, u"ぞ"_qs)}
+        << cp932(u"[ゾウ]\r\n名前=象\r\n[ゾ]\r\n名前=ぞ\r\n"_qs);
+    QTest::newRow("trail bytes A and a write separate sections")
+        << true << cp932(u"[アアアア]\r\nTOTAL_HIT=1\r\n"_qs)
+        << Writes{w(u"ヂヂヂヂ"_qs, u"TOTAL_HIT"_qs, u"2"_qs)}
+        << cp932(u"[アアアア]\r\nTOTAL_HIT=1\r\n[ヂヂヂヂ]\r\nTOTAL_HIT=2\r\n"_qs);
+    QTest::newRow("a later write of the batch replaces an earlier one")
+        << true << QByteArray()
+        << Writes{w(u"s"_qs, u"k"_qs, u"1"_qs), w(u"t"_qs, u"k"_qs, u"x"_qs), w(u"S"_qs, u"K"_qs, u"2"_qs),
+                  w(u"s"_qs, u"j"_qs, u"3"_qs)}
+        << QByteArray("[s]\r\nK=2\r\nj=3\r\n[t]\r\nk=x\r\n");
+}
+
+void tst_SettingsStore::writeSetting()
+{
+    QFETCH(bool, exists);
+    QFETCH(QByteArray, before);
+    QFETCH(Writes, writes);
+    QFETCH(QByteArray, after);
+    if (exists)
+        writeFile(m_path, before);
+    SettingsStore store(m_path);
+    QCOMPARE(store.WriteSettings(writes), WriteResult::Written);
+    QCOMPARE(readFile(m_path), after);
+    QCOMPARE(strayFiles(m_dir->path()), QStringList());
+    // Every write is seen by the next read.
+    const SettingWrite& last = writes.last();
+    QCOMPARE(store.ReadSetting(last.section, last.key, u"def"_qs), last.value);
+}
+
+void tst_SettingsStore::batchEqualsSingleWrites_data()
+{
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<Writes>("writes");
+
+    const Writes mixed{w(u"a"_qs, u"x"_qs, u"1"_qs), w(u"new"_qs, u"k"_qs, u"1"_qs),
+                       w(u"A"_qs, u"y"_qs, u"2"_qs), w(u"NEW"_qs, u"k"_qs, u"2"_qs),
+                       w(u"b"_qs, u"z"_qs, u"3"_qs), w(u"new"_qs, u"l"_qs, u"3"_qs),
+                       w(u"a"_qs, u"x"_qs, u"4"_qs), w(u"other"_qs, u"m"_qs, u"5"_qs)};
+    QTest::newRow("empty file") << QByteArray() << mixed;
+    QTest::newRow("sections with blank tails") << QByteArray("[a]\r\nx=0\r\n\r\n[b]\r\n\r\n") << mixed;
+    QTest::newRow("no line end at the end") << QByteArray("[b]\r\nz=0") << mixed;
+    QTest::newRow("header last without line end") << QByteArray("[x]\r\n[a]") << mixed;
+    QTest::newRow("duplicate sections and bare LFs") << QByteArray("[a]\nq=1\n[A]\nx=9\n[b]\n") << mixed;
+}
+
+void tst_SettingsStore::batchEqualsSingleWrites()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(Writes, writes);
+    SettingsStore store(m_path);
+
+    writeFile(m_path, before);
+    for (const SettingWrite& write : writes)
+        QCOMPARE(store.WriteSetting(write.section, write.key, write.value), WriteResult::Written);
+    const QByteArray oneByOne = readFile(m_path);
+
+    writeFile(m_path, before);
+    QCOMPARE(store.WriteSettings(writes), WriteResult::Written);
+    QCOMPARE(readFile(m_path), oneByOne);
+}
+
+void tst_SettingsStore::seedSettingsFile()
+{
+    SettingsStore store(m_path);
+    QCOMPARE(store.SeedSettingsFile(), WriteResult::Written);
+    QCOMPARE(readFile(m_path),
+             QByteArray("[KB_SYSTEM]\r\nNOW_USER=NOTHING\r\nENTRY=0\r\n[ENTRY_NAME]\r\nNAME=\r\n"));
+    QCOMPARE(store.ReadSetting(u"ENTRY_NAME"_qs, u"NAME"_qs, u"def"_qs), QString());
+}
+
+void tst_SettingsStore::userNumber_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("decimal") << u"1234"_qs << 1234;
+    QTest::newRow("minus one") << u"-1"_qs << -1;
+    QTest::newRow("plus sign") << u"+7"_qs << 7;
+    QTest::newRow("blanks before") << u" \t42"_qs << 42;
+    QTest::newRow("leading number of a longer text") << u"12abc"_qs << 12;
+    QTest::newRow("fraction is cut") << u"3.9"_qs << 3;
+    QTest::newRow("no number") << u"abc"_qs << 0;
+    QTest::newRow("empty") << QString() << 0;
+    QTest::newRow("sign alone") << u"-"_qs << 0;
+    QTest::newRow("full-width digits are no number") << u"１２"_qs << 0;
+    QTest::newRow("largest") << u"2147483647"_qs << 2147483647;
+    QTest::newRow("smallest") << u"-2147483648"_qs << int(-2147483648LL);
+    QTest::newRow("too large is clamped") << u"2147483648"_qs << 2147483647;
+    QTest::newRow("far too large is clamped") << u"99999999999999999999999"_qs << 2147483647;
+    QTest::newRow("too small is clamped") << u"-99999999999999999999999"_qs << int(-2147483648LL);
+}
+
+void tst_SettingsStore::userNumber()
+{
+    QFETCH(QString, text);
+    QFETCH(int, expected);
+    QCOMPARE(::userNumber(text), expected);
+}
+
+void tst_SettingsStore::readUserNumber()
+{
+    writeFile(m_path, "[abcd]\r\nTOTAL_HIT=0\r\nTOTAL_USE=x\r\n[empty]\r\n");
+    const SettingsStore store(m_path);
+    QCOMPARE(store.ReadUserNumber(u"ABCD"_qs, u"TOTAL_HIT"_qs), 0);
+    QCOMPARE(store.ReadUserNumber(u"abcd"_qs, u"TOTAL_USE"_qs), 0);
+    QCOMPARE(store.ReadUserNumber(u"empty"_qs, u"TOTAL_HIT"_qs), -1);
+    QCOMPARE(store.ReadUserNumber(u"nobody"_qs, u"TOTAL_HIT"_qs), -1);
+}
+
+void tst_SettingsStore::failedWriteLeavesFile_data()
+{
+    QTest::addColumn<Writes>("writes");
+    QTest::addColumn<bool>("readOnly");
+    const SettingWrite good = w(u"s"_qs, u"k"_qs, u"2"_qs);
+    QTest::newRow("read-only file") << Writes{good} << true;
+    QTest::newRow("value code page 932 cannot hold") << Writes{good, w(u"s"_qs, u"j"_qs, u"ü"_qs)} << false;
+    QTest::newRow("section code page 932 cannot hold")
+        << Writes{good, w(u"한국"_qs, u"j"_qs, u"1"_qs)} << false;
+    QTest::newRow("key code page 932 cannot hold")
+        << Writes{good, w(u"s"_qs, u"\U0001F600"_qs, u"1"_qs)} << false;
+    QTest::newRow("bracket in a section name") << Writes{good, w(u"ab]cd"_qs, u"k"_qs, u"1"_qs)} << false;
+    QTest::newRow("line end in a section name") << Writes{good, w(u"ab\ncd"_qs, u"k"_qs, u"1"_qs)} << false;
+    QTest::newRow("line end in a value") << Writes{good, w(u"s"_qs, u"k"_qs, u"1\r[x]"_qs)} << false;
+    QTest::newRow("equals sign in a key") << Writes{good, w(u"s"_qs, u"a=b"_qs, u"1"_qs)} << false;
+    QTest::newRow("key that reads as a header") << Writes{good, w(u"s"_qs, u" [x"_qs, u"1"_qs)} << false;
+    QTest::newRow("key that reads as a comment") << Writes{good, w(u"s"_qs, u";x"_qs, u"1"_qs)} << false;
+}
+
+void tst_SettingsStore::failedWriteLeavesFile()
+{
+    QFETCH(Writes, writes);
+    QFETCH(bool, readOnly);
+    const QByteArray before("[s]\r\nk=1\r\n");
+    writeFile(m_path, before);
+    if (readOnly)
+        QVERIFY(QFile::setPermissions(m_path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    SettingsStore store(m_path);
+    QCOMPARE(store.WriteSettings(writes), WriteResult::Failed);
+    QCOMPARE(readFile(m_path), before);
+    QCOMPARE(strayFiles(m_dir->path()), QStringList());
+}
+
+void tst_SettingsStore::failedWriteLeavesNoFile_data()
+{
+    QTest::addColumn<QString>("relativePath");
+    QTest::newRow("folder does not exist") << u"missing/kibarin.ini"_qs;
+    QTest::newRow("a folder where the file should be") << u"folder"_qs;
+    QTest::newRow("a file where the folder should be") << u"plain/kibarin.ini"_qs;
+}
+
+void tst_SettingsStore::failedWriteLeavesNoFile()
+{
+    QFETCH(QString, relativePath);
+    QVERIFY(QDir(m_dir->path()).mkdir(u"folder"_qs));
+    writeFile(m_dir->filePath(u"plain"_qs), "x");
+    const QString path = m_dir->filePath(relativePath);
+    SettingsStore store(path);
+    QCOMPARE(store.WriteSetting(u"s"_qs, u"k"_qs, u"v"_qs), WriteResult::Failed);
+    QCOMPARE(store.SeedSettingsFile(), WriteResult::Failed);
+    QCOMPARE(store.ReadSetting(u"s"_qs, u"k"_qs, u"def"_qs), u"def"_qs);
+    QCOMPARE(readFile(m_dir->filePath(u"plain"_qs)), QByteArray("x"));
+    QVERIFY(QDir(m_dir->filePath(u"folder"_qs)).isEmpty());
+}
+
+void tst_SettingsStore::writeFailsWhenDiskRefusesBytes()
+{
+    // A file size limit stands in for a full disk: the temporary copy cannot be written whole.
+    const QByteArray before = "[s]\r\nk=" + QByteArray(4096, 'a') + "\r\n";
+    writeFile(m_path, before);
+    SettingsStore store(m_path);
+
+    rlimit old{};
+    QCOMPARE(getrlimit(RLIMIT_FSIZE, &old), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = old;
+    small.rlim_cur = 1024;
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const WriteResult result = store.WriteSetting(u"s"_qs, u"j"_qs, u"2"_qs);
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+
+    QCOMPARE(result, WriteResult::Failed);
+    QCOMPARE(readFile(m_path), before);
+    QCOMPARE(strayFiles(m_dir->path()), QStringList());
+}
+
+void tst_SettingsStore::writeKeepsPermissionsAndLinks()
+{
+    const QString target = m_dir->filePath(u"real.ini"_qs);
+    writeFile(target, "[s]\r\nk=1\r\n");
+    QVERIFY(QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
+    QVERIFY(QFile::link(target, m_path));
+
+    SettingsStore store(m_path);
+    QCOMPARE(store.WriteSetting(u"s"_qs, u"k"_qs, u"2"_qs), WriteResult::Written);
+    QVERIFY(QFileInfo(m_path).isSymLink());
+    QCOMPARE(readFile(target), QByteArray("[s]\r\nk=2\r\n"));
+    struct stat info
+    {
+    };
+    QCOMPARE(::stat(QFile::encodeName(target).constData(), &info), 0);
+    QCOMPARE(info.st_mode & 07777, mode_t(0640));
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden | QDir::System).size(), 2);
+}
+
+void tst_SettingsStore::oversizedFileIsNeitherReadNorWritten()
+{
+    {
+        QFile file(m_path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("[s]\r\nk=1\r\n");
+        QVERIFY(file.resize(kSettingsFileLimit + 1)); // sparse: the test stays fast
+    }
+    SettingsStore store(m_path);
+    QCOMPARE(store.ReadSetting(u"s"_qs, u"k"_qs, u"def"_qs), u"def"_qs);
+    QCOMPARE(store.WriteSetting(u"s"_qs, u"k"_qs, u"2"_qs), WriteResult::Failed);
+    QCOMPARE(QFileInfo(m_path).size(), kSettingsFileLimit + 1);
+    QCOMPARE(readFile(m_path).first(10), QByteArray("[s]\r\nk=1\r\n"));
+
+    // A write that would carry the file past the limit fails as well.
+    writeFile(m_path, "[s]\r\nk=" + QByteArray(kSettingsFileLimit - 20, 'x') + "\r\n");
+    QCOMPARE(store.WriteSetting(u"s"_qs, u"new"_qs, u"1234567890"_qs), WriteResult::Failed);
+    QCOMPARE(QFileInfo(m_path).size(), kSettingsFileLimit - 11);
+}
+
+void tst_SettingsStore::garbageSurvivesAndNeverCrashes_data()
+{
+    QTest::addColumn<QByteArray>("garbage");
+    QRandomGenerator random(932);
+    QByteArray noise(64 * 1024, Qt::Uninitialized);
+    random.fillRange(reinterpret_cast<quint32*>(noise.data()), noise.size() / 4);
+    QTest::newRow("random bytes") << noise;
+    QTest::newRow("NUL bytes only") << QByteArray(4096, '\0');
+    QTest::newRow("one line of a megabyte") << QByteArray("[s]\r\nk=") + QByteArray(1024 * 1024, '\x88');
+    QTest::newRow("lead bytes only") << QByteArray(10000, '\x81');
+    QTest::newRow("unclosed headers") << QByteArray("[[[[\r\n[a\r\n[\r\n]\r\n=\r\n==\r\n");
+    QTest::newRow("truncated double-byte character at the end") << cp932(u"[あ]\r\nk=い"_qs).chopped(1);
+}
+
+void tst_SettingsStore::garbageSurvivesAndNeverCrashes()
+{
+    QFETCH(QByteArray, garbage);
+    writeFile(m_path, garbage);
+    SettingsStore store(m_path);
+    QVERIFY(store.ReadSetting(u"s"_qs, u"k"_qs, u"def"_qs).size() <= kSettingValueLimit);
+    QCOMPARE(store.ReadUserNumber(u"kibarin-test"_qs, u"TOTAL_HIT"_qs), -1);
+
+    QCOMPARE(store.WriteSetting(u"kibarin-test"_qs, u"TOTAL_HIT"_qs, u"5"_qs), WriteResult::Written);
+    QCOMPARE(store.ReadUserNumber(u"kibarin-test"_qs, u"TOTAL_HIT"_qs), 5);
+    // The new section is added at the end; every byte before it is the garbage, unchanged.
+    const QByteArray after = readFile(m_path);
+    QVERIFY(after.startsWith(garbage));
+    QVERIFY(after.endsWith("[kibarin-test]\r\nTOTAL_HIT=5\r\n"));
+}
+
+QTEST_GUILESS_MAIN(tst_SettingsStore)
+#include "tst_SettingsStore.moc"
