@@ -43,6 +43,9 @@ public:
     void ResetKeyboard();
     void RepaintKeyboard(int keyIndex, QChar character);
 
+    // The normal picture a finger box keeps: short finger, tall finger or thumb.
+    static ImageSource storedFingerSource(int finger);
+
 private:
     void showFinger(QChar character, bool lit);
 

@@ -1,0 +1,126 @@
+#pragma once
+
+#include <QChar>
+#include <QPoint>
+#include <QStringView>
+
+#include <array>
+#include <cstdint>
+#include <optional>
+
+// What the program knows about the keyboard: the 47 character keys in keyboard order, the row
+// groups of the position drill, the finger that types each key and where each key's tile lies on
+// the tile sheet. Key index k is 1-based (1..47, 48 for the blank key); key box b = k - 1.
+namespace KeyboardModel {
+
+inline constexpr QStringView KeyLayout = u"1234567890-^\\QWERTYUIOP@[ASDFGHJKL;:]ZXCVBNM,./";
+inline constexpr int kKeyCount = 47;
+inline constexpr int kBlankKey = 48; // right of "/", no character, never a target
+inline constexpr int kKeyBoxCount = 48;
+inline constexpr int kFingerCount = 10;
+inline constexpr int kTileSize = 32;
+inline constexpr int kTilesPerRow = 17;
+inline constexpr int kLitSetOffset = 96; // the lit tiles lie three tile rows below the normal ones
+inline constexpr int kShortFingerHeight = 32;
+inline constexpr int kTallFingerHeight = 64;
+
+struct RowGroup
+{
+    QStringView listText;
+    int16_t FirstKey;
+    int16_t LastKey;
+};
+
+// Indexed by CourseNo; the list texts are those of the position drill's setup dialog, in order.
+inline constexpr std::array<RowGroup, 8> RowGroups{{
+    {u"ホームポジション", 26, 37},
+    {u"上一段", 14, 25},
+    {u"下一段", 38, 47},
+    {u"全段", 1, 47},
+    {u"最上段", 1, 13},
+    {u"ホーム＋上一段", 14, 37},
+    {u"ホーム＋下一段", 26, 47},
+    {u"ホーム＋上一段＋下一段", 14, 47},
+}};
+
+enum class TileSet
+{
+    Normal,
+    Lit
+};
+
+// Finger pictures: 0 is the short one (little fingers), 1 the tall one.
+inline constexpr int kShortFingerPicture = 0;
+inline constexpr int kTallFingerPicture = 1;
+
+// Fingers are numbered left to right as drawn: 0 left little .. 4 left thumb, 5 right thumb .. 9
+// right little. Exact and case-sensitive: "q", a blank or "!" have no finger.
+std::optional<int> FingerOfCharacter(QChar character);
+
+// Rows copied from the finger picture. A character without a finger copies 32 rows.
+constexpr int FingerCopyHeight(std::optional<int> finger)
+{
+    if (!finger)
+        return kShortFingerHeight;
+    switch (*finger) {
+    case 1:
+    case 2:
+    case 3:
+    case 6:
+    case 7:
+    case 8:
+        return kTallFingerHeight;
+    default:
+        return kShortFingerHeight;
+    }
+}
+
+// The picture a finger is drawn from; none for the thumbs, which are never lit.
+constexpr std::optional<int> FingerPicture(int finger)
+{
+    switch (finger) {
+    case 0:
+    case 9:
+        return kShortFingerPicture;
+    case 1:
+    case 2:
+    case 3:
+    case 6:
+    case 7:
+    case 8:
+        return kTallFingerPicture;
+    default:
+        return std::nullopt;
+    }
+}
+
+// Top-left pixel of tile n (1-based; 1..47 the keys, 48 the blank cap) in the normal or lit set.
+constexpr QPoint TileOrigin(int tile, TileSet set)
+{
+    const int x = ((tile - 1) % kTilesPerRow) * kTileSize;
+    const int y = ((tile - 1) / kTilesPerRow) * kTileSize + (set == TileSet::Lit ? kLitSetOffset : 0);
+    return QPoint(x, y);
+}
+
+// The character of key k (1..47); none for the blank key and anything outside the keyboard.
+std::optional<QChar> KeyCharacter(int keyIndex);
+
+// Key index 1..47 of a character of KeyLayout, compared exactly (letters in upper case).
+std::optional<int> KeyIndexOf(QChar character);
+
+// Upper case for a..z only. The program's text is code page 932, where only these letters have
+// another case among the characters a drill can ask for; Unicode's wider folding would turn the
+// dotless i or the long s into key letters.
+constexpr QChar AsciiUpper(QChar character)
+{
+    const char16_t code = character.unicode();
+    return (code >= u'a' && code <= u'z') ? QChar(char16_t(code - u'a' + u'A')) : character;
+}
+
+constexpr QChar AsciiLower(QChar character)
+{
+    const char16_t code = character.unicode();
+    return (code >= u'A' && code <= u'Z') ? QChar(char16_t(code - u'A' + u'a')) : character;
+}
+
+} // namespace KeyboardModel
