@@ -1,19 +1,21 @@
 #include "practice/DrillProfile.h"
 
+#include "settings/RecordLine.h"
+
 const DrillProfile& profileOf(Drill drill)
 {
     static const DrillProfile position{8,
-                                       QStringLiteral("SCORE30:"),
-                                       QStringLiteral("SCORE60:"),
-                                       QStringLiteral("REC"),
+                                       &RecordLine::score30Section,
+                                       &RecordLine::score60Section,
+                                       &RecordLine::positionRecordKey,
                                        QStringLiteral("３０秒モード"),
                                        QStringLiteral("１分モード"),
                                        QStringLiteral("ポジション練習 EXIT"),
                                        WindowId::PositionSetup};
     static const DrillProfile word{9,
-                                   QStringLiteral("TANGO30:"),
-                                   QStringLiteral("TANGO60:"),
-                                   QStringLiteral("TAN"),
+                                   &RecordLine::tango30Section,
+                                   &RecordLine::tango60Section,
+                                   &RecordLine::wordRecordKey,
                                    QStringLiteral("単語３０秒モード"),
                                    QStringLiteral("単語１分モード"),
                                    QStringLiteral("単語練習 EXIT"),

@@ -14,9 +14,9 @@ enum class Drill
 struct DrillProfile
 {
     int courseCount;
-    QString section30Prefix; // followed directly by the user's name
-    QString section60Prefix;
-    QString recordKeySuffix; // course c is stored under c+1 followed by this
+    QString (*section30)(const QString& user);
+    QString (*section60)(const QString& user);
+    QString (*recordKeyOf)(int course);
     QString resultTitle30;
     QString resultTitle60;
     QString exitTitle;
@@ -24,9 +24,9 @@ struct DrillProfile
 
     QString recordSection(int mode, const QString& user) const
     {
-        return (mode == 0 ? section30Prefix : section60Prefix) + user;
+        return mode == 0 ? section30(user) : section60(user);
     }
-    QString recordKey(int course) const { return QString::number(course + 1) + recordKeySuffix; }
+    QString recordKey(int course) const { return recordKeyOf(course); }
     QString resultTitle(int mode) const { return mode == 0 ? resultTitle30 : resultTitle60; }
 };
 
