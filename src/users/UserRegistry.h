@@ -1,0 +1,64 @@
+#pragma once
+
+#include "settings/SettingsStore.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+
+struct AppState;
+
+// Why a name cannot be registered as typed. The registration dialog turns these into warnings.
+enum class NameCheck
+{
+    Ok,
+    NotEncodable,       // a character code page 932 cannot hold: it would be stored as something else
+    ForbiddenCharacter, // a control character (line ends, tab) or "]": it would break up the files' lines
+};
+
+struct RegistrationCheck
+{
+    bool registered = false;
+    int32_t totalHit = -1; // -1 when not registered
+    int32_t totalUse = -1;
+};
+
+// The users: their list file kbr.dat in the program folder (one name per line, code page 932,
+// CR LF) and their records in the settings file. Whether a name is registered is decided by the
+// settings file alone.
+class UserRegistry
+{
+public:
+    static constexpr qsizetype kNameLimit = 255;
+
+    UserRegistry(AppState& state, SettingsStore& settings);
+
+    // Checks the name as it would be taken (its first 255 characters).
+    static NameCheck validateNewName(const QString& name);
+
+    // CurrentUser = the name (its first 255 characters); registered when the user's section holds
+    // TOTAL_HIT. Both totals come from one reading of the file, so sign-in needs no second one.
+    RegistrationCheck CheckRegistration(const QString& name);
+
+    // The user's section and four record sections with zero totals and seeded record lines, as one
+    // write; a registered user's records are written over.
+    WriteResult SeedUserRecords();
+
+    // Adds the name without its surrounding blanks, followed by CR LF, and flushes it to disk.
+    WriteResult AppendUserName(const QString& name);
+
+    // One entry per line, in the file's order, without surrounding blanks; an empty line gives an
+    // empty entry. A missing or unreadable file gives no names.
+    QStringList ReadUserNames() const;
+
+    // TotalHits and TotalUses from the settings file, or from a check just made.
+    void LoadTotals();
+    void LoadTotals(const RegistrationCheck& check);
+
+    QString userListPath() const;
+
+private:
+    AppState& m_state;
+    SettingsStore& m_settings;
+};
