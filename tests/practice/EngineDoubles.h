@@ -79,7 +79,8 @@ public:
     std::array<std::optional<ImageSource>, 10> fingerBoxes{};
 };
 
-// Deals out the scripted indices in order; when they run out, the first index of the range.
+// Deals out the scripted indices in order. When they run out it goes round the range, so a
+// redraw loop ends even without a script.
 class ScriptedRandom final : public RandomSource
 {
 public:
@@ -87,12 +88,19 @@ public:
     int drawIndex(int first, int last) override
     {
         ranges.append({first, last});
-        return script.isEmpty() ? first : script.takeFirst();
+        if (!script.isEmpty())
+            return script.takeFirst();
+        if (last < first)
+            return first;
+        return first + int(unscripted++ % unsigned(last - first + 1));
     }
 
     QList<int> script;
     QList<std::pair<int, int>> ranges;
     int seeds = 0;
+
+private:
+    unsigned unscripted = 0;
 };
 
 // Requests in the order they came, as "hits 3", "user name", "beep" ...
