@@ -1,13 +1,36 @@
 #include "app/Application.h"
 
-#include <QWidget>
+#include "app/JapaneseFont.h"
+#include "app/Ttitle.h"
 
-Application::Application(int& argc, char** argv) : m_qt(argc, argv) {}
+#include <QIcon>
+
+Application::Application(int& argc, char** argv) : m_qt(argc, argv)
+{
+    QApplication::setQuitOnLastWindowClosed(true);
+    JapaneseFont::install();
+    QApplication::setWindowIcon(
+        QIcon(QCoreApplication::applicationDirPath() + QStringLiteral("/assets/icon.png")));
+    registerWindows();
+}
+
+Application::~Application()
+{
+    // The windows that are still open go before the stores they refer to.
+    m_title.reset();
+    m_flow.deleteOpenWindows();
+}
+
+void Application::registerWindows()
+{
+    // One line per window that the flow can go on to.
+}
 
 int Application::run()
 {
-    QWidget title;
-    title.setWindowTitle(QStringLiteral("Kibarin  Ver 0.54"));
-    title.show();
+    m_title = std::make_unique<Ttitle>(m_services, QCoreApplication::applicationDirPath());
+    m_flow.setTitleWindow(m_title.get());
+    QObject::connect(m_title.get(), &Ttitle::endProgramRequested, &WindowFlow::endProgram);
+    m_title->show();
     return m_qt.exec();
 }

@@ -1,13 +1,53 @@
 #pragma once
 
+#include "app/AppServices.h"
+#include "app/AppState.h"
+#include "app/QtBusyCursor.h"
+#include "app/QtMessageBoxes.h"
+#include "app/WindowFlow.h"
+#include "practice/DateTimeSource.h"
+#include "settings/SettingsStore.h"
+
 #include <QApplication>
 
+#include <memory>
+
+class Ttitle;
+
+// The program: the toolkit's application object, the one state record, the settings store and
+// the real message boxes, busy pointer and window flow, all made here once and handed to the
+// windows by reference (AppServices). The title window runs the start-up sequence when it is
+// made; from then on every window is made by the flow when another one goes on to it.
+//
+// One keystroke in a practice window: the window's key preview hands the character to the drill
+// engine, which judges it, updates the state record and answers with view requests (labels, beep)
+// and keyboard display calls that the window carries out; the practice clock's tick ends a timed
+// run, shows its result box through MessageBoxes and writes the totals through SettingsStore.
 class Application
 {
 public:
     Application(int& argc, char** argv);
+    ~Application();
+    Application(const Application&) = delete;
+    Application& operator=(const Application&) = delete;
+
     int run();
 
 private:
+    // Every window but the title window is made fresh by its factory each time it is shown.
+    template <class Window> void add(WindowId id)
+    {
+        m_flow.registerWindow(id, [this] { return new Window(m_services); });
+    }
+    void registerWindows();
+
     QApplication m_qt;
+    AppState m_state;
+    SettingsStore m_settings;
+    QtMessageBoxes m_boxes;
+    QtBusyCursor m_busy;
+    SystemDateTime m_clock;
+    WindowFlow m_flow;
+    AppServices m_services{m_state, m_settings, m_boxes, m_busy, m_flow, m_clock};
+    std::unique_ptr<Ttitle> m_title;
 };

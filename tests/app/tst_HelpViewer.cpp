@@ -1,0 +1,159 @@
+#include "app/HelpViewer.h"
+#include "support/TestSupport.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBrowser>
+
+class tst_HelpViewer : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void opensAtItsContents();
+    void keywordSearchOpensTheChosenPage_data();
+    void keywordSearchOpensTheChosenPage();
+    void missingPageIsWarnedAbout();
+    void backReturnsToThePreviousPage();
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_folder;
+    FakeMessageBoxes m_boxes;
+};
+
+namespace {
+
+QByteArray page(const QString& heading, const QString& body = {})
+{
+    return (QStringLiteral("<html><head><meta charset=\"utf-8\"></head><body><h1>") + heading +
+            QStringLiteral("</h1>") + body + QStringLiteral("</body></html>"))
+        .toUtf8();
+}
+
+HelpIndex fixtureIndex()
+{
+    return HelpIndex::parse(QStringLiteral("title|テストのヘルプ\ncontents|contents.html\n"
+                                           "keyword|ユーザー登録|register.html\n"
+                                           "keyword|初期化|register.html#reset\n"
+                                           "keyword|成績表示|scores.html\n"
+                                           "keyword|なくなったページ|gone.html\n"))
+        .value();
+}
+
+// Japanese text arrives as committed text of the input method, not as single keys.
+void typeText(QWidget* widget, const QString& text)
+{
+    if (text.isEmpty())
+        return;
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, text);
+    QApplication::sendEvent(widget, &press);
+}
+
+} // namespace
+
+void tst_HelpViewer::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    m_folder = m_dir->path() + QStringLiteral("/");
+    m_boxes.shown.clear();
+    TestSupport::writeFile(
+        m_folder + QStringLiteral("contents.html"),
+        page(QStringLiteral("目次のページ"), QStringLiteral("<a href=\"scores.html\">成績</a>")));
+    TestSupport::writeFile(
+        m_folder + QStringLiteral("register.html"),
+        page(QStringLiteral("登録のページ"), QStringLiteral("<a name=\"reset\"></a>初期化")));
+    TestSupport::writeFile(m_folder + QStringLiteral("scores.html"), page(QStringLiteral("成績のページ")));
+}
+
+void tst_HelpViewer::opensAtItsContents()
+{
+    HelpViewer viewer(fixtureIndex(), m_folder, m_boxes);
+    viewer.showContents();
+    QCOMPARE(viewer.windowTitle(), QStringLiteral("テストのヘルプ"));
+    QVERIFY(!viewer.isSearching());
+    QCOMPARE(viewer.currentPage(), QStringLiteral("contents.html"));
+    QVERIFY(viewer.findChild<QTextBrowser*>(QStringLiteral("Topic"))
+                ->toPlainText()
+                .contains(QStringLiteral("目次のページ")));
+    QVERIFY(m_boxes.shown.isEmpty());
+}
+
+void tst_HelpViewer::keywordSearchOpensTheChosenPage_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("listed");
+    QTest::addColumn<int>("downPresses");
+    QTest::addColumn<QString>("opened");
+    QTest::addColumn<QString>("heading");
+    QTest::newRow("first match by Enter")
+        << QStringLiteral("ゆーざー") << 1 << 0 << QStringLiteral("register.html")
+        << QStringLiteral("登録のページ");
+    QTest::newRow("anchor of a keyword")
+        << QStringLiteral("初期") << 1 << 0 << QStringLiteral("register.html#reset")
+        << QStringLiteral("登録のページ");
+    QTest::newRow("arrow key in the field moves the choice")
+        << QString() << 4 << 2 << QStringLiteral("scores.html") << QStringLiteral("成績のページ");
+}
+
+void tst_HelpViewer::keywordSearchOpensTheChosenPage()
+{
+    QFETCH(QString, typed);
+    QFETCH(int, listed);
+    QFETCH(int, downPresses);
+    QFETCH(QString, opened);
+    QFETCH(QString, heading);
+    HelpViewer viewer(fixtureIndex(), m_folder, m_boxes);
+    viewer.showContents();
+    viewer.showKeywordSearch();
+    QVERIFY(viewer.isSearching());
+
+    auto* field = viewer.findChild<QLineEdit*>(QStringLiteral("Keyword"));
+    QVERIFY(field->text().isEmpty());
+    typeText(field, typed);
+    QCOMPARE(viewer.findChild<QListWidget*>(QStringLiteral("KeywordList"))->count(), listed);
+    for (int i = 0; i < downPresses; ++i)
+        QTest::keyClick(field, Qt::Key_Down);
+    QTest::keyClick(field, Qt::Key_Return);
+
+    QVERIFY(!viewer.isSearching());
+    QCOMPARE(viewer.currentPage(), opened);
+    QVERIFY(viewer.findChild<QTextBrowser*>(QStringLiteral("Topic"))->toPlainText().contains(heading));
+}
+
+void tst_HelpViewer::missingPageIsWarnedAbout()
+{
+    HelpViewer viewer(fixtureIndex(), m_folder, m_boxes);
+    viewer.showKeywordSearch();
+    typeText(viewer.findChild<QLineEdit*>(QStringLiteral("Keyword")), QStringLiteral("なくなった"));
+    viewer.findChild<QPushButton*>(QStringLiteral("Display"))->click();
+
+    QCOMPARE(m_boxes.shown.size(), 1);
+    QCOMPARE(m_boxes.shown[0].title, QStringLiteral("ﾍﾙﾌﾟ"));
+    QCOMPARE(m_boxes.shown[0].icon, BoxIcon::Warning);
+    QVERIFY(m_boxes.shown[0].text.contains(QStringLiteral("gone.html")));
+    QVERIFY(viewer.isSearching());
+}
+
+void tst_HelpViewer::backReturnsToThePreviousPage()
+{
+    HelpViewer viewer(fixtureIndex(), m_folder, m_boxes);
+    viewer.showContents();
+    auto* back = viewer.findChild<QPushButton*>(QStringLiteral("Back"));
+    QVERIFY(!back->isEnabled());
+    QVERIFY(viewer.openPage(QStringLiteral("scores.html")));
+    QVERIFY(back->isEnabled());
+    viewer.showKeywordSearch();
+    back->click();
+    QVERIFY(!viewer.isSearching());
+    QCOMPARE(viewer.currentPage(), QStringLiteral("contents.html"));
+}
+
+QTEST_MAIN(tst_HelpViewer)
+#include "tst_HelpViewer.moc"

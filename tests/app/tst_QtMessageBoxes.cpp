@@ -1,0 +1,117 @@
+#include "app/QtMessageBoxes.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+class tst_QtMessageBoxes : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void showsTheRequestedBox_data();
+    void showsTheRequestedBox();
+};
+
+namespace {
+
+struct SeenBox
+{
+    QString text;
+    QString title;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QMessageBox::StandardButtons buttons;
+    QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
+    Qt::TextFormat format = Qt::AutoText;
+};
+
+} // namespace
+
+void tst_QtMessageBoxes::showsTheRequestedBox_data()
+{
+    QTest::addColumn<int>("buttons");
+    QTest::addColumn<int>("icon");
+    QTest::addColumn<int>("defaultAnswer");
+    QTest::addColumn<int>("press");
+    QTest::addColumn<int>("expectedIcon");
+    QTest::addColumn<int>("expectedButtons");
+    QTest::addColumn<int>("expectedDefault");
+    QTest::addColumn<int>("answer");
+
+    QTest::newRow("warning with OK") << int(BoxButtons::Ok) << int(BoxIcon::Warning) << int(BoxAnswer::Ok)
+                                     << int(Qt::Key_Return) << int(QMessageBox::Warning)
+                                     << int(QMessageBox::Ok) << int(QMessageBox::Ok) << int(BoxAnswer::Ok);
+    QTest::newRow("result box without icon")
+        << int(BoxButtons::Ok) << int(BoxIcon::None) << int(BoxAnswer::Ok) << int(Qt::Key_Escape)
+        << int(QMessageBox::NoIcon) << int(QMessageBox::Ok) << int(QMessageBox::Ok) << int(BoxAnswer::Ok);
+    QTest::newRow("notice with the information icon")
+        << int(BoxButtons::Ok) << int(BoxIcon::Information) << int(BoxAnswer::Ok) << int(Qt::Key_Return)
+        << int(QMessageBox::Information) << int(QMessageBox::Ok) << int(QMessageBox::Ok)
+        << int(BoxAnswer::Ok);
+    QTest::newRow("question: Enter answers the default No")
+        << int(BoxButtons::YesNo) << int(BoxIcon::Question) << int(BoxAnswer::No) << int(Qt::Key_Return)
+        << int(QMessageBox::Question) << int(QMessageBox::Yes | QMessageBox::No) << int(QMessageBox::No)
+        << int(BoxAnswer::No);
+    QTest::newRow("question: Y answers Yes")
+        << int(BoxButtons::YesNo) << int(BoxIcon::Question) << int(BoxAnswer::No) << int(Qt::Key_Y)
+        << int(QMessageBox::Question) << int(QMessageBox::Yes | QMessageBox::No) << int(QMessageBox::No)
+        << int(BoxAnswer::Yes);
+    QTest::newRow("question: Esc answers No")
+        << int(BoxButtons::YesNo) << int(BoxIcon::Question) << int(BoxAnswer::Yes) << int(Qt::Key_Escape)
+        << int(QMessageBox::Question) << int(QMessageBox::Yes | QMessageBox::No) << int(QMessageBox::Yes)
+        << int(BoxAnswer::No);
+}
+
+void tst_QtMessageBoxes::showsTheRequestedBox()
+{
+    QFETCH(int, buttons);
+    QFETCH(int, icon);
+    QFETCH(int, defaultAnswer);
+    QFETCH(int, press);
+    QFETCH(int, expectedIcon);
+    QFETCH(int, expectedButtons);
+    QFETCH(int, expectedDefault);
+    QFETCH(int, answer);
+
+    SeenBox seen;
+    bool found = false;
+    QTimer::singleShot(0, this, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        found = true;
+        seen = {box->text(),
+                box->windowTitle(),
+                box->icon(),
+                box->standardButtons(),
+                box->standardButton(box->defaultButton()),
+                box->textFormat()};
+        QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : box;
+        if (press == Qt::Key_Y) {
+            // Yes is chosen by its button, as a click would.
+            box->button(QMessageBox::Yes)->click();
+            return;
+        }
+        QTest::keyClick(target, Qt::Key(press));
+    });
+
+    QtMessageBoxes boxes;
+    const BoxAnswer result =
+        boxes.show({QStringLiteral("ヒット : 3\r\nミス    : 1\r\n<b>abcd</b>"), QStringLiteral("結果"),
+                    BoxButtons(buttons), BoxIcon(icon), BoxAnswer(defaultAnswer)});
+
+    QVERIFY(found);
+    QCOMPARE(seen.text, QStringLiteral("ヒット : 3\nミス    : 1\n<b>abcd</b>"));
+    QCOMPARE(seen.format, Qt::PlainText);
+    QCOMPARE(seen.title, QStringLiteral("結果"));
+    QCOMPARE(int(seen.icon), expectedIcon);
+    QCOMPARE(int(seen.buttons), expectedButtons);
+    QCOMPARE(int(seen.defaultButton), expectedDefault);
+    QCOMPARE(int(result), answer);
+}
+
+QTEST_MAIN(tst_QtMessageBoxes)
+#include "tst_QtMessageBoxes.moc"
