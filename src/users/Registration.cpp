@@ -1,0 +1,70 @@
+#include "users/Registration.h"
+
+#include "app/AppServices.h"
+#include "app/AppState.h"
+#include "app/BusyCursor.h"
+#include "app/MessageBoxes.h"
+
+namespace {
+
+const QString kTitle = QStringLiteral("ユーザー登録");
+
+// Characters as the user sees them: a full-width character is one, and so is a character
+// outside the basic plane that the text holds as two code units.
+qsizetype typedLength(const QString& text)
+{
+    qsizetype length = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (!(text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()))
+            ++length;
+    }
+    return length;
+}
+
+} // namespace
+
+Registration::Registration(AppServices& services)
+    : m_services(services), m_registry(services.state, services.settings)
+{}
+
+RegistrationOutcome Registration::Register(const QString& typedText)
+{
+    MessageBoxes& boxes = m_services.boxes;
+    if (typedText.isEmpty()) {
+        boxes.warning(QStringLiteral("入力してください"), kTitle);
+        return RegistrationOutcome::StayOpen;
+    }
+    if (typedLength(typedText) < 4) {
+        boxes.warning(QStringLiteral("４文字以上にしてください"), kTitle);
+        return RegistrationOutcome::StayOpen;
+    }
+    // Refused before anything is taken: the signed-in user stays as it was.
+    switch (UserRegistry::validateNewName(typedText)) {
+    case NameCheck::Ok:
+        break;
+    case NameCheck::NotEncodable:
+        boxes.warning(QStringLiteral("名前に使えない文字が含まれています"), kTitle);
+        return RegistrationOutcome::StayOpen;
+    case NameCheck::ForbiddenCharacter:
+        boxes.warning(QStringLiteral("名前に「]」やタブなどの制御文字は使えません"), kTitle);
+        return RegistrationOutcome::StayOpen;
+    }
+
+    // Takes the name as CurrentUser even when the user then declines to register it again.
+    const RegistrationCheck check = m_registry.CheckRegistration(typedText);
+    if (check.registered &&
+        !boxes.askYesNo(
+            QStringLiteral("すでに登録されています。このまま継続すると初期化されますが、よろしいですか？"),
+            kTitle))
+        return RegistrationOutcome::StayOpen;
+    {
+        BusyScope busy(m_services.busy);
+        m_registry.SeedUserRecords();
+        if (!check.registered)
+            m_registry.AppendUserName(m_services.state.CurrentUser);
+        m_services.state.TotalHits = 0;
+        m_services.state.TotalUses = 0;
+    }
+    boxes.information(QStringLiteral("登録終了しました"), kTitle);
+    return RegistrationOutcome::Registered;
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "users/UserRegistry.h"
+
+#include <QString>
+
+struct AppServices;
+
+enum class RegistrationOutcome
+{
+    StayOpen,   // refused or not confirmed: the dialog keeps its text and the focus goes back to it
+    Registered, // the user is registered and signed in: the practice menu comes next
+};
+
+// The registration dialog's OK: checks the typed name, seeds the user's records (adding the name
+// to the list only when it is new) and signs the user in with zero totals.
+class Registration
+{
+public:
+    explicit Registration(AppServices& services);
+
+    RegistrationOutcome Register(const QString& typedText);
+
+private:
+    AppServices& m_services;
+    UserRegistry m_registry;
+};
