@@ -91,56 +91,115 @@ bool sameName(QByteArrayView raw, QByteArrayView foldedTarget)
     return true;
 }
 
+// FNV-1a over the folded bytes of a name: the same for every spelling that names one section.
+quint64 nameHash(QByteArrayView foldedName)
+{
+    quint64 hash = 0xcbf29ce484222325ULL;
+    for (const char c : foldedName) {
+        hash ^= static_cast<unsigned char>(c);
+        hash *= 0x100000001b3ULL;
+    }
+    return hash;
+}
+
+// The same hash of a name as the file spells it, folded on the way.
+quint64 rawNameHash(QByteArrayView raw)
+{
+    quint64 hash = 0xcbf29ce484222325ULL;
+    const char* data = raw.data();
+    qsizetype i = 0;
+    while (i < raw.size()) {
+        const qsizetype length = charLength(data, i, raw.size());
+        hash ^= static_cast<unsigned char>(length == 1 ? folded(data[i]) : data[i]);
+        hash *= 0x100000001b3ULL;
+        if (length == 2) {
+            hash ^= static_cast<unsigned char>(data[i + 1]);
+            hash *= 0x100000001b3ULL;
+        }
+        i += length;
+    }
+    return hash;
+}
+
 const QByteArray kLineEnd = QByteArrayLiteral("\r\n");
 
 } // namespace
 
 IniDocument::IniDocument(QByteArray bytes) : m_bytes(std::move(bytes))
 {
+    // A header is a line whose first non-blank byte is "[". Searching for the bracket skips the
+    // entries at memory speed; a bracket after anything but blanks at a line start is inside a
+    // line (neither a blank nor a line end can be the first byte of a double-byte character, so
+    // that look back is safe).
     const char* data = m_bytes.constData();
     const qsizetype size = m_bytes.size();
-    Section* current = nullptr; // taken again after every push, which may move the sections
     qsizetype pos = 0;
     while (pos < size) {
-        const qsizetype end = contentEndOf(data, pos, size);
-        const qsizetype next = nextLineOf(data, end, size);
-        const qsizetype first = skipBlanks(data, pos, end);
-        if (first < end && data[first] == '[') {
-            if (current)
-                current->bodyEnd = pos;
-            const qsizetype nameEnd = findSingleByte(data, first + 1, end, ']');
-            Section section;
-            section.foldedName = foldedName(QByteArrayView(data + first + 1, nameEnd - first - 1));
-            section.bodyBegin = next;
-            section.bodyEnd = size;
-            section.insertAt = next;
-            section.insertNeedsBreak = next == end;
-            if (!m_sectionByName.contains(section.foldedName))
-                m_sectionByName.insert(section.foldedName, static_cast<int>(m_sections.size()));
-            m_sections.push_back(std::move(section));
-            current = &m_sections.back();
-        } else if (first < end && current) {
-            current->insertAt = next;
-            current->insertNeedsBreak = next == end;
+        const void* hit = std::memchr(data + pos, '[', static_cast<size_t>(size - pos));
+        if (!hit)
+            break;
+        const qsizetype bracket = static_cast<const char*>(hit) - data;
+        qsizetype lineBegin = bracket;
+        while (lineBegin > 0 && isBlank(data[lineBegin - 1]))
+            --lineBegin;
+        if (lineBegin > 0 && data[lineBegin - 1] != '\n' && data[lineBegin - 1] != '\r') {
+            pos = bracket + 1;
+            continue;
         }
+        const qsizetype end = contentEndOf(data, bracket, size);
+        const qsizetype next = nextLineOf(data, end, size);
+        if (!m_sections.empty())
+            m_sections.back().bodyEnd = lineBegin;
+        const qsizetype nameEnd = findSingleByte(data, bracket + 1, end, ']');
+        const QByteArrayView name = trimmed(QByteArrayView(data + bracket + 1, nameEnd - bracket - 1));
+        m_sectionHashes.push_back(rawNameHash(name));
+        m_sections.push_back({name, next, size});
         pos = next;
     }
 }
 
+IniDocument::InsertionPoint IniDocument::insertionPoint(const Section& section) const
+{
+    const char* data = m_bytes.constData();
+    const qsizetype size = m_bytes.size();
+    InsertionPoint point{section.bodyBegin, false};
+    qsizetype pos = section.bodyBegin;
+    while (pos < section.bodyEnd) {
+        const qsizetype end = contentEndOf(data, pos, size);
+        const qsizetype next = nextLineOf(data, end, size);
+        if (skipBlanks(data, pos, end) < end)
+            point.at = next;
+        pos = next;
+    }
+    // Only the file's last line can lack a line end.
+    point.needsBreak = point.at == size && size > 0 && data[size - 1] != '\n' && data[size - 1] != '\r';
+    return point;
+}
+
 std::optional<QByteArrayView> IniDocument::value(QByteArrayView section, QByteArrayView key) const
 {
-    const auto found = m_sectionByName.constFind(foldedName(section));
-    if (found == m_sectionByName.cend())
+    const int found = findSection(foldedName(section));
+    if (found < 0)
         return std::nullopt;
     const QByteArray foldedKey = foldedName(key);
     std::optional<QByteArrayView> result;
-    forEachEntry(m_sections[static_cast<size_t>(found.value())], [&](const Entry& entry) {
+    forEachEntry(m_sections[static_cast<size_t>(found)], [&](const Entry& entry) {
         if (!sameName(entry.key, foldedKey))
             return true;
         result = entry.value;
         return false;
     });
     return result;
+}
+
+int IniDocument::findSection(QByteArrayView foldedName) const
+{
+    const quint64 hash = nameHash(foldedName);
+    for (size_t i = 0; i < m_sectionHashes.size(); ++i) {
+        if (m_sectionHashes[i] == hash && sameName(m_sections[i].name, foldedName))
+            return static_cast<int>(i);
+    }
+    return -1;
 }
 
 template <typename Visit> void IniDocument::forEachEntry(const Section& section, Visit visit) const
@@ -191,7 +250,7 @@ QByteArray IniDocument::applied(const std::vector<Write>& writes) const
         auto at = touchedByName.constFind(sectionName);
         if (at == touchedByName.cend()) {
             Touched section;
-            section.existing = m_sectionByName.value(sectionName, -1);
+            section.existing = findSection(sectionName);
             if (section.existing >= 0) {
                 forEachEntry(m_sections[static_cast<size_t>(section.existing)], [&](const Entry& entry) {
                     const QByteArray key = foldedName(entry.key);
@@ -242,10 +301,11 @@ QByteArray IniDocument::applied(const std::vector<Write>& writes) const
         }
         if (!section.added.isEmpty()) {
             const Section& fileSection = m_sections[static_cast<size_t>(section.existing)];
-            QByteArray lines = fileSection.insertNeedsBreak ? kLineEnd : QByteArray();
+            const InsertionPoint point = insertionPoint(fileSection);
+            QByteArray lines = point.needsBreak ? kLineEnd : QByteArray();
             for (const QByteArray& line : section.added)
                 lines += line + kLineEnd;
-            splices.push_back({fileSection.insertAt, fileSection.insertAt, lines});
+            splices.push_back({point.at, point.at, lines});
         }
     }
     std::sort(splices.begin(), splices.end(),

@@ -47,13 +47,20 @@ public:
     static QByteArrayView trimmed(QByteArrayView text);
 
 private:
+    // Only the headers are indexed, by a hash of their folded names kept apart from the rest, so
+    // that a lookup scans one small array and compares names only on a hash match. Nothing is
+    // allocated per section, and the lines of a section are looked at only when it is asked for:
+    // a file of ten thousand users is indexed in a few milliseconds.
     struct Section
     {
-        QByteArray foldedName;
-        qsizetype bodyBegin = 0;       // the line after the header
-        qsizetype bodyEnd = 0;         // the next header line, or the end of the file
-        qsizetype insertAt = 0;        // just after the last non-blank line of the section
-        bool insertNeedsBreak = false; // that line is the last of the file and has no line end
+        QByteArrayView name;     // trimmed, as in the file
+        qsizetype bodyBegin = 0; // the line after the header
+        qsizetype bodyEnd = 0;   // the next header line, or the end of the file
+    };
+    struct InsertionPoint
+    {
+        qsizetype at = 0;        // just after the last non-blank line of the section
+        bool needsBreak = false; // that line is the last of the file and has no line end
     };
     struct Entry
     {
@@ -63,9 +70,12 @@ private:
         QByteArrayView value;     // trimmed
     };
 
+    // The first section of that (folded) name, or -1.
+    int findSection(QByteArrayView foldedName) const;
+    InsertionPoint insertionPoint(const Section& section) const;
     template <typename Visit> void forEachEntry(const Section& section, Visit visit) const;
 
     QByteArray m_bytes;
     std::vector<Section> m_sections;
-    QHash<QByteArray, int> m_sectionByName; // the first section of each name
+    std::vector<quint64> m_sectionHashes; // one per section, in file order
 };

@@ -110,6 +110,10 @@ void tst_SettingsStore::readSetting_data()
         << QByteArray("[s]\r\n ;k=1\r\nk=2\r\n") << u"s"_qs << u"k"_qs << u"2"_qs;
     QTest::newRow("line without equals sign is no entry")
         << QByteArray("[s]\r\nk\r\nk=2\r\n") << u"s"_qs << u"k"_qs << u"2"_qs;
+    QTest::newRow("bracket inside a line is no header")
+        << QByteArray("[s]\r\nk=[t]\r\n =[u]\r\nj=1\r\n") << u"s"_qs << u"j"_qs << u"1"_qs;
+    QTest::newRow("trail byte bracket at a line start is no header")
+        << cp932(u"[s]\r\nゼロ=1\r\nk=2\r\n"_qs) << u"s"_qs << u"k"_qs << u"2"_qs;
     QTest::newRow("bare LF line ends") << QByteArray("[a]\nk=1\n[b]\nk=2\n") << u"b"_qs << u"k"_qs << u"2"_qs;
     QTest::newRow("bare CR line ends") << QByteArray("[a]\rk=1\r[b]\rk=2") << u"b"_qs << u"k"_qs << u"2"_qs;
     QTest::newRow("japanese section and value")

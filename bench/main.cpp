@@ -1,0 +1,29 @@
+#include "Bench.h"
+
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+std::vector<std::string>& summary()
+{
+    static std::vector<std::string> lines;
+    return lines;
+}
+
+} // namespace
+
+void addSummaryLine(std::string line)
+{
+    summary().push_back(std::move(line));
+}
+
+int main()
+{
+    using Bench = void (*)();
+    for (const Bench bench : {runSettingsBench, runEngineBench})
+        bench();
+    for (const std::string& line : summary())
+        std::printf("%s\n", line.c_str());
+    return 0;
+}
