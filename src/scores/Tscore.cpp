@@ -1,0 +1,153 @@
+#include "scores/Tscore.h"
+
+#include "app/AppServices.h"
+#include "app/AppState.h"
+#include "app/Navigator.h"
+#include "look/WindowLook.h"
+#include "scores/ScoreTable.h"
+#include "settings/SettingsStore.h"
+
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+
+namespace {
+
+QLabel* makeLabel(QWidget* window, const QString& name, QRect place, Qt::Alignment alignment,
+                  const QString& caption = {})
+{
+    auto* label = new QLabel(caption, window);
+    label->setObjectName(name);
+    label->setGeometry(place);
+    label->setAlignment(alignment | Qt::AlignVCenter);
+    return label;
+}
+
+QString indexed(const char* name, int index)
+{
+    return QLatin1String(name) + u'(' + QString::number(index) + u')';
+}
+
+} // namespace
+
+Tscore::Tscore(AppServices& services, QWidget* parent) : BevelDialog(parent), m_services(services)
+{
+    setObjectName(QStringLiteral("Tscore"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    WindowLook::setUpWindow(*this, QStringLiteral("成績"), QSize(622, 341), WindowLook::kDialogGrey,
+                            WindowLook::Frame::FixedNoControlBox);
+
+    m_command2 = new QPushButton(QStringLiteral("終了"), this);
+    m_command2->setObjectName(QStringLiteral("Command2"));
+    m_command2->setGeometry(528, 24, 81, 25);
+    // The only control that takes the focus, so Enter always reaches it.
+    m_command2->setDefault(true);
+    m_command2->setAutoDefault(true);
+    connect(m_command2, &QPushButton::clicked, this, &Tscore::Command2_Click);
+
+    QLabel* user = makeLabel(this, QStringLiteral("USER"), {24, 16, 65, 17}, Qt::AlignHCenter,
+                             QStringLiteral("ユーザー名"));
+    m_label2 = makeLabel(this, QStringLiteral("Label2"), {112, 16, 377, 17}, Qt::AlignLeft);
+    QLabel* thit =
+        makeLabel(this, QStringLiteral("THIT"), {24, 48, 65, 17}, Qt::AlignHCenter, QStringLiteral("総打数"));
+    m_label4 = makeLabel(this, QStringLiteral("Label4"), {112, 48, 137, 17}, Qt::AlignRight);
+    QLabel* tuse = makeLabel(this, QStringLiteral("TUSE"), {264, 48, 81, 17}, Qt::AlignHCenter,
+                             QStringLiteral("総使用数"));
+    m_label6 = makeLabel(this, QStringLiteral("Label6"), {360, 48, 129, 17}, Qt::AlignRight);
+    m_label7 = makeLabel(this, QStringLiteral("Label7"), {32, 80, 177, 17}, Qt::AlignHCenter);
+
+    struct Heading
+    {
+        int left;
+        int width;
+        QString caption;
+    };
+    const std::array<Heading, 4> headings{{
+        {232, 57, QStringLiteral("ヒット")},
+        {304, 57, QStringLiteral("ミス")},
+        {384, 57, QStringLiteral("スコア")},
+        {464, 145, QStringLiteral("更新日時")},
+    }};
+    std::array<QLabel*, 4> kou{};
+    for (int i = 0; i < 4; ++i) {
+        const Heading& heading = headings[static_cast<size_t>(i)];
+        kou[static_cast<size_t>(i)] =
+            makeLabel(this, indexed("KOU", i), {heading.left, 80, heading.width, 17}, Qt::AlignHCenter,
+                      heading.caption);
+    }
+
+    for (int i = 0; i < kRows; ++i) {
+        const auto row = static_cast<size_t>(i);
+        const int top = 112 + 24 * i;
+        m_poji[row] = makeLabel(this, indexed("POJI", i), {16, top, 201, 17}, Qt::AlignHCenter);
+        m_hit[row] = makeLabel(this, indexed("HIT", i), {232, top, 57, 17}, Qt::AlignRight);
+        m_miss[row] = makeLabel(this, indexed("MISS", i), {304, top, 57, 17}, Qt::AlignRight);
+        m_score[row] = makeLabel(this, indexed("SCORE", i), {384, top, 57, 17}, Qt::AlignRight);
+        m_dat[row] = makeLabel(this, indexed("DAT", i), {464, top, 65, 17}, Qt::AlignHCenter);
+        m_tim[row] = makeLabel(this, indexed("TIM", i), {544, top, 65, 17}, Qt::AlignHCenter);
+    }
+
+    // Headings and row names raised, values sunken; every row is framed, the unused ninth row of
+    // the position tables too.
+    std::vector<FramedControl> bevels{{thit, 2}, {tuse, 2}, {user, 2}};
+    for (QLabel* heading : kou)
+        bevels.push_back({heading, 2});
+    for (QLabel* value : {m_label2, m_label4, m_label6})
+        bevels.push_back({value, -2});
+    bevels.push_back({m_label7, 2});
+    for (size_t row = 0; row < kRows; ++row) {
+        bevels.push_back({m_poji[row], 2});
+        for (QLabel* cell : {m_hit[row], m_miss[row], m_score[row], m_dat[row], m_tim[row]})
+            bevels.push_back({cell, -2});
+    }
+    setBevels(std::move(bevels));
+
+    WindowLook::fitClientToChildren(*this);
+    Form_Load();
+}
+
+void Tscore::Form_Load()
+{
+    WindowLook::centreOnScreen(*this);
+    const AppState& state = m_services.state;
+    const auto table = ScoreTable::load(m_services.settings.snapshot(), state.CurrentUser, state.ScoreView);
+    // The selection dialog sets a view before it opens this window; any other value leaves the
+    // table empty rather than showing a table nobody chose.
+    if (!table)
+        return;
+    m_label2->setText(table->user);
+    m_label4->setText(table->totalHits);
+    m_label6->setText(table->totalUses);
+    m_label7->setText(table->caption);
+    for (size_t row = 0; row < kRows; ++row) {
+        const ScoreRow& cells = table->rows[row];
+        m_poji[row]->setText(cells.name);
+        m_hit[row]->setText(cells.hits);
+        m_miss[row]->setText(cells.misses);
+        m_score[row]->setText(cells.score);
+        m_dat[row]->setText(cells.date);
+        m_tim[row]->setText(cells.time);
+    }
+}
+
+void Tscore::keyPressEvent(QKeyEvent* event)
+{
+    // "終了" is also the cancel button.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        m_command2->click();
+        return;
+    }
+    BevelDialog::keyPressEvent(event);
+}
+
+void Tscore::Command2_Click()
+{
+    QWidget* selection = parentWidget();
+    close();
+    if (selection) {
+        selection->raise();
+        selection->activateWindow();
+    } else {
+        m_services.navigator.show(WindowId::ScoreSelection);
+    }
+}
