@@ -230,7 +230,7 @@ QByteArray IniDocument::applied(const std::vector<Write>& writes) const
     {
         qsizetype begin = 0;
         qsizetype end = 0;
-        QByteArray line; // empty: the line stays as it is
+        QByteArray line; // null: the line stays as it is
     };
     // A section the writes touch: its entries as the file has them, and the lines added to it.
     struct Touched
