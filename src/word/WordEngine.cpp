@@ -1,0 +1,153 @@
+#include "word/WordEngine.h"
+
+#include "app/AppState.h"
+#include "practice/KeyboardDisplay.h"
+#include "practice/KeyboardModel.h"
+#include "practice/PracticeView.h"
+#include "practice/RandomSource.h"
+
+#include <limits>
+#include <optional>
+
+using KeyboardModel::AsciiLower;
+using KeyboardModel::AsciiUpper;
+
+namespace {
+
+// An unlimited run can pass the 16-bit counters' range; they stop at the top instead of wrapping.
+template <typename Counter> void countOne(Counter& counter)
+{
+    if (counter < std::numeric_limits<Counter>::max())
+        ++counter;
+}
+
+QString trimBlanks(const QString& text)
+{
+    qsizetype first = 0;
+    qsizetype last = text.size();
+    while (first < last && text[first] == u' ')
+        ++first;
+    while (last > first && text[last - 1] == u' ')
+        --last;
+    return text.mid(first, last - first);
+}
+
+} // namespace
+
+WordEngine::WordEngine(AppState& state, WordView& view, KeyboardDisplay& display, RandomSource& random)
+    : m_state(state), m_view(view), m_display(display), m_random(random)
+{}
+
+int16_t WordEngine::DrawWordTarget()
+{
+    // A range without words cannot come from a loaded list; draw nothing outside it.
+    if (m_state.LastKey < m_state.FirstKey)
+        return m_state.FirstKey;
+    return int16_t(m_random.drawIndex(m_state.FirstKey, m_state.LastKey));
+}
+
+QString WordEngine::word(int index) const
+{
+    if (index < 0 || index >= kWordListSlots)
+        return QString();
+    return m_state.WordList[index];
+}
+
+int WordEngine::targetKeyIndex() const
+{
+    return m_state.TargetBox + 1;
+}
+
+QChar WordEngine::targetKeyCharacter() const
+{
+    return m_state.TargetChar.isEmpty() ? QChar() : AsciiUpper(m_state.TargetChar[0]);
+}
+
+void WordEngine::aimAtCharacter()
+{
+    m_state.TargetChar = word(m_state.TargetKey).mid(m_state.CharPos - 1, 1);
+    const std::optional<int> key = KeyboardModel::KeyIndexOf(targetKeyCharacter());
+    m_state.TargetBox = int16_t(key ? *key - 1 : -1);
+}
+
+void WordEngine::lightTarget()
+{
+    // A character on no key gives key index 0, which the display leaves alone.
+    m_display.ShowKeyLit(targetKeyIndex());
+    m_display.ShowFingerLit(targetKeyCharacter());
+}
+
+void WordEngine::StartWordRun()
+{
+    m_random.seedFromClock();
+    m_state.KeyLayout = KeyboardModel::KeyLayout.toString();
+    m_state.HitCount = 0;
+    m_state.MissCount = 0;
+    m_state.Score = 0;
+    m_state.FingerNo = 0;
+    m_state.CharPos = 1;
+    // The first word may repeat the last one of the run before.
+    m_state.TargetKey = DrawWordTarget();
+    m_state.WordLength = int16_t(word(m_state.TargetKey).size());
+    aimAtCharacter();
+    m_typedPart.clear();
+    m_view.showWord(word(m_state.TargetKey));
+    m_view.showTypedPart(m_typedPart);
+    m_view.showHits(m_state.HitCount);
+    m_view.showMisses(m_state.MissCount);
+    m_view.showTotalHits(m_state.TotalHits);
+    m_view.showTotalUses(m_state.TotalUses);
+    m_view.showUser(m_state.CurrentUser);
+    m_state.PrevTargetKey = m_state.TargetKey;
+}
+
+void WordEngine::JudgeWordKey(QChar typed)
+{
+    // Letters are matched in the word's own case; digits and symbols must come exactly.
+    const QChar target = m_state.TargetChar.isEmpty() ? QChar() : m_state.TargetChar[0];
+    QChar matched = typed;
+    if (target >= u'A' && target <= u'Z')
+        matched = AsciiUpper(typed);
+    else if (target >= u'a' && target <= u'z')
+        matched = AsciiLower(typed);
+    m_state.TypedChar = QString(matched);
+
+    if (m_state.TypedChar != m_state.TargetChar) {
+        countOne(m_state.MissCount);
+        m_view.showMisses(m_state.MissCount);
+        m_view.beep();
+        lightTarget();
+        return;
+    }
+
+    countOne(m_state.HitCount);
+    countOne(m_state.TotalHits);
+    m_view.showHits(m_state.HitCount);
+    m_view.showTotalHits(m_state.TotalHits);
+    const QString current = word(m_state.TargetKey);
+    m_typedPart = trimBlanks(m_typedPart) + current.mid(m_state.CharPos - 1, 1) +
+                  QString(qMax(0, m_state.WordLength - m_state.CharPos), u' ');
+    ++m_state.CharPos;
+
+    m_display.ShowKeyNormal(targetKeyIndex());
+    m_display.ShowFingerNormal(targetKeyCharacter());
+
+    if (m_state.CharPos > m_state.WordLength) {
+        // The completed word is not shown typed in full: the next word comes with an empty line.
+        m_state.CharPos = 1;
+        int16_t next = DrawWordTarget();
+        // A list of one word can only give that word again.
+        while (next == m_state.PrevTargetKey && m_state.FirstKey < m_state.LastKey)
+            next = DrawWordTarget();
+        m_state.TargetKey = next;
+        m_state.WordLength = int16_t(word(next).size());
+        aimAtCharacter();
+        m_typedPart.clear();
+        m_view.showWord(word(next));
+    } else {
+        aimAtCharacter();
+    }
+    m_view.showTypedPart(m_typedPart);
+    m_state.PrevTargetKey = m_state.TargetKey;
+    lightTarget();
+}
