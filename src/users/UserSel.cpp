@@ -1,0 +1,143 @@
+#include "users/UserSel.h"
+
+#include "app/AppServices.h"
+#include "app/Navigator.h"
+#include "look/WindowLook.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPushButton>
+
+#include <functional>
+
+namespace {
+
+// The list reports every double-click, also one on its empty part below the names, which then
+// acts on the entry selected before (or on none).
+class NameList final : public QListWidget
+{
+public:
+    using QListWidget::QListWidget;
+    std::function<void()> onDoubleClick;
+
+protected:
+    void mouseDoubleClickEvent(QMouseEvent* event) override
+    {
+        QListWidget::mouseDoubleClickEvent(event);
+        if (event->button() == Qt::LeftButton && onDoubleClick)
+            onDoubleClick();
+    }
+};
+
+template <typename Control> Control* place(QWidget* parent, const QString& name, const QRect& area)
+{
+    auto* control = new Control(parent);
+    control->setObjectName(name);
+    control->setGeometry(area);
+    return control;
+}
+
+// The desktop's window colour (the background of text fields), not the dialog's grey.
+void useWindowColour(QPushButton& button)
+{
+    QPalette palette = button.palette();
+    palette.setColor(QPalette::Button, QApplication::palette().color(QPalette::Base));
+    button.setPalette(palette);
+}
+
+} // namespace
+
+UserSel::UserSel(AppServices& services, QWidget* parent)
+    : BevelDialog(parent), m_services(services), m_signIn(services)
+{
+    setObjectName(QStringLiteral("UserSel"));
+    WindowLook::setUpWindow(*this, QStringLiteral("ユーザー選択"), QSize(313, 208), WindowLook::kDialogGrey,
+                            WindowLook::Frame::FixedNoControlBox);
+
+    auto* list = place<NameList>(this, QStringLiteral("List1"), QRect(24, 24, 265, 107));
+    list->onDoubleClick = [this] { signInSelected(); };
+    m_list1 = list;
+    m_list1->setSelectionMode(QAbstractItemView::SingleSelection);
+    // Read afresh at every opening; before the first registration there is no list file and the
+    // list is simply empty.
+    m_list1->addItems(UserRegistry(services.state, services.settings).ReadUserNames());
+    // No current item either: otherwise the list would make its first row current on getting the
+    // focus and the first arrow press would skip that row.
+    m_list1->setCurrentIndex(QModelIndex());
+
+    m_command1 = place<QPushButton>(this, QStringLiteral("Command1"), QRect(136, 168, 73, 25));
+    m_command1->setText(QStringLiteral("OK"));
+    m_command1->setDefault(true);
+    m_command2 = place<QPushButton>(this, QStringLiteral("Command2"), QRect(232, 168, 65, 25));
+    m_command2->setText(QStringLiteral("ｷｬﾝｾﾙ"));
+    // Outside a QDialog a button takes Enter only with autoDefault: then Enter presses the button
+    // that has the focus, and anywhere else it presses OK (keyPressEvent).
+    for (QPushButton* button : {m_command1, m_command2}) {
+        button->setAutoDefault(true);
+        useWindowColour(*button);
+    }
+
+    setBevels({{m_list1, -3}, {m_command1, -3}, {m_command2, -3}});
+    WindowLook::fitClientToChildren(*this);
+
+    connect(m_command1, &QPushButton::clicked, this, [this] { signInSelected(); });
+    connect(m_command2, &QPushButton::clicked, this, [this] { Command2_Click(); });
+
+    m_list1->setFocus();
+}
+
+void UserSel::showEvent(QShowEvent* event)
+{
+    BevelDialog::showEvent(event);
+    if (m_loaded)
+        return;
+    m_loaded = true;
+    WindowLook::centreOnScreen(*this);
+}
+
+void UserSel::keyPressEvent(QKeyEvent* event)
+{
+    // The list and the buttons pass on the keys they do not use.
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        m_command1->click();
+        return;
+    case Qt::Key_Escape:
+        m_command2->click();
+        return;
+    default:
+        BevelDialog::keyPressEvent(event);
+    }
+}
+
+void UserSel::signInSelected()
+{
+    const QList<QListWidgetItem*> selected = m_list1->selectedItems();
+    const std::optional<QString> entry =
+        selected.isEmpty() ? std::nullopt : std::optional<QString>(selected.first()->text());
+    WindowId next = WindowId::PracticeMenu;
+    switch (m_signIn.SignInAs(entry)) {
+    case SignInOutcome::NothingSelected:
+        m_list1->setFocus(Qt::OtherFocusReason);
+        return;
+    case SignInOutcome::NotRegistered:
+        return;
+    case SignInOutcome::ToPracticeMenu:
+        next = WindowId::PracticeMenu;
+        break;
+    case SignInOutcome::ToScoreSelection:
+        next = WindowId::ScoreSelection;
+        break;
+    }
+    close();
+    m_services.navigator.show(next);
+}
+
+void UserSel::Command2_Click()
+{
+    close();
+    m_services.navigator.show(WindowId::Title);
+}
