@@ -46,6 +46,7 @@ private Q_SLOTS:
     void atMost651WordsAreKept();
     void listWithoutWordsIsNotLoaded_data();
     void listWithoutWordsIsNotLoaded();
+    void everyShippedListLoads();
 };
 
 void tst_WordLists::eachListReadsItsOwnFile_data()
@@ -224,6 +225,19 @@ void tst_WordLists::listWithoutWordsIsNotLoaded()
     QCOMPARE(load.status, status);
     QCOMPARE(load.lastIndex, -1);
     QVERIFY(state.WordList == before);
+}
+
+void tst_WordLists::everyShippedListLoads()
+{
+    const QString sourceDir = qEnvironmentVariable("KIBARIN_SOURCE_DIR");
+    if (sourceDir.isEmpty())
+        QSKIP("KIBARIN_SOURCE_DIR is not set");
+    AppState state;
+    for (const WordListFile& row : Table) {
+        const WordListLoad load = LoadWordList(sourceDir + u"/data/"_s, row.index, state);
+        QVERIFY2(load.status == WordListStatus::Loaded, qPrintable(row.fileName.toString()));
+        QVERIFY(load.lastIndex >= 0 && load.lastIndex < kWordListSlots);
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_WordLists)
