@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -105,6 +106,9 @@ void tst_Tset::opensAsDesigned()
     QCOMPARE(dialog->windowTitle(), QStringLiteral("ユーザー登録"));
     QVERIFY(!(dialog->windowFlags() & Qt::WindowSystemMenuHint));
     QVERIFY(!(dialog->windowFlags() & Qt::WindowCloseButtonHint));
+    const QRect screen = dialog->screen()->geometry();
+    QVERIFY(qAbs(dialog->frameGeometry().center().x() - screen.center().x()) <= 1);
+    QVERIFY(qAbs(dialog->frameGeometry().center().y() - screen.center().y()) <= 1);
 
     auto* label = child<QLabel>(dialog, "Label1");
     auto* text = child<QLineEdit>(dialog, "Text1");

@@ -10,6 +10,7 @@
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -130,6 +131,9 @@ void tst_UserSel::opensAsDesigned()
     QCOMPARE(dialog->windowTitle(), QStringLiteral("ユーザー選択"));
     QVERIFY(!(dialog->windowFlags() & Qt::WindowSystemMenuHint));
     QVERIFY(!(dialog->windowFlags() & Qt::WindowCloseButtonHint));
+    const QRect screen = dialog->screen()->geometry();
+    QVERIFY(qAbs(dialog->frameGeometry().center().x() - screen.center().x()) <= 1);
+    QVERIFY(qAbs(dialog->frameGeometry().center().y() - screen.center().y()) <= 1);
 
     auto* ok = dialog->findChild<QPushButton*>(QStringLiteral("Command1"));
     auto* cancel = dialog->findChild<QPushButton*>(QStringLiteral("Command2"));
