@@ -1,6 +1,7 @@
 #include "app/Application.h"
 
 #include "app/JapaneseFont.h"
+#include "app/Tmenu1.h"
 #include "app/Ttitle.h"
 
 #include <QIcon>
@@ -24,6 +25,7 @@ Application::~Application()
 void Application::registerWindows()
 {
     // One line per window that the flow can go on to.
+    add<Tmenu1>(WindowId::PracticeMenu);
 }
 
 int Application::run()

@@ -1,0 +1,67 @@
+#include "app/Tmenu1.h"
+
+#include "app/AppServices.h"
+#include "app/Navigator.h"
+#include "look/WindowLook.h"
+
+#include <QKeyEvent>
+#include <QPushButton>
+
+namespace {
+
+struct MenuButton
+{
+    QString caption;
+    int top;
+    WindowId next;
+};
+
+const std::array<MenuButton, 3> kButtons{{
+    {QStringLiteral("ポジション練習(&F)"), 24, WindowId::PositionSetup},
+    {QStringLiteral("単語練習(&J)"), 64, WindowId::WordSetup},
+    {QStringLiteral("タイトルへ(&T)"), 112, WindowId::Title},
+}};
+
+} // namespace
+
+Tmenu1::Tmenu1(AppServices& services, QWidget* parent) : BevelDialog(parent), m_services(services)
+{
+    setObjectName(QStringLiteral("Tmenu1"));
+    WindowLook::setUpWindow(*this, QStringLiteral("練習メニュー"), QSize(221, 156), WindowLook::kDialogGrey,
+                            WindowLook::Frame::FixedNoControlBox);
+
+    std::vector<FramedControl> bevels;
+    for (int index = 0; index < int(kButtons.size()); ++index) {
+        auto* button = new QPushButton(kButtons[index].caption, this);
+        button->setObjectName(QStringLiteral("Command1(%1)").arg(index));
+        button->setGeometry(40, kButtons[index].top, 145, 25);
+        // Outside a dialog a button takes Enter only as an auto-default one; none is the default.
+        button->setAutoDefault(true);
+        connect(button, &QPushButton::clicked, this, [this, index] { Command1_Click(index); });
+        m_command1[index] = button;
+        bevels.push_back({button, -3});
+    }
+    setTabOrder(m_command1[0], m_command1[1]);
+    setTabOrder(m_command1[1], m_command1[2]);
+    m_command1[0]->setFocus();
+    setBevels(std::move(bevels));
+
+    WindowLook::fitClientToChildren(*this);
+    WindowLook::centreOnScreen(*this);
+}
+
+void Tmenu1::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        m_command1[2]->click();
+        return;
+    }
+    BevelDialog::keyPressEvent(event);
+}
+
+void Tmenu1::Command1_Click(int index)
+{
+    // The menu is gone before the next window appears.
+    close();
+    m_services.navigator.show(kButtons[index].next);
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "look/BevelDialog.h"
+
+#include <array>
+
+struct AppServices;
+class QPushButton;
+
+// The practice menu: the position drill, the word drill or back to the title window. It has no
+// control box; its third button is the cancel button (Esc), and with no default button Enter
+// presses the button that has the focus.
+class Tmenu1 final : public BevelDialog
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(Tmenu1)
+
+public:
+    explicit Tmenu1(AppServices& services, QWidget* parent = nullptr);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void Command1_Click(int index);
+
+    AppServices& m_services;
+    std::array<QPushButton*, 3> m_command1{};
+};

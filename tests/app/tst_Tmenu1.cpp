@@ -1,0 +1,176 @@
+#include "app/AppServices.h"
+#include "app/AppState.h"
+#include "app/Tmenu1.h"
+#include "look/Bevel.h"
+#include "practice/DateTimeSource.h"
+#include "settings/SettingsStore.h"
+#include "support/TestSupport.h"
+
+#include <QApplication>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+
+class tst_Tmenu1 : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void looksLikeThePracticeMenu();
+    void keysGoOn_data();
+    void keysGoOn();
+    void clicksGoOn_data();
+    void clicksGoOn();
+    void buttonsAreFramed();
+
+private:
+    Tmenu1* openMenu();
+
+    AppState m_state;
+    SettingsStore m_settings;
+    FakeMessageBoxes m_boxes;
+    FakeBusyCursor m_busy;
+    FakeNavigator m_navigator;
+    SystemDateTime m_clock;
+    AppServices m_services{m_state, m_settings, m_boxes, m_busy, m_navigator, m_clock};
+};
+
+void tst_Tmenu1::init()
+{
+    m_navigator.shownWindows.clear();
+}
+
+Tmenu1* tst_Tmenu1::openMenu()
+{
+    auto* menu = new Tmenu1(m_services);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->show();
+    menu->activateWindow();
+    if (!QTest::qWaitForWindowActive(menu))
+        qWarning("the practice menu did not become active");
+    return menu;
+}
+
+void tst_Tmenu1::looksLikeThePracticeMenu()
+{
+    Tmenu1 menu(m_services);
+    QCOMPARE(menu.windowTitle(), QStringLiteral("練習メニュー"));
+    QVERIFY(!(menu.windowFlags() & (Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                                    Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+    QCOMPARE(menu.minimumSize(), menu.maximumSize());
+    const QStringList captions{QStringLiteral("ポジション練習(&F)"), QStringLiteral("単語練習(&J)"),
+                               QStringLiteral("タイトルへ(&T)")};
+    const int tops[] = {24, 64, 112};
+    for (int i = 0; i < 3; ++i) {
+        auto* button = menu.findChild<QPushButton*>(QStringLiteral("Command1(%1)").arg(i));
+        QVERIFY(button);
+        QCOMPARE(button->text(), captions[i]);
+        QCOMPARE(button->geometry(), QRect(40, tops[i], 145, 25));
+        QVERIFY(!button->isDefault());
+    }
+    // Every button with its three-pixel bevel lies inside the client area.
+    for (const QWidget* child : menu.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        QVERIFY2(menu.rect().contains(child->geometry().adjusted(-3, -3, 3, 3)),
+                 qPrintable(child->objectName()));
+}
+
+void tst_Tmenu1::keysGoOn_data()
+{
+    QTest::addColumn<int>("tabs");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<WindowId>("next");
+    QTest::newRow("Enter at once presses the first button")
+        << 0 << int(Qt::Key_Return) << WindowId::PositionSetup;
+    QTest::newRow("Tab then Enter presses the second") << 1 << int(Qt::Key_Return) << WindowId::WordSetup;
+    QTest::newRow("two Tabs then Enter presses the third") << 2 << int(Qt::Key_Enter) << WindowId::Title;
+    QTest::newRow("space presses the focused button") << 1 << int(Qt::Key_Space) << WindowId::WordSetup;
+    QTest::newRow("Esc presses the third wherever the focus is")
+        << 1 << int(Qt::Key_Escape) << WindowId::Title;
+    QTest::newRow("access key of the word drill") << 0 << int(Qt::Key_J) << WindowId::WordSetup;
+}
+
+void tst_Tmenu1::keysGoOn()
+{
+    QFETCH(int, tabs);
+    QFETCH(int, key);
+    QFETCH(WindowId, next);
+    QPointer<Tmenu1> menu = openMenu();
+    QCOMPARE(QApplication::focusWidget(), menu->findChild<QPushButton*>(QStringLiteral("Command1(0)")));
+    for (int i = 0; i < tabs; ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(),
+             menu->findChild<QPushButton*>(QStringLiteral("Command1(%1)").arg(tabs)));
+
+    const Qt::KeyboardModifiers modifiers = key == Qt::Key_J ? Qt::AltModifier : Qt::NoModifier;
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), modifiers);
+
+    // An access key presses its button a moment later, as a click that shows.
+    QTRY_COMPARE(m_navigator.shownWindows, QList<WindowId>{next});
+    QTRY_VERIFY(menu.isNull());
+}
+
+void tst_Tmenu1::clicksGoOn_data()
+{
+    QTest::addColumn<int>("index");
+    QTest::addColumn<WindowId>("next");
+    QTest::newRow("ポジション練習") << 0 << WindowId::PositionSetup;
+    QTest::newRow("単語練習") << 1 << WindowId::WordSetup;
+    QTest::newRow("タイトルへ") << 2 << WindowId::Title;
+}
+
+void tst_Tmenu1::clicksGoOn()
+{
+    QFETCH(int, index);
+    QFETCH(WindowId, next);
+    QPointer<Tmenu1> menu = openMenu();
+    // The menu must already be closed when the next window is asked for.
+    bool visibleWhenAsked = true;
+    struct Watch final : Navigator
+    {
+        QPointer<Tmenu1>& menu;
+        bool& visible;
+        QList<WindowId>& shown;
+        Watch(QPointer<Tmenu1>& m, bool& v, QList<WindowId>& s) : menu(m), visible(v), shown(s) {}
+        void show(WindowId window) override
+        {
+            visible = menu && menu->isVisible();
+            shown.append(window);
+        }
+    };
+    QList<WindowId> shown;
+    Watch watch(menu, visibleWhenAsked, shown);
+    AppServices services{m_state, m_settings, m_boxes, m_busy, watch, m_clock};
+    delete menu.data();
+    menu = new Tmenu1(services);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->show();
+
+    QTest::mouseClick(menu->findChild<QPushButton*>(QStringLiteral("Command1(%1)").arg(index)),
+                      Qt::LeftButton);
+
+    QCOMPARE(shown, QList<WindowId>{next});
+    QVERIFY(!visibleWhenAsked);
+    QTRY_VERIFY(menu.isNull());
+}
+
+void tst_Tmenu1::buttonsAreFramed()
+{
+    Tmenu1 menu(m_services);
+    const QImage shot = menu.grab().toImage();
+    const QRgb dark = bevelDark(menu).rgb();
+    const QRgb light = kBevelLight.rgb();
+    for (int i = 0; i < 3; ++i) {
+        const QRect button = menu.findChild<QPushButton*>(QStringLiteral("Command1(%1)").arg(i))->geometry();
+        for (int k = 1; k <= 3; ++k) {
+            QCOMPARE(shot.pixel(button.left() + 10, button.top() - k), dark);
+            QCOMPARE(shot.pixel(button.left() - k, button.top() + 10), dark);
+            QCOMPARE(shot.pixel(button.left() + 10, button.bottom() + k), light);
+            QCOMPARE(shot.pixel(button.right() + k, button.top() + 10), light);
+        }
+        QCOMPARE(shot.pixel(button.left() + 10, button.top() - 4), qRgb(0xC0, 0xC0, 0xC0));
+    }
+}
+
+QTEST_MAIN(tst_Tmenu1)
+#include "tst_Tmenu1.moc"
