@@ -1,0 +1,299 @@
+#include "app/AppServices.h"
+#include "app/AppState.h"
+#include "practice/DateTimeSource.h"
+#include "settings/SettingsStore.h"
+#include "support/TestSupport.h"
+#include "word/Ttango.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QPointer>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+class FixedDateTime final : public DateTimeSource
+{
+public:
+    QDateTime now() const override { return QDateTime(QDate(2024, 3, 5), QTime(9, 7, 3)); }
+};
+
+// A program folder holding the C list only.
+struct Fixture
+{
+    Fixture()
+    {
+        state.AppDir = dir.path() + u'/';
+        TestSupport::writeFile(state.AppDir + QStringLiteral("tc.dat"),
+                               TestSupport::cp932(QStringLiteral("int\r\nchar\r\nvoid\r\n")));
+        state.FirstKey = 14;
+        state.LastKey = 25;
+        state.CourseNo = 1;
+        state.TimeMode = 1;
+    }
+
+    void verifyStateUnchanged() const
+    {
+        QCOMPARE(state.FirstKey, 14);
+        QCOMPARE(state.LastKey, 25);
+        QCOMPARE(state.CourseNo, 1);
+        QCOMPARE(state.TimeMode, 1);
+        QVERIFY(state.WordList[0].isEmpty());
+    }
+
+    QTemporaryDir dir;
+    AppState state;
+    SettingsStore settings;
+    FakeMessageBoxes boxes;
+    FakeBusyCursor busy;
+    FakeNavigator navigator;
+    FixedDateTime clock;
+    AppServices services{state, settings, boxes, busy, navigator, clock};
+};
+
+// Shows the dialog and waits until it has the keyboard, as it would on the desktop.
+QPointer<Ttango> openDialog(AppServices& services)
+{
+    QPointer<Ttango> dialog = new Ttango(services);
+    dialog->show();
+    dialog->activateWindow();
+    if (!QTest::qWaitForWindowActive(dialog))
+        qWarning("the dialog did not become active");
+    return dialog;
+}
+
+void type(Qt::Key key)
+{
+    QTest::keyClick(QApplication::focusWidget(), key);
+}
+
+bool comboHasFocus(const QComboBox* combo)
+{
+    return QApplication::focusWidget() == combo || combo->isAncestorOf(QApplication::focusWidget());
+}
+
+} // namespace
+
+class tst_Ttango : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void opensWithNothingChosen();
+    void keyboardAloneStartsTheRun();
+    void keyInComboGoesOnToOkAndStillTypes();
+    void okWithoutListWarnsAndStays();
+    void missingListWarnsAndStays();
+    void doubleClickStarts();
+    void escapeCancels_data();
+    void escapeCancels();
+};
+
+void tst_Ttango::opensWithNothingChosen()
+{
+    Fixture f;
+    f.state.TimeMode = 2; // chosen by an earlier dialog: not shown again
+    QPointer<Ttango> dialog = openDialog(f.services);
+    auto* list = dialog->findChild<QListWidget*>(QStringLiteral("List1"));
+    auto* combo = dialog->findChild<QComboBox*>(QStringLiteral("Combo1"));
+    auto* ok = dialog->findChild<QPushButton*>(QStringLiteral("command1"));
+    auto* cancel = dialog->findChild<QPushButton*>(QStringLiteral("Command2"));
+    QVERIFY(list && combo && ok && cancel);
+
+    const QStringList lists{QStringLiteral("基礎英単語"), QStringLiteral("ＢＡＳＩＣ"),
+                            QStringLiteral("Ｃ言語"),     QStringLiteral("ＭＳ－ＤＯＳ"),
+                            QStringLiteral("ＣＯＢＯＬ"), QStringLiteral("ＦＯＲＴＲＡＮ"),
+                            QStringLiteral("ＣＡＳＬ"),   QStringLiteral("Ｖｉｓｕａｌ ＢＡＳＩＣ"),
+                            QStringLiteral("登録単語")};
+    QStringList shown;
+    for (int row = 0; row < list->count(); ++row)
+        shown.append(list->item(row)->text());
+    QCOMPARE(shown, lists);
+    QVERIFY(list->selectedItems().isEmpty());
+    QCOMPARE(combo->currentText(), QStringLiteral("３０秒モード"));
+    QCOMPARE(combo->count(), 3);
+    QCOMPARE(combo->itemText(1), QStringLiteral("１分モード"));
+    QCOMPARE(combo->itemText(2), QStringLiteral("無制限"));
+    QVERIFY(combo->isEditable());
+    QCOMPARE(dialog->windowTitle(), QStringLiteral("単語練習"));
+    QCOMPARE(dialog->findChild<QLabel*>(QStringLiteral("Label1"))->text(), QStringLiteral("練習単語"));
+    QCOMPARE(dialog->findChild<QLabel*>(QStringLiteral("Label2"))->text(), QStringLiteral("練習モード"));
+    QCOMPARE(ok->text(), QStringLiteral("OK"));
+    QCOMPARE(cancel->text(), QStringLiteral("ｷｬﾝｾﾙ"));
+    QVERIFY(!ok->isDefault() && !cancel->isDefault());
+    QVERIFY(!dialog->windowFlags().testFlag(Qt::WindowCloseButtonHint));
+    QCOMPARE(QApplication::focusWidget(), list);
+
+    for (const QWidget* child : dialog->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        QVERIFY2(dialog->rect().contains(child->geometry().adjusted(-3, -3, 3, 3)),
+                 qPrintable(child->objectName()));
+    delete dialog;
+}
+
+void tst_Ttango::keyboardAloneStartsTheRun()
+{
+    Fixture f;
+    QPointer<Ttango> dialog = openDialog(f.services);
+    auto* list = dialog->findChild<QListWidget*>(QStringLiteral("List1"));
+    auto* combo = dialog->findChild<QComboBox*>(QStringLiteral("Combo1"));
+    auto* ok = dialog->findChild<QPushButton*>(QStringLiteral("command1"));
+
+    // The first arrow press chooses the first list; arrows and other characters keep the focus
+    // in the list, only Enter moves on.
+    for (int i = 0; i < 3; ++i)
+        type(Qt::Key_Down);
+    QCOMPARE(list->selectedItems().value(0)->text(), QStringLiteral("Ｃ言語"));
+    QTest::keyClick(list, Qt::Key_1);
+    QCOMPARE(QApplication::focusWidget(), list);
+    QCOMPARE(list->selectedItems().value(0)->text(), QStringLiteral("Ｃ言語"));
+
+    type(Qt::Key_Return);
+    QVERIFY(comboHasFocus(combo));
+    QCOMPARE(list->selectedItems().value(0)->text(), QStringLiteral("Ｃ言語"));
+    type(Qt::Key_Down);
+    QCOMPARE(combo->currentText(), QStringLiteral("１分モード"));
+    QVERIFY(f.navigator.shownWindows.isEmpty());
+
+    type(Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), ok);
+    QCOMPARE(combo->count(), 3); // Enter added nothing to the modes
+    QVERIFY(f.navigator.shownWindows.isEmpty());
+
+    f.state.TimeMode = 2;
+    type(Qt::Key_Return);
+    QCOMPARE(f.navigator.shownWindows, QList<WindowId>{WindowId::WordRun});
+    QVERIFY(f.boxes.shown.isEmpty());
+    QCOMPARE(f.state.CourseNo, 2);
+    QCOMPARE(f.state.FirstKey, 0);
+    QCOMPARE(f.state.LastKey, 2);
+    QCOMPARE(f.state.TimeMode, 1);
+    QCOMPARE(f.state.WordList[1], QStringLiteral("char"));
+    QTRY_VERIFY(dialog.isNull());
+}
+
+void tst_Ttango::keyInComboGoesOnToOkAndStillTypes()
+{
+    Fixture f;
+    QPointer<Ttango> dialog = openDialog(f.services);
+    auto* list = dialog->findChild<QListWidget*>(QStringLiteral("List1"));
+    auto* combo = dialog->findChild<QComboBox*>(QStringLiteral("Combo1"));
+    auto* ok = dialog->findChild<QPushButton*>(QStringLiteral("command1"));
+    list->setCurrentRow(2);
+    combo->setFocus();
+    QVERIFY(comboHasFocus(combo));
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_X);
+    QCOMPARE(QApplication::focusWidget(), ok);
+    QCOMPARE(combo->currentText(), QStringLiteral("３０秒モードx"));
+
+    // A mode text that names no mode keeps the last run's mode.
+    type(Qt::Key_Space);
+    QCOMPARE(f.navigator.shownWindows, QList<WindowId>{WindowId::WordRun});
+    QCOMPARE(f.state.TimeMode, 1);
+    QCOMPARE(f.state.CourseNo, 2);
+    QTRY_VERIFY(dialog.isNull());
+}
+
+void tst_Ttango::okWithoutListWarnsAndStays()
+{
+    Fixture f;
+    QPointer<Ttango> dialog = openDialog(f.services);
+    auto* list = dialog->findChild<QListWidget*>(QStringLiteral("List1"));
+    auto* ok = dialog->findChild<QPushButton*>(QStringLiteral("command1"));
+    ok->setFocus();
+    QTest::mouseClick(ok, Qt::LeftButton);
+
+    QCOMPARE(f.boxes.shown.size(), 1);
+    QCOMPARE(f.boxes.shown.first().text, QStringLiteral("練習したい単語を\r\n選んでください"));
+    QCOMPARE(f.boxes.shown.first().title, QStringLiteral("単語練習"));
+    QCOMPARE(f.boxes.shown.first().icon, BoxIcon::Warning);
+    QCOMPARE(QApplication::focusWidget(), list);
+    QVERIFY(f.navigator.shownWindows.isEmpty());
+    QVERIFY(dialog && dialog->isVisible());
+    f.verifyStateUnchanged();
+    delete dialog;
+}
+
+void tst_Ttango::missingListWarnsAndStays()
+{
+    Fixture f;
+    QPointer<Ttango> dialog = openDialog(f.services);
+    auto* list = dialog->findChild<QListWidget*>(QStringLiteral("List1"));
+    auto* ok = dialog->findChild<QPushButton*>(QStringLiteral("command1"));
+    list->setCurrentRow(8);
+    ok->setFocus();
+    type(Qt::Key_Return);
+
+    QCOMPARE(f.boxes.shown.size(), 1);
+    QCOMPARE(f.boxes.shown.first().text, QStringLiteral("単語ファイルが見つかりません\r\nttango.dat"));
+    QCOMPARE(f.boxes.shown.first().title, QStringLiteral("単語練習"));
+    QCOMPARE(QApplication::focusWidget(), list);
+    QVERIFY(f.navigator.shownWindows.isEmpty());
+    QVERIFY(dialog && dialog->isVisible());
+    f.verifyStateUnchanged();
+
+    // Another list still starts from the same dialog.
+    list->setCurrentRow(2);
+    ok->setFocus();
+    type(Qt::Key_Return);
+    QCOMPARE(f.navigator.shownWindows, QList<WindowId>{WindowId::WordRun});
+    QCOMPARE(f.state.CourseNo, 2);
+    QTRY_VERIFY(dialog.isNull());
+}
+
+void tst_Ttango::doubleClickStarts()
+{
+    Fixture f;
+    TestSupport::writeFile(f.state.AppDir + QStringLiteral("ttango.dat"), QByteArray("Kibarin,\"a,b\"\r\n"));
+    QPointer<Ttango> dialog = openDialog(f.services);
+    auto* list = dialog->findChild<QListWidget*>(QStringLiteral("List1"));
+    auto* combo = dialog->findChild<QComboBox*>(QStringLiteral("Combo1"));
+    combo->setCurrentIndex(2);
+
+    // The list shows fewer rows than it holds.
+    list->scrollToItem(list->item(8));
+    const QPoint centre = list->visualItemRect(list->item(8)).center();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, centre);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, centre);
+
+    QCOMPARE(f.navigator.shownWindows, QList<WindowId>{WindowId::WordRun});
+    QCOMPARE(f.state.CourseNo, 8);
+    QCOMPARE(f.state.FirstKey, 0);
+    QCOMPARE(f.state.LastKey, 1);
+    QCOMPARE(f.state.TimeMode, 2);
+    QCOMPARE(f.state.WordList[1], QStringLiteral("a,b"));
+    QTRY_VERIFY(dialog.isNull());
+}
+
+void tst_Ttango::escapeCancels_data()
+{
+    QTest::addColumn<QString>("focused");
+    QTest::newRow("from the list") << QStringLiteral("List1");
+    QTest::newRow("from the combo") << QStringLiteral("Combo1");
+    QTest::newRow("from OK") << QStringLiteral("command1");
+}
+
+void tst_Ttango::escapeCancels()
+{
+    QFETCH(QString, focused);
+
+    Fixture f;
+    QPointer<Ttango> dialog = openDialog(f.services);
+    auto* list = dialog->findChild<QListWidget*>(QStringLiteral("List1"));
+    list->setCurrentRow(2); // a list chosen before the user changed their mind
+    dialog->findChild<QComboBox*>(QStringLiteral("Combo1"))->setCurrentIndex(2);
+    dialog->findChild<QWidget*>(focused)->setFocus();
+    type(Qt::Key_Escape);
+
+    QCOMPARE(f.navigator.shownWindows, QList<WindowId>{WindowId::PracticeMenu});
+    QVERIFY(f.boxes.shown.isEmpty());
+    f.verifyStateUnchanged();
+    QTRY_VERIFY(dialog.isNull());
+}
+
+QTEST_MAIN(tst_Ttango)
+#include "tst_Ttango.moc"
