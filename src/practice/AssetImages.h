@@ -1,0 +1,52 @@
+#pragma once
+
+#include "practice/KeyboardDisplay.h"
+
+#include <QIcon>
+#include <QImage>
+#include <QPixmap>
+#include <QString>
+#include <QStringList>
+
+#include <array>
+
+// The program's pictures, read once from AppDir + "assets/" and then shared (QImage copies are
+// cheap). A picture that is missing or unreadable stays a null image, which draws nothing, and
+// is named in missingFiles(); windows keep working without it.
+class AssetImages
+{
+public:
+    enum class Asset
+    {
+        TileSheet,      // keysheet.png, 640 x 400
+        ShortFinger,    // finger_short.png, 32 x 32
+        ShortFingerLit, // finger_short_lit.png, 32 x 32
+        TallFinger,     // finger_tall.png, 32 x 64
+        TallFingerLit,  // finger_tall_lit.png, 32 x 64
+        Thumb,          // thumb.png, 32 x 32
+        Logo,           // logo.png, 300 x 100
+        Banner,         // banner.png, 350 x 40
+        Icon,           // icon.png, 32 x 32
+    };
+    static constexpr int kAssetCount = 9;
+
+    // appDir ends in a path separator, as AppState::AppDir does.
+    explicit AssetImages(const QString& appDir);
+
+    const QImage& image(Asset asset) const;
+    // The keyboard picture's image sources.
+    const QImage& source(ImageSource source) const;
+    QPixmap pixmap(Asset asset) const;
+    QIcon windowIcon() const;
+
+    static QString fileName(Asset asset);
+    static QSize expectedSize(Asset asset);
+
+    // File names of the pictures that could not be read, or were not of their size.
+    QStringList missingFiles() const { return m_missing; }
+    bool isComplete() const { return m_missing.isEmpty(); }
+
+private:
+    std::array<QImage, kAssetCount> m_images;
+    QStringList m_missing;
+};

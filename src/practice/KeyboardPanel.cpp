@@ -1,0 +1,127 @@
+#include "practice/KeyboardPanel.h"
+
+#include "practice/AssetImages.h"
+
+#include <QPainter>
+#include <QWidget>
+
+namespace {
+
+constexpr int kPitch = 32;
+constexpr int kBoxSize = 33;
+constexpr int kTallBoxHeight = 65;
+constexpr std::array<int, 4> kRowStarts{0, 13, 25, 37};
+
+bool isTallFinger(int finger)
+{
+    return finger != 0 && finger != 4 && finger != 5 && finger != 9;
+}
+
+// A picture box: black, showing its own copy of the pixels put into it.
+class PictureBox final : public QWidget
+{
+public:
+    PictureBox(QWidget& window, const QString& name, const QRect& geometry) : QWidget(&window)
+    {
+        setObjectName(name);
+        setGeometry(geometry);
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        m_pixels = QImage(geometry.size(), QImage::Format_RGB32);
+        m_pixels.fill(Qt::black);
+        show();
+    }
+
+    void copyFrom(const QImage& source, const QRect& sourceRect)
+    {
+        QPainter painter(&m_pixels);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.drawImage(QPoint(0, 0), source, sourceRect);
+        painter.end();
+        update();
+    }
+
+    void store(const QImage& picture)
+    {
+        m_pixels.fill(Qt::black);
+        copyFrom(picture, picture.rect());
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.drawImage(0, 0, m_pixels);
+    }
+
+private:
+    QImage m_pixels;
+};
+
+} // namespace
+
+KeyboardPanel::KeyboardPanel(QWidget& window, QPoint keyOrigin, QPoint fingerOrigin,
+                             const AssetImages& assets)
+{
+    for (ImageSource source : {ImageSource::TileSheet, ImageSource::ShortFinger, ImageSource::ShortFingerLit,
+                               ImageSource::TallFinger, ImageSource::TallFingerLit, ImageSource::Thumb})
+        m_sources[static_cast<size_t>(source)] = assets.source(source);
+
+    for (int box = 0; box < kKeyBoxes; ++box) {
+        m_keyBoxes[static_cast<size_t>(box)] =
+            new PictureBox(window, QStringLiteral("Picture1(%1)").arg(box), keyBoxGeometry(box, keyOrigin));
+    }
+    for (int finger = 0; finger < kFingerBoxes; ++finger) {
+        m_fingerBoxes[static_cast<size_t>(finger)] = new PictureBox(
+            window, QStringLiteral("Yubi(%1)").arg(finger), fingerBoxGeometry(finger, fingerOrigin));
+    }
+}
+
+void KeyboardPanel::copyToKeyBox(int box, ImageSource source, const QRect& sourceRect)
+{
+    if (auto* target = static_cast<PictureBox*>(keyBox(box)))
+        target->copyFrom(sourceImage(source), sourceRect);
+}
+
+void KeyboardPanel::copyToFingerBox(int finger, ImageSource source, const QRect& sourceRect)
+{
+    if (auto* target = static_cast<PictureBox*>(fingerBox(finger)))
+        target->copyFrom(sourceImage(source), sourceRect);
+}
+
+void KeyboardPanel::setStoredFinger(int finger, ImageSource source)
+{
+    if (auto* target = static_cast<PictureBox*>(fingerBox(finger)))
+        target->store(sourceImage(source));
+}
+
+QWidget* KeyboardPanel::keyBox(int box) const
+{
+    return box >= 0 && box < kKeyBoxes ? m_keyBoxes[static_cast<size_t>(box)] : nullptr;
+}
+
+QWidget* KeyboardPanel::fingerBox(int finger) const
+{
+    return finger >= 0 && finger < kFingerBoxes ? m_fingerBoxes[static_cast<size_t>(finger)] : nullptr;
+}
+
+QRect KeyboardPanel::keyBoxGeometry(int box, QPoint keyOrigin)
+{
+    int row = static_cast<int>(kRowStarts.size()) - 1;
+    while (row > 0 && box < kRowStarts[static_cast<size_t>(row)])
+        --row;
+    const int column = box - kRowStarts[static_cast<size_t>(row)];
+    return {keyOrigin.x() + 16 * row + kPitch * column, keyOrigin.y() + kPitch * row, kBoxSize, kBoxSize};
+}
+
+QRect KeyboardPanel::fingerBoxGeometry(int finger, QPoint fingerOrigin)
+{
+    const int left = fingerOrigin.x() + kPitch * finger + (finger >= 5 ? 16 : 0);
+    if (isTallFinger(finger))
+        return {left, fingerOrigin.y(), kBoxSize, kTallBoxHeight};
+    return {left, fingerOrigin.y() + kPitch, kBoxSize, kBoxSize};
+}
+
+const QImage& KeyboardPanel::sourceImage(ImageSource source) const
+{
+    return m_sources[static_cast<size_t>(source)];
+}
