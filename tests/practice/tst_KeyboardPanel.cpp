@@ -81,6 +81,8 @@ private Q_SLOTS:
     void fingerShowsItsStoredPictureBeneathALitCopy();
     void outOfRangeBoxesAreIgnored();
     void missingPicturesLeaveBlackBoxes();
+    void displayLightsTheTargetFromTheShippedPictures_data();
+    void displayLightsTheTargetFromTheShippedPictures();
 };
 
 void tst_KeyboardPanel::boxesLieWhereTheWindowNeedsThem_data()
@@ -241,6 +243,63 @@ void tst_KeyboardPanel::missingPicturesLeaveBlackBoxes()
     panel.copyToFingerBox(1, ImageSource::TallFingerLit, QRect(0, 0, 32, 64));
     QCOMPARE(shown(panel.keyBox(5)), expectedBox(QSize(33, 33), {}));
     QCOMPARE(shown(panel.fingerBox(1)), expectedBox(QSize(33, 65), {}));
+}
+
+void tst_KeyboardPanel::displayLightsTheTargetFromTheShippedPictures_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("character");
+    QTest::addColumn<QPoint>("litTile");
+    QTest::addColumn<int>("finger");
+    QTest::addColumn<int>("litPicture");
+    QTest::newRow("yen key: right little finger, 32 rows")
+        << 13 << QStringLiteral("\\") << QPoint(384, 96) << 9 << int(ImageSource::ShortFingerLit);
+    QTest::newRow("R: left index finger, 64 rows")
+        << 17 << QStringLiteral("R") << QPoint(512, 96) << 3 << int(ImageSource::TallFingerLit);
+    QTest::newRow("T starts the second tile row")
+        << 18 << QStringLiteral("T") << QPoint(0, 128) << 3 << int(ImageSource::TallFingerLit);
+}
+
+void tst_KeyboardPanel::displayLightsTheTargetFromTheShippedPictures()
+{
+    QFETCH(int, key);
+    QFETCH(QString, character);
+    QFETCH(QPoint, litTile);
+    QFETCH(int, finger);
+    QFETCH(int, litPicture);
+    const AssetImages assets(qEnvironmentVariable("KIBARIN_SOURCE_DIR") + QLatin1Char('/'));
+    QVERIFY(assets.isComplete());
+    const QImage sheet = assets.source(ImageSource::TileSheet);
+    QWidget window;
+    KeyboardPanel panel(window, KeyboardPanel::kPositionKeys, KeyboardPanel::kPositionFingers, assets);
+    int16_t fingerNo = 0;
+    KeyboardDisplay display(panel, fingerNo);
+
+    display.ResetKeyboard();
+    for (int box = 0; box < KeyboardPanel::kKeyBoxes; ++box) {
+        const QRect normalTile((box % 17) * 32, (box / 17) * 32, 32, 32);
+        QCOMPARE(shown(panel.keyBox(box)), expectedBox(QSize(33, 33), {sheet.copy(normalTile)}));
+    }
+    const QImage thumb = assets.source(ImageSource::Thumb);
+    QCOMPARE(shown(panel.fingerBox(4)), expectedBox(QSize(33, 33), {thumb}));
+    QCOMPARE(shown(panel.fingerBox(5)), expectedBox(QSize(33, 33), {thumb}));
+
+    display.RepaintKeyboard(key, character.at(0));
+    QCOMPARE(shown(panel.keyBox(key - 1)),
+             expectedBox(QSize(33, 33), {sheet.copy(QRect(litTile, QSize(32, 32)))}));
+    QVERIFY(shown(panel.keyBox(key - 1)) !=
+            expectedBox(QSize(33, 33), {sheet.copy(QRect(litTile - QPoint(0, 96), QSize(32, 32)))}));
+    QCOMPARE(int(fingerNo), finger);
+    const QImage lit = assets.source(static_cast<ImageSource>(litPicture));
+    QCOMPARE(shown(panel.fingerBox(finger)), expectedBox(panel.fingerBox(finger)->size(), {lit}));
+    // Every other finger still shows its stored normal picture.
+    const QImage tall = assets.source(ImageSource::TallFinger);
+    const QImage little = assets.source(ImageSource::ShortFinger);
+    for (int other : {0, 1, 2, 6, 7, 8}) {
+        if (other != finger)
+            QCOMPARE(shown(panel.fingerBox(other)),
+                     expectedBox(panel.fingerBox(other)->size(), {other == 0 ? little : tall}));
+    }
 }
 
 QTEST_MAIN(tst_KeyboardPanel)
