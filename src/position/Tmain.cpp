@@ -1,0 +1,71 @@
+#include "position/Tmain.h"
+
+#include "app/AppServices.h"
+#include "app/AppState.h"
+#include "app/JapaneseFont.h"
+
+#include <QLabel>
+
+namespace {
+
+const PracticeWindowLayout& tmainLayout()
+{
+    static const PracticeWindowLayout layout{
+        QStringLiteral("Tmain"), QStringLiteral("ポジション練習"),
+        QSize(486, 284),         Drill::Position,
+        QPoint(32, 72),          QPoint(72, 208),
+        QRect(0, 16, 81, 17),   // Label11
+        QRect(80, 16, 249, 17), // Label12
+        QRect(0, 32, 81, 17),   // Label9
+        QRect(80, 32, 129, 17), // Label7
+        QRect(0, 48, 81, 17),   // Label10
+        QRect(80, 48, 129, 17), // Label8
+        QRect(48, 8, 73, 17),   // Label6
+        QRect(336, 16, 57, 25), // Label2
+        QRect(400, 16, 81, 25), // Label4
+        QRect(336, 40, 57, 25), // Label3
+        QRect(400, 40, 81, 25), // Label5
+        QRect(424, 248, 49, 25) // Command1
+    };
+    return layout;
+}
+
+} // namespace
+
+Tmain::Tmain(AppServices& services, QWidget* parent) : Tmain(services, MonotonicClock(), parent) {}
+
+Tmain::Tmain(AppServices& services, MonotonicClock monotonic, QWidget* parent)
+    : PracticeWindowFor<PositionView>(services, tmainLayout(), std::move(monotonic), parent),
+      m_engine(services.state, *this, keyboard(), m_random)
+{
+    m_label1 = addLabel(QStringLiteral("Label1"), QRect(216, 40, 49, 41));
+    m_label1->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    m_label1->setFont(QFont(JapaneseFont::kGothic, 18));
+    load();
+}
+
+Tmain::~Tmain() = default;
+
+void Tmain::showTargetCharacter(const QString& character)
+{
+    // Key 13 is the byte 0x5C, which the Japanese code page shows as the yen sign, as its key cap
+    // reads.
+    QString shown = character;
+    shown.replace(QLatin1Char('\\'), QChar(0x00A5));
+    m_label1->setText(shown);
+}
+
+void Tmain::startRun()
+{
+    m_engine.StartPositionRun();
+}
+
+void Tmain::judgeKey(QChar typed)
+{
+    m_engine.JudgePositionKey(typed);
+}
+
+KeyboardTarget Tmain::keyboardTarget() const
+{
+    return {state().TargetKey, m_engine.targetCharacter()};
+}

@@ -1,0 +1,262 @@
+#include "practice/PracticeWindow.h"
+
+#include "app/AppServices.h"
+#include "app/AppState.h"
+#include "app/BusyCursor.h"
+#include "app/Navigator.h"
+#include "look/WindowLook.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+
+#include <limits>
+
+PracticeWindow::PracticeWindow(AppServices& services, const PracticeWindowLayout& layout,
+                               MonotonicClock monotonic, QWidget* parent)
+    : QWidget(parent), m_services(services), m_drill(layout.drill), m_monotonic(std::move(monotonic)),
+      m_timer1(new QTimer(this)),
+      m_clock(layout.drill, services.state, services.settings, services.boxes, *this, services.clock),
+      m_assets(services.state.AppDir), m_panel(*this, layout.keyOrigin, layout.fingerOrigin, m_assets),
+      m_display(m_panel, services.state.FingerNo)
+{
+    m_elapsed.start();
+    setObjectName(layout.objectName);
+    // The run's end closes the window and a fresh one is made for the next run.
+    setAttribute(Qt::WA_DeleteOnClose);
+    WindowLook::setUpWindow(*this, layout.caption, layout.outerSize, Qt::black,
+                            WindowLook::Frame::FixedNoControlBox);
+    setWindowIcon(m_assets.windowIcon());
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::WindowText, Qt::white);
+    setPalette(palette);
+
+    addLabel(QStringLiteral("Label11"), layout.label11, QStringLiteral("使用者:"));
+    m_label12 = addLabel(QStringLiteral("Label12"), layout.label12);
+    addLabel(QStringLiteral("Label9"), layout.label9, QStringLiteral("総打数:"));
+    m_label7 = addLabel(QStringLiteral("Label7"), layout.label7);
+    addLabel(QStringLiteral("Label10"), layout.label10, QStringLiteral("総使用数:"));
+    m_label8 = addLabel(QStringLiteral("Label8"), layout.label8);
+    addLabel(QStringLiteral("Label6"), layout.label6);
+    QLabel* hitCaption = addLabel(QStringLiteral("Label2"), layout.label2, QStringLiteral("Hit  =>"));
+    m_label4 = addLabel(QStringLiteral("Label4"), layout.label4);
+    QLabel* missCaption = addLabel(QStringLiteral("Label3"), layout.label3, QStringLiteral("Miss =>"));
+    m_label5 = addLabel(QStringLiteral("Label5"), layout.label5);
+    QPalette green = hitCaption->palette();
+    green.setColor(QPalette::WindowText, QColor(0x00, 0xFF, 0x00));
+    hitCaption->setPalette(green);
+    QPalette red = missCaption->palette();
+    red.setColor(QPalette::WindowText, QColor(0xFF, 0x00, 0x00));
+    missCaption->setPalette(red);
+
+    m_command1 = new QPushButton(QStringLiteral("EXIT"), this);
+    m_command1->setObjectName(QStringLiteral("Command1"));
+    m_command1->setGeometry(layout.command1);
+    // A plain button of the desktop's colours, not the window's black.
+    m_command1->setPalette(QApplication::palette(m_command1));
+    // EXIT never takes the focus: Enter and the space bar are characters of the drill and are
+    // judged like any other key; only a click or Escape presses EXIT.
+    m_command1->setFocusPolicy(Qt::NoFocus);
+    connect(m_command1, &QPushButton::clicked, this, [this] { m_clock.ExitRun(); });
+
+    m_timer1->setObjectName(QStringLiteral("Timer1"));
+    m_timer1->setSingleShot(true);
+    m_timer1->setTimerType(Qt::PreciseTimer);
+    connect(m_timer1, &QTimer::timeout, this, &PracticeWindow::onTimer1);
+
+    // Every key press of the program passes here first, so the run sees each character whichever
+    // of its controls has the focus.
+    qApp->installEventFilter(this);
+}
+
+PracticeWindow::~PracticeWindow()
+{
+    qApp->removeEventFilter(this);
+}
+
+QLabel* PracticeWindow::addLabel(const QString& name, const QRect& place, const QString& text)
+{
+    auto* label = new QLabel(text, this);
+    label->setObjectName(name);
+    label->setGeometry(place);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    return label;
+}
+
+AppState& PracticeWindow::state() const
+{
+    return m_services.state;
+}
+
+void PracticeWindow::load()
+{
+    // A Japanese desktop usually runs an input method, which would take the drill's keys for
+    // composing text and hand the window nothing. The practice window wants the raw characters.
+    setAttribute(Qt::WA_InputMethodEnabled, false);
+    setInputMethodHints(Qt::ImhLatinOnly | Qt::ImhPreferLatin | Qt::ImhNoPredictiveText);
+    for (QWidget* child : findChildren<QWidget*>()) {
+        child->setAttribute(Qt::WA_InputMethodEnabled, false);
+        child->setInputMethodHints(Qt::ImhLatinOnly | Qt::ImhPreferLatin | Qt::ImhNoPredictiveText);
+    }
+
+    WindowLook::fitClientToChildren(*this);
+    WindowLook::centreOnScreen(*this);
+    AppState& s = state();
+    if (s.TotalUses < std::numeric_limits<int32_t>::max())
+        ++s.TotalUses;
+    {
+        BusyScope busy(m_services.busy);
+        m_clock.LoadBestRecords();
+    }
+    startRun();
+    if (s.TimeMode != static_cast<int16_t>(TimeModeValue::Unlimited)) {
+        m_schedule.start(nowMs());
+        armTimer();
+    }
+}
+
+int64_t PracticeWindow::nowMs() const
+{
+    return m_monotonic ? m_monotonic() : m_elapsed.elapsed();
+}
+
+void PracticeWindow::armTimer()
+{
+    if (m_schedule.isRunning())
+        m_timer1->start(static_cast<int>(m_schedule.msUntilNextTick(nowMs())));
+}
+
+void PracticeWindow::deliverDueTicks()
+{
+    const int64_t now = nowMs();
+    // The clock stops the schedule when it ends the run, so no tick follows the end.
+    while (!m_clock.hasEnded() && m_schedule.takeDueTick(now))
+        m_clock.ClockTick();
+}
+
+void PracticeWindow::onTimer1()
+{
+    deliverDueTicks();
+    armTimer();
+}
+
+void PracticeWindow::stopTimer()
+{
+    m_schedule.stop();
+    m_timer1->stop();
+}
+
+void PracticeWindow::closeRun()
+{
+    stopTimer();
+    m_closingForRunEnd = true;
+    // Deleted later, from the event loop: the handler that ended the run still returns through
+    // this window.
+    close();
+    m_services.navigator.show(profileOf(m_drill).setupWindow);
+}
+
+void PracticeWindow::pressExit()
+{
+    if (!m_clock.hasEnded())
+        m_command1->click();
+}
+
+void PracticeWindow::typed(const QString& text)
+{
+    for (const QChar character : text) {
+        // A second that is already up counts before the key, and may end the run.
+        deliverDueTicks();
+        if (m_clock.hasEnded())
+            return;
+        judgeKey(character);
+    }
+}
+
+bool PracticeWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
+        return QWidget::eventFilter(watched, event);
+    const auto* widget = static_cast<QWidget*>(watched);
+    if (widget->window() != this)
+        return QWidget::eventFilter(watched, event);
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() == Qt::Key_Escape)
+        pressExit();
+    else
+        typed(key->text());
+    // Keys that type nothing (arrows, Shift) are not the drill's; no control gets any key.
+    return true;
+}
+
+bool PracticeWindow::event(QEvent* event)
+{
+    if (event->type() == QEvent::WindowActivate) {
+        m_display.ResetKeyboard();
+        m_keyboardNeedsRepaint = true;
+        // The first activation is followed by a repaint that lights the target; a later one leaves
+        // the keyboard unlit until the next repaint or key.
+        if (!m_activatedBefore)
+            update();
+        m_activatedBefore = true;
+    }
+    return QWidget::event(event);
+}
+
+void PracticeWindow::paintEvent(QPaintEvent* event)
+{
+    QWidget::paintEvent(event);
+    // Outside an activation the boxes already show the target lit, just as a repaint would draw
+    // them; redrawing them then would only make the boxes ask for another paint.
+    if (m_keyboardNeedsRepaint) {
+        m_keyboardNeedsRepaint = false;
+        const KeyboardTarget target = keyboardTarget();
+        m_display.RepaintKeyboard(target.keyIndex, target.character);
+    }
+}
+
+void PracticeWindow::closeEvent(QCloseEvent* event)
+{
+    if (m_closingForRunEnd) {
+        event->accept();
+        return;
+    }
+    // The window has no close button; a close asked for in another way (Alt+F4) is taken as
+    // EXIT, which ends the run and closes the window itself. Queued, because a close cannot be
+    // started from inside this one.
+    event->ignore();
+    QMetaObject::invokeMethod(this, &PracticeWindow::pressExit, Qt::QueuedConnection);
+}
+
+void PracticeWindow::setUserText(const QString& name)
+{
+    m_label12->setText(name);
+}
+
+void PracticeWindow::setTotalHitsText(int32_t totalHits)
+{
+    m_label7->setText(QString::number(totalHits));
+}
+
+void PracticeWindow::setTotalUsesText(int32_t totalUses)
+{
+    m_label8->setText(QString::number(totalUses));
+}
+
+void PracticeWindow::setHitsText(int16_t hits)
+{
+    m_label4->setText(QString::number(hits));
+}
+
+void PracticeWindow::setMissesText(int16_t misses)
+{
+    m_label5->setText(QString::number(misses));
+}
+
+void PracticeWindow::soundBeep()
+{
+    QApplication::beep();
+}
