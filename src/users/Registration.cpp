@@ -5,6 +5,8 @@
 #include "app/BusyCursor.h"
 #include "app/MessageBoxes.h"
 
+#include <algorithm>
+
 namespace {
 
 const QString kTitle = QStringLiteral("ユーザー登録");
@@ -36,6 +38,12 @@ RegistrationOutcome Registration::Register(const QString& typedText)
     }
     if (typedLength(typedText) < 4) {
         boxes.warning(QStringLiteral("４文字以上にしてください"), kTitle);
+        return RegistrationOutcome::StayOpen;
+    }
+    // Only blanks would register a section with an empty name and an empty line in the list,
+    // a user nobody can sign in as: treated like an empty box.
+    if (std::all_of(typedText.cbegin(), typedText.cend(), [](QChar c) { return c == u' '; })) {
+        boxes.warning(QStringLiteral("入力してください"), kTitle);
         return RegistrationOutcome::StayOpen;
     }
     // Refused before anything is taken: the signed-in user stays as it was.

@@ -86,6 +86,7 @@ void tst_Registration::refusedNamesWriteNothing_data()
     QTest::newRow("three letters") << QStringLiteral("abc") << tooShort;
     QTest::newRow("blanks count as typed") << QStringLiteral("ab ") << tooShort;
     QTest::newRow("three blanks are not empty") << QStringLiteral("   ") << tooShort;
+    QTest::newRow("four blanks name nobody") << QStringLiteral("    ") << QStringLiteral("入力してください");
     QTest::newRow("full-width counts one each") << QStringLiteral("やまだ") << tooShort;
     // Two code units, one character: still too short rather than refused for its character.
     QTest::newRow("character outside the basic plane counts one")
