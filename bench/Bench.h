@@ -9,3 +9,4 @@ void addSummaryLine(std::string line);
 // Each benchmark of the program, called in turn by main.
 void runSettingsBench();
 void runEngineBench();
+void runTmainBench();

@@ -21,7 +21,7 @@ void addSummaryLine(std::string line)
 int main()
 {
     using Bench = void (*)();
-    for (const Bench bench : {runSettingsBench, runEngineBench})
+    for (const Bench bench : {runSettingsBench, runEngineBench, runTmainBench})
         bench();
     for (const std::string& line : summary())
         std::printf("%s\n", line.c_str());

@@ -57,7 +57,7 @@ struct KeyboardTarget
 
 // The window of one practice run, as both drills have it: the user and totals, the run's hits and
 // misses, the keyboard picture, EXIT and the one-second clock. A derived window adds its own
-// target labels and binds its engine through four hooks; its constructor ends with load().
+// target labels and binds its engine through three hooks; its constructor ends with load().
 //
 // One typed character goes: key press (seen by the window first, whichever control holds the
 // focus) -> every clock tick that is already due -> dropped if that ended the run, otherwise
@@ -81,7 +81,8 @@ public:
     void onTimer1();
 
     bool isTimerRunning() const { return m_schedule.isRunning(); }
-    const PracticeClock& practiceClock() const { return m_clock; }
+    // The keyboard picture's boxes, for tests that look at their pixels.
+    const KeyboardPanel& keyboardPanel() const { return m_panel; }
 
 protected:
     PracticeWindow(AppServices& services, const PracticeWindowLayout& layout, MonotonicClock monotonic,
@@ -103,11 +104,6 @@ protected:
     AppState& state() const;
     KeyboardDisplay& keyboard() { return m_display; }
 
-public:
-    // The keyboard picture's boxes, for tests that look at their pixels.
-    const KeyboardPanel& keyboardPanel() const { return m_panel; }
-
-protected:
     // The view requests both engines share.
     void setUserText(const QString& name);
     void setTotalHitsText(int32_t totalHits);

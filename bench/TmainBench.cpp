@@ -1,0 +1,143 @@
+#include "Bench.h"
+
+#include "app/AppServices.h"
+#include "app/AppState.h"
+#include "app/BusyCursor.h"
+#include "app/MessageBoxes.h"
+#include "app/Navigator.h"
+#include "position/Tmain.h"
+#include "practice/AssetImages.h"
+#include "practice/DateTimeSource.h"
+#include "settings/SettingsStore.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QWindow>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+// One judged key in the real position practice window, offscreen: the key press through the
+// window's key preview, the engine, the label updates, the keyboard copies and the repaint of what
+// they changed. Typing runs at up to about ten keys a second; a key must cost well under a
+// millisecond (p99) so that a burst never lags.
+namespace {
+
+constexpr int kWarmUpKeys = 200;
+constexpr int kMeasuredKeys = 4000;
+
+class SilentBoxes final : public MessageBoxes
+{
+public:
+    BoxAnswer show(const MessageBoxRequest& request) override { return request.defaultAnswer; }
+};
+
+class NoBusyCursor final : public BusyCursor
+{
+public:
+    void showBusy() override {}
+    void showArrow() override {}
+};
+
+class NowhereNavigator final : public Navigator
+{
+public:
+    void show(WindowId) override {}
+};
+
+QString programFolder()
+{
+    const QString fromEnvironment = qEnvironmentVariable("KIBARIN_APP_DIR");
+    const QString folder =
+        fromEnvironment.isEmpty()
+            ? QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../kibarin"))
+            : fromEnvironment;
+    return QDir(folder).absolutePath() + QLatin1Char('/');
+}
+
+// The character the window asks for, as typed.
+QChar shownTarget(const QWidget& window)
+{
+    const QString shown = window.findChild<QLabel*>(QStringLiteral("Label1"))->text();
+    return shown == QString(QChar(0x00A5)) ? QLatin1Char('\\') : shown.at(0);
+}
+
+void typeKey(QWidget& window, QChar character)
+{
+    const QString text(character);
+    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, text);
+    QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, text);
+    QApplication::sendEvent(&window, &press);
+    QApplication::sendEvent(&window, &release);
+}
+
+double percentile(std::vector<double> values, double fraction)
+{
+    std::sort(values.begin(), values.end());
+    const size_t index = std::min(values.size() - 1, static_cast<size_t>(fraction * double(values.size())));
+    return values[index];
+}
+
+} // namespace
+
+void runTmainBench()
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    int argc = 1;
+    char name[] = "kibarin_bench";
+    char* argv[] = {name, nullptr};
+    QApplication application(argc, argv);
+
+    QTemporaryDir dir;
+    AppState state;
+    state.AppDir = programFolder();
+    state.SettingsPath = dir.filePath(QStringLiteral("kibarin.ini"));
+    state.CurrentUser = QStringLiteral("bench");
+    state.FirstKey = 1; // all rows
+    state.LastKey = 47;
+    state.TimeMode = 2; // no clock to end the run
+    SettingsStore settings(state.SettingsPath);
+    SilentBoxes boxes;
+    NoBusyCursor busy;
+    NowhereNavigator navigator;
+    SystemDateTime clock;
+    AppServices services{state, settings, boxes, busy, navigator, clock};
+    if (!AssetImages(state.AppDir).isComplete())
+        std::printf("tmain_key: pictures missing in %s, the copies draw nothing\n", qPrintable(state.AppDir));
+
+    Tmain window(services);
+    window.show();
+    window.activateWindow();
+    QElapsedTimer waited;
+    waited.start();
+    while (!(window.windowHandle() && window.windowHandle()->isExposed()) && waited.elapsed() < 5000)
+        QApplication::processEvents();
+    QApplication::processEvents();
+
+    std::vector<double> microseconds;
+    microseconds.reserve(kMeasuredKeys);
+    QElapsedTimer timer;
+    for (int key = 0; key < kWarmUpKeys + kMeasuredKeys; ++key) {
+        // Three hits to one miss, about as a learner types.
+        const QChar typed = key % 4 == 3 ? QLatin1Char('!') : shownTarget(window);
+        timer.start();
+        typeKey(window, typed);
+        QApplication::processEvents(); // the repaint of the changed boxes and labels
+        const double elapsed = double(timer.nsecsElapsed()) / 1000.0;
+        if (key >= kWarmUpKeys)
+            microseconds.push_back(elapsed);
+    }
+    std::printf("tmain_key: %d keys, %d hits, %d misses\n", kMeasuredKeys + kWarmUpKeys, int(state.HitCount),
+                int(state.MissCount));
+
+    char line[128];
+    std::snprintf(line, sizeof line, "bench tmain_key p50_us=%.1f p99_us=%.1f",
+                  percentile(microseconds, 0.50), percentile(microseconds, 0.99));
+    addSummaryLine(line);
+}
