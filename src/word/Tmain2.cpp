@@ -1,0 +1,89 @@
+#include "word/Tmain2.h"
+
+#include "app/AppServices.h"
+#include "app/AppState.h"
+#include "app/JapaneseFont.h"
+
+#include <QLabel>
+
+namespace {
+
+const PracticeWindowLayout& tmain2Layout()
+{
+    static const PracticeWindowLayout layout = [] {
+        PracticeWindowLayout word{};
+        word.objectName = QStringLiteral("Tmain2");
+        word.caption = QStringLiteral("単語練習");
+        word.outerSize = QSize(492, 340);
+        word.drill = Drill::Word;
+        word.keyOrigin = KeyboardPanel::kWordKeys;
+        word.fingerOrigin = KeyboardPanel::kWordFingers;
+        word.label11 = QRect(0, 8, 81, 17);
+        word.label12 = QRect(80, 8, 257, 17);
+        word.label9 = QRect(0, 24, 81, 17);
+        word.label7 = QRect(80, 24, 129, 17);
+        word.label10 = QRect(0, 40, 81, 17);
+        word.label8 = QRect(80, 40, 129, 17);
+        word.label6 = QRect(48, 8, 73, 17);
+        word.label2 = QRect(344, 16, 57, 17);
+        word.label4 = QRect(408, 16, 81, 17);
+        word.label3 = QRect(344, 32, 57, 17);
+        word.label5 = QRect(408, 32, 81, 17);
+        word.command1 = QRect(424, 304, 49, 25);
+        return word;
+    }();
+    return layout;
+}
+
+} // namespace
+
+Tmain2::Tmain2(AppServices& services, QWidget* parent) : Tmain2(services, MonotonicClock(), parent) {}
+
+Tmain2::Tmain2(AppServices& services, MonotonicClock monotonic, QWidget* parent)
+    : PracticeWindowFor<WordView>(services, tmain2Layout(), std::move(monotonic), parent),
+      m_engine(services.state, *this, keyboard(), m_random)
+{
+    // The same place across, the same width, the same fixed-pitch font and centred text, blanks
+    // counted: every character of the typed part stands under its character of the word.
+    QFont gothic(JapaneseFont::kGothic, 18);
+    gothic.setStyleHint(QFont::TypeWriter); // should the gothic font be missing
+    m_label1 = addLabel(QStringLiteral("Label1"), QRect(8, 56, 473, 33));
+    m_label13 = addLabel(QStringLiteral("Label13"), QRect(8, 88, 473, 33));
+    for (QLabel* line : {m_label1, m_label13}) {
+        line->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+        line->setFont(gothic);
+    }
+    QPalette green = m_label13->palette();
+    green.setColor(QPalette::WindowText, QColor(0x00, 0xFF, 0x00));
+    m_label13->setPalette(green);
+    load();
+}
+
+Tmain2::~Tmain2() = default;
+
+// The yen key's backslash is shown as it is: the gothic font draws the yen sign full-width, which
+// would push the rest of the word out of line with the typed part.
+void Tmain2::showWord(const QString& word)
+{
+    m_label1->setText(word);
+}
+
+void Tmain2::showTypedPart(const QString& typedPart)
+{
+    m_label13->setText(typedPart);
+}
+
+void Tmain2::startRun()
+{
+    m_engine.StartWordRun();
+}
+
+void Tmain2::judgeKey(QChar typed)
+{
+    m_engine.JudgeWordKey(typed);
+}
+
+KeyboardTarget Tmain2::keyboardTarget() const
+{
+    return {m_engine.targetKeyIndex(), m_engine.targetKeyCharacter()};
+}
