@@ -92,8 +92,9 @@ bool Tpoji::eventFilter(QObject* watched, QEvent* event)
         return true;
     }
     // A key that types a character (Enter included, the arrows not) sends the focus on, and the
-    // control still gets the key as usual.
-    if (!key->text().isEmpty()) {
+    // control still gets the key as usual. Tab only moves the focus, as it does everywhere.
+    const bool tab = key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab;
+    if (!key->text().isEmpty() && !tab) {
         if (watched == m_list1)
             m_combo1->setFocus(Qt::OtherFocusReason);
         else if (watched == m_combo1 || watched == m_combo1->lineEdit())

@@ -90,6 +90,13 @@ void tst_Tpoji::opensWithNothingChosen()
 
     const auto* ok = dialog->findChild<QPushButton*>(QStringLiteral("command1"));
     QVERIFY(ok && !ok->isDefault());
+    QStringList framed;
+    for (const FramedControl& bevel : dialog->bevels()) {
+        QCOMPARE(bevel.depth, -3);
+        framed.append(bevel.control->objectName());
+    }
+    QCOMPARE(framed, (QStringList{QStringLiteral("List1"), QStringLiteral("Combo1"),
+                                  QStringLiteral("command1"), QStringLiteral("Command2")}));
     for (const QWidget* child : dialog->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
         QVERIFY2(dialog->rect().contains(child->geometry().adjusted(-3, -3, 3, 3)),
                  qPrintable(child->objectName()));
@@ -111,6 +118,11 @@ void tst_Tpoji::keyboardAloneChoosesAndConfirms()
     QCOMPARE(list->selectedItems().value(0)->text(), QStringLiteral("最上段"));
 
     type(Qt::Key_Return);
+    QVERIFY(combo->isAncestorOf(QApplication::focusWidget()) || QApplication::focusWidget() == combo);
+    // Tab goes back round to the list and on again, one control at a time.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
+    QCOMPARE(QApplication::focusWidget(), list);
+    type(Qt::Key_Tab);
     QVERIFY(combo->isAncestorOf(QApplication::focusWidget()) || QApplication::focusWidget() == combo);
     type(Qt::Key_Down);
     type(Qt::Key_Down);
