@@ -3,6 +3,13 @@
 #include "app/JapaneseFont.h"
 #include "app/Tmenu1.h"
 #include "app/Ttitle.h"
+#include "position/Tmain.h"
+#include "position/Tpoji.h"
+#include "scores/Tsmode.h"
+#include "users/Tset.h"
+#include "users/UserSel.h"
+#include "word/Tmain2.h"
+#include "word/Ttango.h"
 
 #include <QIcon>
 
@@ -25,7 +32,15 @@ Application::~Application()
 void Application::registerWindows()
 {
     // One line per window that the flow can go on to.
+    add<UserSel>(WindowId::UserSelection);
+    add<Tset>(WindowId::Registration);
     add<Tmenu1>(WindowId::PracticeMenu);
+    add<Tpoji>(WindowId::PositionSetup);
+    add<Tmain>(WindowId::PositionRun);
+    add<Ttango>(WindowId::WordSetup);
+    add<Tmain2>(WindowId::WordRun);
+    // The score table is made by the selection dialog, which it stays above.
+    add<Tsmode>(WindowId::ScoreSelection);
 }
 
 int Application::run()

@@ -140,3 +140,8 @@ void Tsmode::Command2_Click()
     close();
     m_services.navigator.show(WindowId::Title);
 }
+
+Tscore* Tsmode::scoreWindow() const
+{
+    return m_score;
+}

@@ -24,7 +24,7 @@ public:
     explicit Tsmode(AppServices& services, QWidget* parent = nullptr);
 
     // The open score window, if there is one.
-    Tscore* scoreWindow() const { return m_score; }
+    Tscore* scoreWindow() const;
 
 protected:
     void changeEvent(QEvent* event) override;
