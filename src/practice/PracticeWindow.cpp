@@ -172,7 +172,9 @@ void PracticeWindow::typed(const QString& text)
         deliverDueTicks();
         if (m_clock.hasEnded())
             return;
-        judgeKey(character);
+        // The yen key is byte 0x5C of the Japanese code page, the backslash of the layout; some
+        // keyboard layouts deliver it as the yen sign.
+        judgeKey(character == QChar(0x00A5) ? QChar(u'\\') : character);
     }
 }
 

@@ -235,6 +235,11 @@ void tst_Tmain::backslashShowsAsYen()
     QCOMPARE(f.label("Label1"), QString(QChar(0x00A5)));
     f.type(QLatin1Char('\\'));
     QCOMPARE(f.state.HitCount, 1);
+    // Some Japanese keyboard layouts type the yen sign on that key.
+    QKeyEvent yen(QEvent::KeyPress, Qt::Key_yen, Qt::NoModifier, QString(QChar(0x00A5)));
+    QApplication::sendEvent(f.window, &yen);
+    QCOMPARE(f.state.HitCount, 2);
+    QCOMPARE(f.state.MissCount, 0);
 }
 
 void tst_Tmain::everyKeyReachesTheEngine_data()
