@@ -3,15 +3,9 @@
 #include "app/AppState.h"
 #include "app/MessageBoxes.h"
 #include "practice/KeyboardModel.h"
+#include "practice/TimeModeChoice.h"
 
 PositionSetup::PositionSetup(AppState& state, MessageBoxes& boxes) : m_state(state), m_boxes(boxes) {}
-
-const QStringList& PositionSetup::timeModeTexts()
-{
-    static const QStringList texts{QStringLiteral("３０秒モード"), QStringLiteral("１分モード"),
-                                   QStringLiteral("無制限")};
-    return texts;
-}
 
 SetupOutcome PositionSetup::ConfirmPositionSetup(const QString& selectedGroup, const QString& timeModeText)
 {
@@ -34,10 +28,6 @@ SetupOutcome PositionSetup::ConfirmPositionSetup(const QString& selectedGroup, c
     m_state.FirstKey = chosen->FirstKey;
     m_state.LastKey = chosen->LastKey;
     m_state.CourseNo = static_cast<int16_t>(course);
-
-    // An edited text that names no mode keeps the mode of the last run set up.
-    const qsizetype mode = timeModeTexts().indexOf(timeModeText);
-    if (mode >= 0)
-        m_state.TimeMode = static_cast<int16_t>(mode);
+    TimeModeChoice::apply(timeModeText, m_state.TimeMode);
     return SetupOutcome::Confirmed;
 }

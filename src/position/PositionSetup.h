@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-#include <QStringList>
 
 struct AppState;
 class MessageBoxes;
@@ -19,9 +18,6 @@ class PositionSetup
 {
 public:
     PositionSetup(AppState& state, MessageBoxes& boxes);
-
-    // Combo texts in the order the dialog lists them; index = TimeMode.
-    static const QStringList& timeModeTexts();
 
     SetupOutcome ConfirmPositionSetup(const QString& selectedGroup, const QString& timeModeText);
 

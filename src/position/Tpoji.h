@@ -1,16 +1,10 @@
 #pragma once
 
-#include "look/BevelDialog.h"
+#include "practice/SetupDialog.h"
 
-struct AppServices;
-class QComboBox;
-class QLabel;
-class QListWidget;
-class QPushButton;
-
-// The position drill's setup dialog: which row group to practise and for how long. Made fresh
-// for every opening; confirming opens the practice window, cancelling the practice menu.
-class Tpoji final : public BevelDialog
+// The position drill's setup dialog: which row group to practise and for how long. Confirming
+// opens the practice window; a missing choice is told to the user and the dialog stays open.
+class Tpoji final : public SetupDialog
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(Tpoji)
@@ -18,18 +12,7 @@ class Tpoji final : public BevelDialog
 public:
     explicit Tpoji(AppServices& services, QWidget* parent = nullptr);
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
-    void ConfirmPositionSetup();
-    void cancel();
-
-    AppServices& m_services;
-    QLabel* m_label1 = nullptr;
-    QListWidget* m_list1 = nullptr;
-    QLabel* m_label2 = nullptr;
-    QComboBox* m_combo1 = nullptr;
-    QPushButton* m_command1 = nullptr;
-    QPushButton* m_command2 = nullptr;
+    void start() override;
+    bool listKeyPress(const QKeyEvent& key) override;
 };

@@ -89,8 +89,10 @@ bool SetupDialog::eventFilter(QObject* watched, QEvent* event)
         m_command2->click();
         return true;
     }
-    // Keys that type no character (the arrows) only do what the control does with them.
-    if (key->text().isEmpty())
+    // Keys that type no character (the arrows) only do what the control does with them, and Tab
+    // only moves the focus, as it does everywhere.
+    const bool tab = key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab;
+    if (key->text().isEmpty() || tab)
         return false;
     if (watched == m_list1)
         return listKeyPress(*key);

@@ -35,8 +35,9 @@ protected:
 
     // OK and a double click in the list.
     virtual void start() = 0;
-    // A key that types a character while the list has the focus; true swallows it. Any character
-    // typed in the combo sends the focus on to OK.
+    // A key that types a character (Enter included, Tab not) while the list has the focus; true
+    // swallows it. Any such key typed in the combo sends the focus on to OK, and the combo still
+    // gets it.
     virtual bool listKeyPress(const QKeyEvent& key) = 0;
 
     bool eventFilter(QObject* watched, QEvent* event) override;
