@@ -4,6 +4,7 @@
 //
 // To add a window, add one line to shots() below:
 //     {"Tpoji", [](Gallery& g) -> QWidget* { return new Tpoji(g.services); }},
+// Windows that need users, records or a run under way get them from the Gallery helpers.
 #include "app/AppServices.h"
 #include "app/AppState.h"
 #include "app/HelpIndex.h"
@@ -12,13 +13,27 @@
 #include "app/Tabout.h"
 #include "app/Tmenu1.h"
 #include "app/Ttitle.h"
+#include "position/Tmain.h"
+#include "position/Tpoji.h"
 #include "practice/DateTimeSource.h"
+#include "scores/Tscore.h"
+#include "scores/Tsmode.h"
 #include "settings/SettingsStore.h"
 #include "support/TestSupport.h"
+#include "users/Tset.h"
+#include "users/UserRegistry.h"
+#include "users/UserSel.h"
+#include "word/Tmain2.h"
+#include "word/Ttango.h"
+#include "word/WordLists.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
@@ -27,6 +42,17 @@
 
 #include <functional>
 #include <memory>
+#include <tuple>
+
+// One user's stored results, as the settings file keeps them.
+struct SampleUser
+{
+    QString name;
+    int32_t totalHits;
+    int32_t totalUses;
+    // Record lines by section prefix ("SCORE30:" ...) and course; courses left out stay unplayed.
+    QList<std::tuple<QString, int, QString>> records;
+};
 
 // A program folder of its own (the built one's files linked in, no settings or user file yet)
 // and the services every window is given, with doubles for the boxes and the navigation.
@@ -41,17 +67,165 @@ struct Gallery
     FakeNavigator navigator;
     SystemDateTime clock;
     AppServices services{state, settings, boxes, busy, navigator, clock};
+    // Time stands still in the practice windows, so no tick ends a run while it is pictured.
+    int64_t monotonicMs = 0;
+
+    // The program folder and settings file as the start-up fixes them.
+    void useFolder()
+    {
+        state.AppDir = folder;
+        state.SettingsPath = folder + QStringLiteral("kibarin.ini");
+        settings.setPath(state.SettingsPath);
+    }
+
+    // Registers the users as the registration dialog does, then stores their results; the last
+    // one stays signed in with the totals that sign-in loads.
+    void registerUsers(const QList<SampleUser>& users)
+    {
+        useFolder();
+        UserRegistry registry(state, settings);
+        for (const SampleUser& user : users) {
+            state.CurrentUser = user.name;
+            registry.SeedUserRecords();
+            registry.AppendUserName(user.name);
+            QList<SettingWrite> writes{
+                {user.name, QStringLiteral("TOTAL_HIT"), QString::number(user.totalHits)},
+                {user.name, QStringLiteral("TOTAL_USE"), QString::number(user.totalUses)}};
+            for (const auto& [prefix, course, line] : user.records) {
+                const QString suffix =
+                    prefix.startsWith(QLatin1String("SCORE")) ? QStringLiteral("REC") : QStringLiteral("TAN");
+                writes.append({prefix + user.name, QString::number(course + 1) + suffix, line});
+            }
+            settings.WriteSettings(writes);
+        }
+        registry.LoadTotals();
+    }
+
+    PracticeWindow::MonotonicClock monotonic()
+    {
+        return [this] { return monotonicMs; };
+    }
 };
 
 struct Shot
 {
     QString name;
     std::function<QWidget*(Gallery&)> make;
-    // What to take the picture of once the window is shown; the window itself when empty.
+    // What to do once the window is shown (type into it, open a menu), giving what to take the
+    // picture of: the window itself when empty.
     std::function<QWidget*(QWidget*)> subject = {};
 };
 
 namespace {
+
+const QString kYamada = QStringLiteral("山田太郎");
+
+// A learner some weeks in: the home row and the upper row are good, the lower row is still slow,
+// the whole keyboard not tried for a minute yet.
+SampleUser yamada()
+{
+    return {kYamada,
+            18342,
+            57,
+            {
+                {QStringLiteral("SCORE30:"), 0, QStringLiteral("68,2,66,24/05/12,19:42:07")},
+                {QStringLiteral("SCORE30:"), 1, QStringLiteral("54,4,50,24/05/14,20:03:51")},
+                {QStringLiteral("SCORE30:"), 2, QStringLiteral("37,6,31,24/05/15,21:17:30")},
+                {QStringLiteral("SCORE30:"), 3, QStringLiteral("41,5,36,24/05/20,07:55:12")},
+                {QStringLiteral("SCORE30:"), 5, QStringLiteral("59,3,56,24/05/18,19:08:44")},
+                {QStringLiteral("SCORE30:"), 6, QStringLiteral("46,7,39,24/05/19,22:31:09")},
+                {QStringLiteral("SCORE60:"), 0, QStringLiteral("131,4,127,24/05/16,19:50:26")},
+                {QStringLiteral("SCORE60:"), 1, QStringLiteral("102,9,93,24/05/17,20:12:03")},
+                {QStringLiteral("SCORE60:"), 5, QStringLiteral("118,6,112,24/05/21,06:48:57")},
+                {QStringLiteral("TANGO30:"), 0, QStringLiteral("92,3,89,24/05/22,19:14:38")},
+                {QStringLiteral("TANGO30:"), 1, QStringLiteral("85,5,80,24/05/23,20:40:11")},
+                {QStringLiteral("TANGO30:"), 2, QStringLiteral("77,8,69,24/05/23,20:47:29")},
+                {QStringLiteral("TANGO30:"), 7, QStringLiteral("64,6,58,24/05/25,10:02:45")},
+                {QStringLiteral("TANGO30:"), 8, QStringLiteral("70,2,68,24/05/26,09:31:18")},
+                {QStringLiteral("TANGO60:"), 0, QStringLiteral("187,6,181,24/05/24,19:26:52")},
+                {QStringLiteral("TANGO60:"), 3, QStringLiteral("143,11,132,24/05/27,21:05:33")},
+            }};
+}
+
+// The names the sign-in list shows; Yamada is signed in last.
+QList<SampleUser> sampleUsers()
+{
+    return {{QStringLiteral("suzuki"), 4210, 12, {}},
+            {QStringLiteral("佐藤花子"), 9876, 31, {}},
+            {QStringLiteral("Tanaka Ken"), 150, 1, {}},
+            yamada()};
+}
+
+QWidget* scoreTable(Gallery& g, int16_t view)
+{
+    g.registerUsers(sampleUsers());
+    g.state.ScoreView = view;
+    return new Tscore(g.services);
+}
+
+// The table was read back for the Japanese name, the records in their rows.
+QWidget* tableOfYamada(QWidget* window)
+{
+    const bool filled = window->findChild<QLabel*>(QStringLiteral("Label2"))->text() == kYamada &&
+                        window->findChild<QLabel*>(QStringLiteral("HIT(0)"))->text() != QLatin1String("0 ");
+    return filled ? window : nullptr;
+}
+
+// Selects a course and the one-minute mode, as the user would before pressing OK.
+QWidget* chooseCourse(QWidget* dialog, int row)
+{
+    dialog->findChild<QListWidget*>(QStringLiteral("List1"))->setCurrentRow(row);
+    dialog->findChild<QComboBox*>(QStringLiteral("Combo1"))->setCurrentIndex(1);
+    return dialog;
+}
+
+QString shownText(const QWidget* window, const char* label)
+{
+    return window->findChild<QLabel*>(QLatin1String(label))->text();
+}
+
+// The character the position window asks for, as typed (the yen key types a backslash).
+QChar positionTarget(const QWidget* window)
+{
+    const QString shown = shownText(window, "Label1");
+    return shown == QString(QChar(0x00A5)) ? QLatin1Char('\\') : shown.at(0);
+}
+
+void typeInto(QWidget* window, QChar character)
+{
+    QTest::keyClick(window, character.toLatin1());
+}
+
+// The run under way, or no picture at all: the counters show both hits and misses.
+QWidget* countedBoth(QWidget* window)
+{
+    const bool counted = shownText(window, "Label4") != QLatin1String("0") &&
+                         shownText(window, "Label5") != QLatin1String("0");
+    return counted ? window : nullptr;
+}
+
+// Some hits and a few misses, the next key lit.
+QWidget* typePositionRun(QWidget* window)
+{
+    for (int key = 0; key < 23; ++key)
+        typeInto(window, key % 6 == 5 ? QLatin1Char('@') : positionTarget(window));
+    return countedBoth(window);
+}
+
+// A few words typed, one miss, and the word on screen half typed, so the typed part shows in
+// green under it.
+QWidget* typeWordRun(QWidget* window)
+{
+    for (int word = 0; word < 3; ++word) {
+        for (const QChar character : shownText(window, "Label1"))
+            typeInto(window, character);
+    }
+    typeInto(window, QLatin1Char('@'));
+    const QString word = shownText(window, "Label1");
+    for (const QChar character : word.left(qMax(2, int(word.size()) / 2)))
+        typeInto(window, character);
+    return shownText(window, "Label13").isEmpty() ? nullptr : countedBoth(window);
+}
 
 QWidget* openMenu(QWidget* window, const QString& name)
 {
@@ -70,6 +244,66 @@ QList<Shot> shots()
          [](QWidget* w) { return openMenu(w, QStringLiteral("M4")); }},
         {QStringLiteral("Tabout"), [](Gallery& g) -> QWidget* { return new Tabout(g.folder); }},
         {QStringLiteral("Tmenu1"), [](Gallery& g) -> QWidget* { return new Tmenu1(g.services); }},
+        {QStringLiteral("Tset"),
+         [](Gallery& g) -> QWidget* {
+             g.useFolder();
+             auto* window = new Tset(g.services);
+             window->findChild<QLineEdit*>(QStringLiteral("Text1"))->setText(kYamada);
+             return window;
+         }},
+        {QStringLiteral("UserSel"),
+         [](Gallery& g) -> QWidget* {
+             g.registerUsers(sampleUsers());
+             auto* window = new UserSel(g.services);
+             window->findChild<QListWidget*>(QStringLiteral("List1"))->setCurrentRow(3);
+             return window;
+         }},
+        {QStringLiteral("Tpoji"),
+         [](Gallery& g) -> QWidget* {
+             g.registerUsers(sampleUsers());
+             return new Tpoji(g.services);
+         },
+         [](QWidget* w) { return chooseCourse(w, 0); }},
+        {QStringLiteral("Tmain"),
+         [](Gallery& g) -> QWidget* {
+             g.registerUsers(sampleUsers());
+             g.state.FirstKey = 26; // the home row
+             g.state.LastKey = 37;
+             g.state.CourseNo = 0;
+             g.state.TimeMode = static_cast<int16_t>(TimeModeValue::Seconds30);
+             return new Tmain(g.services, g.monotonic());
+         },
+         typePositionRun},
+        {QStringLiteral("Ttango"),
+         [](Gallery& g) -> QWidget* {
+             g.registerUsers(sampleUsers());
+             return new Ttango(g.services);
+         },
+         [](QWidget* w) { return chooseCourse(w, 2); }},
+        {QStringLiteral("Tmain2"),
+         [](Gallery& g) -> QWidget* {
+             g.registerUsers(sampleUsers());
+             const WordLists::WordListLoad load = WordLists::LoadWordList(g.folder, 0, g.state);
+             if (load.status != WordLists::WordListStatus::Loaded)
+                 return nullptr;
+             g.state.FirstKey = 0;
+             g.state.LastKey = load.lastIndex;
+             g.state.CourseNo = 0;
+             g.state.TimeMode = static_cast<int16_t>(TimeModeValue::Seconds30);
+             return new Tmain2(g.services, g.monotonic());
+         },
+         typeWordRun},
+        {QStringLiteral("Tsmode"),
+         [](Gallery& g) -> QWidget* {
+             g.registerUsers(sampleUsers());
+             auto* window = new Tsmode(g.services);
+             window->findChild<QListWidget*>(QStringLiteral("List1"))->setCurrentRow(0);
+             return window;
+         }},
+        {QStringLiteral("Tscore_1"), [](Gallery& g) { return scoreTable(g, 1); }, tableOfYamada},
+        {QStringLiteral("Tscore_2"), [](Gallery& g) { return scoreTable(g, 2); }, tableOfYamada},
+        {QStringLiteral("Tscore_3"), [](Gallery& g) { return scoreTable(g, 3); }, tableOfYamada},
+        {QStringLiteral("Tscore_4"), [](Gallery& g) { return scoreTable(g, 4); }, tableOfYamada},
         {QStringLiteral("HelpViewer"),
          [](Gallery& g) -> QWidget* {
              auto index = HelpIndex::load(g.folder + QStringLiteral("help/KBR.HLP"));
@@ -163,7 +397,12 @@ void tst_Screenshots::window()
     QVERIFY(window);
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    // The practice windows light the keyboard when they become active, as they do in the program.
+    window->activateWindow();
+    if (!QTest::qWaitForWindowActive(window.get()))
+        qWarning("%s did not become active", qPrintable(entry.name));
     QWidget* subject = entry.subject ? entry.subject(window.get()) : window.get();
+    QVERIFY2(subject, "the steps before the picture left the window as it should be pictured");
     QVERIFY(QTest::qWaitForWindowExposed(subject));
     QTest::qWait(50);
 
