@@ -283,12 +283,13 @@ QList<Shot> shots()
         {QStringLiteral("Tmain2"),
          [](Gallery& g) -> QWidget* {
              g.registerUsers(sampleUsers());
-             const WordLists::WordListLoad load = WordLists::LoadWordList(g.folder, 0, g.state);
+             constexpr int kCList = 2; // the list the setup dialog's picture chooses
+             const WordLists::WordListLoad load = WordLists::LoadWordList(g.folder, kCList, g.state);
              if (load.status != WordLists::WordListStatus::Loaded)
                  return nullptr;
              g.state.FirstKey = 0;
              g.state.LastKey = load.lastIndex;
-             g.state.CourseNo = 0;
+             g.state.CourseNo = kCList;
              g.state.TimeMode = static_cast<int16_t>(TimeModeValue::Seconds30);
              return new Tmain2(g.services, g.monotonic());
          },
