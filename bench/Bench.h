@@ -10,3 +10,8 @@ void addSummaryLine(std::string line);
 void runSettingsBench();
 void runEngineBench();
 void runTmainBench();
+void runStartupBench();
+
+// The start-up benchmark starts this executable again as the program; main hands such a start on.
+bool isStartupChild(int argc, char* argv[]);
+int runStartupChild(int argc, char* argv[]);

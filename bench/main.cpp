@@ -18,10 +18,12 @@ void addSummaryLine(std::string line)
     summary().push_back(std::move(line));
 }
 
-int main()
+int main(int argc, char* argv[])
 {
+    if (isStartupChild(argc, argv))
+        return runStartupChild(argc, argv);
     using Bench = void (*)();
-    for (const Bench bench : {runSettingsBench, runEngineBench, runTmainBench})
+    for (const Bench bench : {runSettingsBench, runEngineBench, runTmainBench, runStartupBench})
         bench();
     for (const std::string& line : summary())
         std::printf("%s\n", line.c_str());
