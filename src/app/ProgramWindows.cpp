@@ -1,0 +1,46 @@
+#include "app/ProgramWindows.h"
+
+#include "app/AppServices.h"
+#include "app/Tmenu1.h"
+#include "app/Ttitle.h"
+#include "app/WindowFlow.h"
+#include "position/Tmain.h"
+#include "position/Tpoji.h"
+#include "scores/Tsmode.h"
+#include "users/Tset.h"
+#include "users/UserSel.h"
+#include "word/Tmain2.h"
+#include "word/Ttango.h"
+
+namespace {
+
+template <class Window> void add(WindowFlow& flow, AppServices& services, WindowId id)
+{
+    flow.registerWindow(id, [&services] { return new Window(services); });
+}
+
+} // namespace
+
+namespace ProgramWindows {
+
+void registerAll(WindowFlow& flow, AppServices& services)
+{
+    // One line per window that the flow can go on to.
+    add<UserSel>(flow, services, WindowId::UserSelection);
+    add<Tset>(flow, services, WindowId::Registration);
+    add<Tmenu1>(flow, services, WindowId::PracticeMenu);
+    add<Tpoji>(flow, services, WindowId::PositionSetup);
+    add<Tmain>(flow, services, WindowId::PositionRun);
+    add<Ttango>(flow, services, WindowId::WordSetup);
+    add<Tmain2>(flow, services, WindowId::WordRun);
+    // The score table is made by the selection dialog, which it stays above.
+    add<Tsmode>(flow, services, WindowId::ScoreSelection);
+}
+
+void attachTitle(WindowFlow& flow, Ttitle& title)
+{
+    flow.setTitleWindow(&title);
+    QObject::connect(&title, &Ttitle::endProgramRequested, &WindowFlow::endProgram);
+}
+
+} // namespace ProgramWindows

@@ -1,0 +1,18 @@
+#pragma once
+
+struct AppServices;
+class Ttitle;
+class WindowFlow;
+
+// The windows of the program as the window flow knows them, set up in one place for the
+// application and for the tests that walk the program's paths.
+namespace ProgramWindows {
+
+// Every window but the title window, each made fresh by its factory when the flow shows it.
+void registerAll(WindowFlow& flow, AppServices& services);
+
+// The title window is made once by the caller and only shown again by the flow; its "終了" ends
+// the program.
+void attachTitle(WindowFlow& flow, Ttitle& title);
+
+} // namespace ProgramWindows
