@@ -260,8 +260,7 @@ QImage banner()
     const int textWidth = QFontMetrics(font).horizontalAdvance(text);
     const int textLeft = (350 - textWidth) / 2;
 
-    // A thin rule above and below, and small keys running out to both ends: the window may cut
-    // the ends off, the text in the middle stays whole.
+    // A thin rule above and below, and small keys running out towards both ends, each key whole.
     painter.fillRect(QRect(0, 2, 350, 1), kTeal);
     painter.fillRect(QRect(0, 37, 350, 1), kTeal);
     const int keyPitch = 14;
@@ -269,7 +268,7 @@ QImage banner()
         for (int n = 0;; ++n) {
             const int x =
                 side == 0 ? textLeft - 10 - keyPitch * (n + 1) : textLeft + textWidth + 10 + keyPitch * n;
-            if (x < -keyPitch || x > 350)
+            if (x < 2 || x + 11 > 347)
                 break;
             const QColor colour = n % 4 == 1 ? kGreen : kDarkGrey;
             outline(painter, cutSquare(x, 13, x + 11, 24, 1), colour);
