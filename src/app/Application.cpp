@@ -12,7 +12,7 @@ Application::Application(int& argc, char** argv) : m_qt(argc, argv)
     JapaneseFont::install();
     QApplication::setWindowIcon(
         QIcon(QCoreApplication::applicationDirPath() + QStringLiteral("/assets/icon.png")));
-    registerWindows();
+    ProgramWindows::registerAll(m_flow, m_services);
 }
 
 Application::~Application()
@@ -20,11 +20,6 @@ Application::~Application()
     // The windows that are still open go before the stores they refer to.
     m_title.reset();
     m_flow.deleteOpenWindows();
-}
-
-void Application::registerWindows()
-{
-    ProgramWindows::registerAll(m_flow, m_services);
 }
 
 int Application::run()

@@ -34,13 +34,6 @@ public:
     int run();
 
 private:
-    // Every window but the title window is made fresh by its factory each time it is shown.
-    template <class Window> void add(WindowId id)
-    {
-        m_flow.registerWindow(id, [this] { return new Window(m_services); });
-    }
-    void registerWindows();
-
     QApplication m_qt;
     AppState m_state;
     SettingsStore m_settings;
