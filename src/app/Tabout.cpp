@@ -51,13 +51,11 @@ Tabout::Tabout(const QString& programFolder, QWidget* parent) : QWidget(parent)
     m_image1->setPixmap(QPixmap(programFolder + QStringLiteral("assets/icon.png")));
     m_image1->setGeometry(16, 24, 49, 49);
 
-    m_command1 = new QPushButton(QStringLiteral("ＯＫ"), this);
-    m_command1->setObjectName(QStringLiteral("Command1"));
-    m_command1->setGeometry(120, 120, 57, 25);
+    m_command1 = WindowLook::placeButton(this, QStringLiteral("Command1"), QStringLiteral("ＯＫ"),
+                                         QRect(120, 120, 57, 25));
     // Outside a dialog a default button only takes Enter while it has the focus; it is the one
     // control here that can hold the focus, so it always has it.
     m_command1->setDefault(true);
-    m_command1->setAutoDefault(true);
     m_command1->setFocus();
     connect(m_command1, &QPushButton::clicked, this, &Tabout::Command1_Click);
 

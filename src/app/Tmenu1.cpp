@@ -4,7 +4,6 @@
 #include "app/Navigator.h"
 #include "look/WindowLook.h"
 
-#include <QKeyEvent>
 #include <QPushButton>
 
 namespace {
@@ -32,11 +31,10 @@ Tmenu1::Tmenu1(AppServices& services, QWidget* parent) : BevelDialog(parent), m_
 
     std::vector<FramedControl> bevels;
     for (int index = 0; index < int(kButtons.size()); ++index) {
-        auto* button = new QPushButton(kButtons[index].caption, this);
-        button->setObjectName(QStringLiteral("Command1(%1)").arg(index));
-        button->setGeometry(40, kButtons[index].top, 145, 25);
-        // Outside a dialog a button takes Enter only as an auto-default one; none is the default.
-        button->setAutoDefault(true);
+        // None is the default button: Enter presses the one that has the focus.
+        auto* button =
+            WindowLook::placeButton(this, QStringLiteral("Command1(%1)").arg(index), kButtons[index].caption,
+                                    QRect(40, kButtons[index].top, 145, 25));
         connect(button, &QPushButton::clicked, this, [this, index] { Command1_Click(index); });
         m_command1[index] = button;
         bevels.push_back({button, -3});
@@ -44,19 +42,10 @@ Tmenu1::Tmenu1(AppServices& services, QWidget* parent) : BevelDialog(parent), m_
     setTabOrder(m_command1[0], m_command1[1]);
     setTabOrder(m_command1[1], m_command1[2]);
     m_command1[0]->setFocus();
+    setCancelButton(m_command1[2]);
     setBevels(std::move(bevels));
 
     WindowLook::fitClientToChildren(*this);
-    WindowLook::centreOnScreen(*this);
-}
-
-void Tmenu1::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-        m_command1[2]->click();
-        return;
-    }
-    BevelDialog::keyPressEvent(event);
 }
 
 void Tmenu1::Command1_Click(int index)

@@ -18,9 +18,6 @@ class Tmenu1 final : public BevelDialog
 public:
     explicit Tmenu1(AppServices& services, QWidget* parent = nullptr);
 
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
-
 private:
     void Command1_Click(int index);
 

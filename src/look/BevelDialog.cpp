@@ -1,8 +1,11 @@
 #include "look/BevelDialog.h"
 
 #include "look/Bevel.h"
+#include "look/WindowLook.h"
 
+#include <QKeyEvent>
 #include <QPainter>
+#include <QPushButton>
 
 BevelDialog::BevelDialog(QWidget* parent) : QWidget(parent) {}
 
@@ -10,6 +13,18 @@ void BevelDialog::setBevels(std::vector<FramedControl> bevels)
 {
     m_bevels = std::move(bevels);
     update();
+}
+
+void BevelDialog::setDefaultButton(QPushButton* button)
+{
+    m_defaultButton = button;
+    if (button)
+        button->setDefault(true);
+}
+
+void BevelDialog::setCancelButton(QPushButton* button)
+{
+    m_cancelButton = button;
 }
 
 void BevelDialog::paintEvent(QPaintEvent* event)
@@ -27,4 +42,35 @@ void BevelDialog::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     update();
+}
+
+void BevelDialog::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (m_shown)
+        return;
+    m_shown = true;
+    WindowLook::centreOnScreen(*this);
+}
+
+void BevelDialog::keyPressEvent(QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (m_defaultButton) {
+            m_defaultButton->click();
+            return;
+        }
+        break;
+    case Qt::Key_Escape:
+        if (m_cancelButton) {
+            m_cancelButton->click();
+            return;
+        }
+        break;
+    default:
+        break;
+    }
+    QWidget::keyPressEvent(event);
 }

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+class QPushButton;
+
 // A framed control of a dialog: the control, placed directly on the dialog, and the depth of
 // its bevel (negative or 0 sunken, positive raised).
 struct FramedControl
@@ -19,6 +21,8 @@ struct FramedControl
 // bevels are drawn over it in the order given, and a resize repaints them. A control that has
 // been deleted is skipped.
 //     setBevels({{List1, -3}, {Combo1, -3}});
+// A dialog centres itself on the screen when it is first shown. Enter or Return that a control
+// passes on presses the default button, Escape the cancel button, where the dialog names one.
 class BevelDialog : public QWidget
 {
     Q_OBJECT
@@ -30,9 +34,18 @@ public:
     const std::vector<FramedControl>& bevels() const { return m_bevels; }
 
 protected:
+    // Also makes the button the default one, drawn as such.
+    void setDefaultButton(QPushButton* button);
+    void setCancelButton(QPushButton* button);
+
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     std::vector<FramedControl> m_bevels;
+    QPointer<QPushButton> m_defaultButton;
+    QPointer<QPushButton> m_cancelButton;
+    bool m_shown = false;
 };

@@ -1,6 +1,8 @@
 #include "look/WindowLook.h"
 
-#include <QGuiApplication>
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
 #include <QScreen>
 #include <QWidget>
 
@@ -64,6 +66,34 @@ void centreOnScreen(QWidget& window)
     const QSize outer = window.frameGeometry().size().expandedTo(window.size());
     window.move(available.left() + (available.width() - outer.width()) / 2,
                 available.top() + (available.height() - outer.height()) / 2);
+}
+
+QPushButton* placeButton(QWidget* parent, const QString& name, const QString& caption, const QRect& area)
+{
+    auto* button = place<QPushButton>(parent, name, area);
+    button->setText(caption);
+    button->setAutoDefault(true);
+    return button;
+}
+
+void useWindowColour(QPushButton& button)
+{
+    QPalette palette = button.palette();
+    palette.setColor(QPalette::Button, QApplication::palette().color(QPalette::Base));
+    button.setPalette(palette);
+}
+
+void useNoteLook(QLabel& label)
+{
+    label.setWordWrap(true);
+    label.setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    label.setFrameStyle(QFrame::Box | QFrame::Plain);
+    label.setLineWidth(1);
+    label.setAutoFillBackground(true);
+    QPalette palette = label.palette();
+    palette.setColor(QPalette::Window, QApplication::palette().color(QPalette::Base));
+    palette.setColor(QPalette::WindowText, QApplication::palette().color(QPalette::Text));
+    label.setPalette(palette);
 }
 
 } // namespace WindowLook

@@ -1,9 +1,12 @@
 #pragma once
 
 #include <QColor>
+#include <QRect>
 #include <QSize>
 #include <QString>
 
+class QLabel;
+class QPushButton;
 class QWidget;
 
 namespace WindowLook {
@@ -28,5 +31,24 @@ void fitClientToChildren(QWidget& window);
 void centreOnScreen(QWidget& window);
 
 inline const QColor kDialogGrey{0xC0, 0xC0, 0xC0};
+
+// A control made on the window, named and placed at its design position.
+template <typename Control> Control* place(QWidget* parent, const QString& name, const QRect& area)
+{
+    auto* control = new Control(parent);
+    control->setObjectName(name);
+    control->setGeometry(area);
+    return control;
+}
+
+// A push button of a dialog. Outside a QDialog a button takes Enter only as an auto-default one,
+// so every button is one: Enter presses the button that has the focus.
+QPushButton* placeButton(QWidget* parent, const QString& name, const QString& caption, const QRect& area);
+
+// The desktop's window colour (the background of text fields) on a button, not the dialog's grey.
+void useWindowColour(QPushButton& button);
+
+// A boxed note on the text fields' colours, its text wrapped from the top left.
+void useNoteLook(QLabel& label);
 
 } // namespace WindowLook

@@ -11,18 +11,6 @@
 #include <QListWidget>
 #include <QPushButton>
 
-namespace {
-
-template <typename Control> Control* place(QWidget* parent, const QString& name, const QRect& area)
-{
-    auto* control = new Control(parent);
-    control->setObjectName(name);
-    control->setGeometry(area);
-    return control;
-}
-
-} // namespace
-
 SetupDialog::SetupDialog(AppServices& services, const Texts& texts, QWidget* parent)
     : BevelDialog(parent), m_services(services)
 {
@@ -32,19 +20,19 @@ SetupDialog::SetupDialog(AppServices& services, const Texts& texts, QWidget* par
                             WindowLook::Frame::FixedNoControlBox);
 
     // The labels show the dialog's grey through: QLabel paints no background of its own.
-    m_label1 = place<QLabel>(this, QStringLiteral("Label1"), QRect(16, 8, 161, 17));
+    m_label1 = WindowLook::place<QLabel>(this, QStringLiteral("Label1"), QRect(16, 8, 161, 17));
     m_label1->setText(texts.listLabel);
 
-    m_list1 = place<QListWidget>(this, QStringLiteral("List1"), QRect(24, 32, 217, 72));
+    m_list1 = WindowLook::place<QListWidget>(this, QStringLiteral("List1"), QRect(24, 32, 217, 72));
     m_list1->addItems(texts.courses);
     // No current item either: otherwise the list would make its first row current on getting the
     // focus and the first arrow press would skip that row.
     m_list1->setCurrentIndex(QModelIndex());
 
-    m_label2 = place<QLabel>(this, QStringLiteral("Label2"), QRect(16, 120, 153, 25));
+    m_label2 = WindowLook::place<QLabel>(this, QStringLiteral("Label2"), QRect(16, 120, 153, 25));
     m_label2->setText(QStringLiteral("練習モード"));
 
-    m_combo1 = place<QComboBox>(this, QStringLiteral("Combo1"), QRect(24, 144, 217, 26));
+    m_combo1 = WindowLook::place<QComboBox>(this, QStringLiteral("Combo1"), QRect(24, 144, 217, 26));
     m_combo1->setEditable(true);
     // Enter in the field must not add the typed text to the list of modes.
     m_combo1->setInsertPolicy(QComboBox::NoInsert);
@@ -52,14 +40,11 @@ SetupDialog::SetupDialog(AppServices& services, const Texts& texts, QWidget* par
     m_combo1->setCurrentIndex(0);
     m_combo1->setEditText(TimeModeChoice::texts().first());
 
-    // Not the default button: Enter presses a button only while it has the focus. Outside a
-    // QDialog that takes autoDefault, which is off by default there.
-    m_command1 = place<QPushButton>(this, QStringLiteral("command1"), QRect(32, 184, 73, 25));
-    m_command1->setText(QStringLiteral("OK"));
-    m_command1->setAutoDefault(true);
-    m_command2 = place<QPushButton>(this, QStringLiteral("Command2"), QRect(160, 184, 65, 25));
-    m_command2->setText(QStringLiteral("ｷｬﾝｾﾙ"));
-    m_command2->setAutoDefault(true);
+    // Not the default button: Enter presses a button only while it has the focus.
+    m_command1 = WindowLook::placeButton(this, QStringLiteral("command1"), QStringLiteral("OK"),
+                                         QRect(32, 184, 73, 25));
+    m_command2 = WindowLook::placeButton(this, QStringLiteral("Command2"), QStringLiteral("ｷｬﾝｾﾙ"),
+                                         QRect(160, 184, 65, 25));
 
     setBevels({{m_list1, -3}, {m_combo1, -3}, {m_command1, -3}, {m_command2, -3}});
     WindowLook::fitClientToChildren(*this);
@@ -76,7 +61,6 @@ SetupDialog::SetupDialog(AppServices& services, const Texts& texts, QWidget* par
     connect(m_command2, &QPushButton::clicked, this, [this] { goOn(WindowId::PracticeMenu); });
 
     m_list1->setFocus();
-    WindowLook::centreOnScreen(*this);
 }
 
 bool SetupDialog::eventFilter(QObject* watched, QEvent* event)

@@ -7,7 +7,6 @@
 #include "scores/ScoreTable.h"
 #include "settings/SettingsStore.h"
 
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 
@@ -37,12 +36,12 @@ Tscore::Tscore(AppServices& services, QWidget* parent) : BevelDialog(parent), m_
     WindowLook::setUpWindow(*this, QStringLiteral("成績"), QSize(622, 341), WindowLook::kDialogGrey,
                             WindowLook::Frame::FixedNoControlBox);
 
-    m_command2 = new QPushButton(QStringLiteral("終了"), this);
-    m_command2->setObjectName(QStringLiteral("Command2"));
-    m_command2->setGeometry(528, 24, 81, 25);
-    // The only control that takes the focus, so Enter always reaches it.
-    m_command2->setDefault(true);
-    m_command2->setAutoDefault(true);
+    m_command2 = WindowLook::placeButton(this, QStringLiteral("Command2"), QStringLiteral("終了"),
+                                         QRect(528, 24, 81, 25));
+    // The only control that takes the focus, so Enter always reaches it; "終了" is also the cancel
+    // button.
+    setDefaultButton(m_command2);
+    setCancelButton(m_command2);
     connect(m_command2, &QPushButton::clicked, this, &Tscore::Command2_Click);
 
     QLabel* user = makeLabel(this, QStringLiteral("USER"), {24, 16, 65, 17}, Qt::AlignHCenter,
@@ -108,7 +107,6 @@ Tscore::Tscore(AppServices& services, QWidget* parent) : BevelDialog(parent), m_
 
 void Tscore::Form_Load()
 {
-    WindowLook::centreOnScreen(*this);
     const AppState& state = m_services.state;
     const auto table = ScoreTable::load(m_services.settings.snapshot(), state.CurrentUser, state.ScoreView);
     // The selection dialog sets a view before it opens this window; any other value leaves the
@@ -128,16 +126,6 @@ void Tscore::Form_Load()
         m_dat[row]->setText(cells.date);
         m_tim[row]->setText(cells.time);
     }
-}
-
-void Tscore::keyPressEvent(QKeyEvent* event)
-{
-    // "終了" is also the cancel button.
-    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-        m_command2->click();
-        return;
-    }
-    BevelDialog::keyPressEvent(event);
 }
 
 void Tscore::Command2_Click()

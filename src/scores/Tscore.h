@@ -22,9 +22,6 @@ public:
 
     explicit Tscore(AppServices& services, QWidget* parent = nullptr);
 
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
-
 private:
     void Form_Load();
     void Command2_Click();

@@ -14,20 +14,6 @@
 #include <QListWidget>
 #include <QPushButton>
 
-namespace {
-
-QPushButton* makeButton(QWidget* window, const QString& name, const QString& caption, QRect place)
-{
-    auto* button = new QPushButton(caption, window);
-    button->setObjectName(name);
-    button->setGeometry(place);
-    // Enter presses the button that has the focus; neither is the default button.
-    button->setAutoDefault(true);
-    return button;
-}
-
-} // namespace
-
 Tsmode::Tsmode(AppServices& services, QWidget* parent) : BevelDialog(parent), m_services(services)
 {
     setObjectName(QStringLiteral("Tsmode"));
@@ -35,22 +21,11 @@ Tsmode::Tsmode(AppServices& services, QWidget* parent) : BevelDialog(parent), m_
     WindowLook::setUpWindow(*this, QStringLiteral("成績表示"), QSize(239, 214), WindowLook::kDialogGrey,
                             WindowLook::Frame::FixedNoControlBox);
 
-    m_label1 = new QLabel(QStringLiteral("表示したい項目を選んでください"), this);
-    m_label1->setObjectName(QStringLiteral("Label1"));
-    m_label1->setGeometry(24, 16, 193, 41);
-    m_label1->setFrameStyle(QFrame::Box | QFrame::Plain);
-    m_label1->setLineWidth(1);
-    m_label1->setWordWrap(true);
-    m_label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    m_label1->setAutoFillBackground(true);
-    QPalette labelPalette = m_label1->palette();
-    labelPalette.setColor(QPalette::Window, labelPalette.color(QPalette::Base));
-    labelPalette.setColor(QPalette::WindowText, labelPalette.color(QPalette::Text));
-    m_label1->setPalette(labelPalette);
+    m_label1 = WindowLook::place<QLabel>(this, QStringLiteral("Label1"), QRect(24, 16, 193, 41));
+    m_label1->setText(QStringLiteral("表示したい項目を選んでください"));
+    WindowLook::useNoteLook(*m_label1);
 
-    m_list1 = new QListWidget(this);
-    m_list1->setObjectName(QStringLiteral("List1"));
-    m_list1->setGeometry(24, 80, 193, 62);
+    m_list1 = WindowLook::place<QListWidget>(this, QStringLiteral("List1"), QRect(24, 80, 193, 62));
     m_list1->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list1->setSortingEnabled(false);
     m_list1->addItems(ScoreSelection::entries());
@@ -60,15 +35,18 @@ Tsmode::Tsmode(AppServices& services, QWidget* parent) : BevelDialog(parent), m_
     m_list1->installEventFilter(this);
     connect(m_list1, &QListWidget::itemDoubleClicked, this, &Tsmode::List1_DblClick);
 
-    m_command1 = makeButton(this, QStringLiteral("Command1"), QStringLiteral("OK"), {32, 176, 65, 25});
+    // Enter presses the button that has the focus; neither is the default button.
+    m_command1 =
+        WindowLook::placeButton(this, QStringLiteral("Command1"), QStringLiteral("OK"), {32, 176, 65, 25});
     connect(m_command1, &QPushButton::clicked, this, &Tsmode::Command1_Click);
-    m_command2 = makeButton(this, QStringLiteral("Command2"), QStringLiteral("ｷｬﾝｾﾙ"), {144, 176, 65, 25});
+    m_command2 = WindowLook::placeButton(this, QStringLiteral("Command2"), QStringLiteral("ｷｬﾝｾﾙ"),
+                                         {144, 176, 65, 25});
     connect(m_command2, &QPushButton::clicked, this, &Tsmode::Command2_Click);
+    setCancelButton(m_command2);
 
     setBevels({{m_list1, -3}, {m_command1, -3}, {m_command2, -3}, {m_label1, -3}});
 
     WindowLook::fitClientToChildren(*this);
-    WindowLook::centreOnScreen(*this);
     m_list1->setFocus();
 }
 
@@ -82,16 +60,6 @@ void Tsmode::changeEvent(QEvent* event)
 void Tsmode::Form_Activate()
 {
     m_list1->setFocus(Qt::ActiveWindowFocusReason);
-}
-
-void Tsmode::keyPressEvent(QKeyEvent* event)
-{
-    // "ｷｬﾝｾﾙ" is the cancel button.
-    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-        m_command2->click();
-        return;
-    }
-    BevelDialog::keyPressEvent(event);
 }
 
 bool Tsmode::eventFilter(QObject* watched, QEvent* event)

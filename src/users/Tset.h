@@ -18,10 +18,6 @@ class Tset final : public BevelDialog
 public:
     explicit Tset(AppServices& services, QWidget* parent = nullptr);
 
-protected:
-    void showEvent(QShowEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-
 private:
     void Command1_Click();
     void Command2_Click();
@@ -32,5 +28,4 @@ private:
     QLineEdit* m_text1 = nullptr;
     QPushButton* m_command1 = nullptr;
     QPushButton* m_command2 = nullptr;
-    bool m_loaded = false;
 };

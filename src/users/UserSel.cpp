@@ -4,8 +4,6 @@
 #include "app/Navigator.h"
 #include "look/WindowLook.h"
 
-#include <QApplication>
-#include <QKeyEvent>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -31,22 +29,6 @@ protected:
     }
 };
 
-template <typename Control> Control* place(QWidget* parent, const QString& name, const QRect& area)
-{
-    auto* control = new Control(parent);
-    control->setObjectName(name);
-    control->setGeometry(area);
-    return control;
-}
-
-// The desktop's window colour (the background of text fields), not the dialog's grey.
-void useWindowColour(QPushButton& button)
-{
-    QPalette palette = button.palette();
-    palette.setColor(QPalette::Button, QApplication::palette().color(QPalette::Base));
-    button.setPalette(palette);
-}
-
 } // namespace
 
 UserSel::UserSel(AppServices& services, QWidget* parent)
@@ -56,7 +38,7 @@ UserSel::UserSel(AppServices& services, QWidget* parent)
     WindowLook::setUpWindow(*this, QStringLiteral("ユーザー選択"), QSize(313, 208), WindowLook::kDialogGrey,
                             WindowLook::Frame::FixedNoControlBox);
 
-    auto* list = place<NameList>(this, QStringLiteral("List1"), QRect(24, 24, 265, 107));
+    auto* list = WindowLook::place<NameList>(this, QStringLiteral("List1"), QRect(24, 24, 265, 107));
     list->onDoubleClick = [this] { signInSelected(); };
     m_list1 = list;
     m_list1->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -67,17 +49,15 @@ UserSel::UserSel(AppServices& services, QWidget* parent)
     // focus and the first arrow press would skip that row.
     m_list1->setCurrentIndex(QModelIndex());
 
-    m_command1 = place<QPushButton>(this, QStringLiteral("Command1"), QRect(136, 168, 73, 25));
-    m_command1->setText(QStringLiteral("OK"));
-    m_command1->setDefault(true);
-    m_command2 = place<QPushButton>(this, QStringLiteral("Command2"), QRect(232, 168, 65, 25));
-    m_command2->setText(QStringLiteral("ｷｬﾝｾﾙ"));
-    // Outside a QDialog a button takes Enter only with autoDefault: then Enter presses the button
-    // that has the focus, and anywhere else it presses OK (keyPressEvent).
-    for (QPushButton* button : {m_command1, m_command2}) {
-        button->setAutoDefault(true);
-        useWindowColour(*button);
-    }
+    m_command1 = WindowLook::placeButton(this, QStringLiteral("Command1"), QStringLiteral("OK"),
+                                         QRect(136, 168, 73, 25));
+    m_command2 = WindowLook::placeButton(this, QStringLiteral("Command2"), QStringLiteral("ｷｬﾝｾﾙ"),
+                                         QRect(232, 168, 65, 25));
+    // Enter presses the button that has the focus, and anywhere else OK.
+    setDefaultButton(m_command1);
+    setCancelButton(m_command2);
+    for (QPushButton* button : {m_command1, m_command2})
+        WindowLook::useWindowColour(*button);
 
     setBevels({{m_list1, -3}, {m_command1, -3}, {m_command2, -3}});
     WindowLook::fitClientToChildren(*this);
@@ -86,31 +66,6 @@ UserSel::UserSel(AppServices& services, QWidget* parent)
     connect(m_command2, &QPushButton::clicked, this, [this] { Command2_Click(); });
 
     m_list1->setFocus();
-}
-
-void UserSel::showEvent(QShowEvent* event)
-{
-    BevelDialog::showEvent(event);
-    if (m_loaded)
-        return;
-    m_loaded = true;
-    WindowLook::centreOnScreen(*this);
-}
-
-void UserSel::keyPressEvent(QKeyEvent* event)
-{
-    // The list and the buttons pass on the keys they do not use.
-    switch (event->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        m_command1->click();
-        return;
-    case Qt::Key_Escape:
-        m_command2->click();
-        return;
-    default:
-        BevelDialog::keyPressEvent(event);
-    }
 }
 
 void UserSel::signInSelected()

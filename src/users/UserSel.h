@@ -17,10 +17,6 @@ class UserSel final : public BevelDialog
 public:
     explicit UserSel(AppServices& services, QWidget* parent = nullptr);
 
-protected:
-    void showEvent(QShowEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-
 private:
     void signInSelected();
     void Command2_Click();
@@ -30,5 +26,4 @@ private:
     QListWidget* m_list1 = nullptr;
     QPushButton* m_command1 = nullptr;
     QPushButton* m_command2 = nullptr;
-    bool m_loaded = false;
 };
