@@ -1,8 +1,5 @@
-#include "app/AppServices.h"
-#include "app/AppState.h"
 #include "position/Tpoji.h"
-#include "practice/DateTimeSource.h"
-#include "settings/SettingsStore.h"
+#include "support/ServicesFixture.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>
@@ -12,40 +9,11 @@
 #include <QPushButton>
 #include <QTest>
 
+using TestSupport::typeToFocus;
+
 namespace {
 
-class FixedDateTime final : public DateTimeSource
-{
-public:
-    QDateTime now() const override { return QDateTime(QDate(2024, 3, 5), QTime(9, 7, 3)); }
-};
-
-struct Fixture
-{
-    AppState state;
-    SettingsStore settings;
-    FakeMessageBoxes boxes;
-    FakeBusyCursor busy;
-    FakeNavigator navigator;
-    FixedDateTime clock;
-    AppServices services{state, settings, boxes, busy, navigator, clock};
-};
-
-// Shows the dialog and waits until it has the keyboard, as it would on the desktop.
-QPointer<Tpoji> openDialog(AppServices& services)
-{
-    QPointer<Tpoji> dialog = new Tpoji(services);
-    dialog->show();
-    dialog->activateWindow();
-    if (!QTest::qWaitForWindowActive(dialog))
-        qWarning("the dialog did not become active");
-    return dialog;
-}
-
-void type(Qt::Key key)
-{
-    QTest::keyClick(QApplication::focusWidget(), key);
-}
+using Fixture = ServicesFixture;
 
 } // namespace
 
@@ -66,7 +34,7 @@ void tst_Tpoji::opensWithNothingChosen()
 {
     Fixture f;
     f.state.TimeMode = 2; // chosen by an earlier dialog: not shown again
-    QPointer<Tpoji> dialog = openDialog(f.services);
+    QPointer<Tpoji> dialog = TestSupport::openShown(new Tpoji(f.services));
     auto* list = dialog->findChild<QListWidget*>(QStringLiteral("List1"));
     auto* combo = dialog->findChild<QComboBox*>(QStringLiteral("Combo1"));
     QVERIFY(list && combo);
@@ -106,35 +74,35 @@ void tst_Tpoji::opensWithNothingChosen()
 void tst_Tpoji::keyboardAloneChoosesAndConfirms()
 {
     Fixture f;
-    QPointer<Tpoji> dialog = openDialog(f.services);
+    QPointer<Tpoji> dialog = TestSupport::openShown(new Tpoji(f.services));
     auto* list = dialog->findChild<QListWidget*>(QStringLiteral("List1"));
     auto* combo = dialog->findChild<QComboBox*>(QStringLiteral("Combo1"));
     auto* ok = dialog->findChild<QPushButton*>(QStringLiteral("command1"));
 
     // The first arrow press chooses the first group; the arrows keep the focus in the list.
     for (int i = 0; i < 5; ++i)
-        type(Qt::Key_Down);
+        typeToFocus(Qt::Key_Down);
     QCOMPARE(QApplication::focusWidget(), list);
     QCOMPARE(list->selectedItems().value(0)->text(), QStringLiteral("最上段"));
 
-    type(Qt::Key_Return);
+    typeToFocus(Qt::Key_Return);
     QVERIFY(combo->isAncestorOf(QApplication::focusWidget()) || QApplication::focusWidget() == combo);
     // Tab goes back round to the list and on again, one control at a time.
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
     QCOMPARE(QApplication::focusWidget(), list);
-    type(Qt::Key_Tab);
+    typeToFocus(Qt::Key_Tab);
     QVERIFY(combo->isAncestorOf(QApplication::focusWidget()) || QApplication::focusWidget() == combo);
-    type(Qt::Key_Down);
-    type(Qt::Key_Down);
+    typeToFocus(Qt::Key_Down);
+    typeToFocus(Qt::Key_Down);
     QCOMPARE(combo->currentText(), QStringLiteral("無制限"));
     QVERIFY(f.navigator.shownWindows.isEmpty());
 
-    type(Qt::Key_Return);
+    typeToFocus(Qt::Key_Return);
     QCOMPARE(QApplication::focusWidget(), ok);
     QCOMPARE(combo->count(), 3); // Enter added nothing to the modes
     QVERIFY(f.navigator.shownWindows.isEmpty());
 
-    type(Qt::Key_Return);
+    typeToFocus(Qt::Key_Return);
     QCOMPARE(f.navigator.shownWindows, QList<WindowId>{WindowId::PositionRun});
     QCOMPARE(f.state.FirstKey, 1);
     QCOMPARE(f.state.LastKey, 13);
@@ -147,7 +115,7 @@ void tst_Tpoji::keyboardAloneChoosesAndConfirms()
 void tst_Tpoji::okWithoutGroupWarnsAndStays()
 {
     Fixture f;
-    QPointer<Tpoji> dialog = openDialog(f.services);
+    QPointer<Tpoji> dialog = TestSupport::openShown(new Tpoji(f.services));
     auto* list = dialog->findChild<QListWidget*>(QStringLiteral("List1"));
     auto* ok = dialog->findChild<QPushButton*>(QStringLiteral("command1"));
     ok->setFocus();
@@ -166,7 +134,7 @@ void tst_Tpoji::okWithoutGroupWarnsAndStays()
 void tst_Tpoji::doubleClickConfirms()
 {
     Fixture f;
-    QPointer<Tpoji> dialog = openDialog(f.services);
+    QPointer<Tpoji> dialog = TestSupport::openShown(new Tpoji(f.services));
     auto* list = dialog->findChild<QListWidget*>(QStringLiteral("List1"));
     auto* combo = dialog->findChild<QComboBox*>(QStringLiteral("Combo1"));
     combo->setCurrentIndex(1);
@@ -202,11 +170,11 @@ void tst_Tpoji::escapeCancels()
     f.state.LastKey = 25;
     f.state.CourseNo = 1;
     f.state.TimeMode = 1;
-    QPointer<Tpoji> dialog = openDialog(f.services);
+    QPointer<Tpoji> dialog = TestSupport::openShown(new Tpoji(f.services));
     auto* list = dialog->findChild<QListWidget*>(QStringLiteral("List1"));
     list->setCurrentRow(3); // a group chosen before the user changed their mind
     dialog->findChild<QWidget*>(focused)->setFocus();
-    type(Qt::Key_Escape);
+    typeToFocus(Qt::Key_Escape);
 
     QCOMPARE(f.navigator.shownWindows, QList<WindowId>{WindowId::PracticeMenu});
     QCOMPARE(f.state.FirstKey, 14);

@@ -1,10 +1,7 @@
 #include "scores/Tscore.h"
 
-#include "app/AppServices.h"
-#include "app/AppState.h"
 #include "look/Bevel.h"
-#include "practice/DateTimeSource.h"
-#include "settings/SettingsStore.h"
+#include "support/ServicesFixture.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>
@@ -12,23 +9,17 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
 
-class FixedDateTime final : public DateTimeSource
-{
-public:
-    QDateTime now() const override { return QDateTime(QDate(1996, 5, 1), QTime(12, 0)); }
-};
-
 const QString kUser = QStringLiteral("山田花子");
 
-struct Fixture
+struct Fixture : ServicesFixture
 {
     Fixture()
     {
+        clock.moment = QDateTime(QDate(1996, 5, 1), QTime(12, 0));
         settings.setPath(dir.filePath(QStringLiteral("kibarin.ini")));
         state.CurrentUser = kUser;
         const QString file = QStringLiteral("[山田花子]\r\nTOTAL_HIT=12345\r\nTOTAL_USE=67\r\n"
@@ -36,15 +27,6 @@ struct Fixture
                                             "[TANGO60:山田花子]\r\n9TAN=120,3,117,96/05/01,12:34:56\r\n");
         TestSupport::writeFile(settings.path(), TestSupport::cp932(file));
     }
-
-    QTemporaryDir dir;
-    AppState state;
-    SettingsStore settings;
-    FakeMessageBoxes boxes;
-    FakeBusyCursor busy;
-    FakeNavigator navigator;
-    FixedDateTime clock;
-    AppServices services{state, settings, boxes, busy, navigator, clock};
 };
 
 QString textOf(const QWidget& window, const QString& name)

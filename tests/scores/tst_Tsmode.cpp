@@ -1,11 +1,8 @@
 #include "scores/Tsmode.h"
 
-#include "app/AppServices.h"
-#include "app/AppState.h"
 #include "look/Bevel.h"
-#include "practice/DateTimeSource.h"
 #include "scores/Tscore.h"
-#include "settings/SettingsStore.h"
+#include "support/ServicesFixture.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>
@@ -14,21 +11,17 @@
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
+
+using TestSupport::typeToFocus;
 
 namespace {
 
-class FixedDateTime final : public DateTimeSource
-{
-public:
-    QDateTime now() const override { return QDateTime(QDate(1996, 5, 1), QTime(12, 0)); }
-};
-
-struct Fixture
+struct Fixture : ServicesFixture
 {
     Fixture()
     {
+        clock.moment = QDateTime(QDate(1996, 5, 1), QTime(12, 0));
         settings.setPath(dir.filePath(QStringLiteral("kibarin.ini")));
         state.CurrentUser = QStringLiteral("abcd");
         state.ScoreView = 0;
@@ -41,27 +34,7 @@ struct Fixture
                                                                                   "TOTAL_USE=3\r\n")
                                                                        .arg(hits)));
     }
-
-    QTemporaryDir dir;
-    AppState state;
-    SettingsStore settings;
-    FakeMessageBoxes boxes;
-    FakeBusyCursor busy;
-    FakeNavigator navigator;
-    FixedDateTime clock;
-    AppServices services{state, settings, boxes, busy, navigator, clock};
 };
-
-// Shown and active, as after the sign-in.
-QPointer<Tsmode> openDialog(AppServices& services)
-{
-    QPointer<Tsmode> dialog = new Tsmode(services);
-    dialog->show();
-    dialog->activateWindow();
-    if (!QTest::qWaitForWindowActive(dialog))
-        qWarning("the dialog did not become active");
-    return dialog;
-}
 
 QListWidget* list1(QWidget* dialog)
 {
@@ -78,11 +51,6 @@ void doubleClick(QListWidget* list, int row)
     const QPoint at = list->visualItemRect(list->item(row)).center();
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
-}
-
-void type(Qt::Key key)
-{
-    QTest::keyClick(QApplication::focusWidget(), key);
 }
 
 QString tableCaption(const Tscore* score)
@@ -118,7 +86,7 @@ private Q_SLOTS:
 void tst_Tsmode::opensWithNothingChosen()
 {
     Fixture f;
-    QPointer<Tsmode> dialog = openDialog(f.services);
+    QPointer<Tsmode> dialog = TestSupport::openShown(new Tsmode(f.services));
     QCOMPARE(dialog->objectName(), QStringLiteral("Tsmode"));
     QCOMPARE(dialog->windowTitle(), QStringLiteral("成績表示"));
     QVERIFY(!(dialog->windowFlags() & (Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
@@ -161,7 +129,7 @@ void tst_Tsmode::opensWithNothingChosen()
                  qPrintable(child->objectName()));
 
     // The first arrow press chooses the first entry.
-    type(Qt::Key_Down);
+    typeToFocus(Qt::Key_Down);
     QCOMPARE(list->selectedItems().value(0)->text(), QStringLiteral("ポジション練習３０秒"));
     delete dialog;
 }
@@ -169,7 +137,7 @@ void tst_Tsmode::opensWithNothingChosen()
 void tst_Tsmode::okWithNothingChosen()
 {
     Fixture f;
-    QPointer<Tsmode> dialog = openDialog(f.services);
+    QPointer<Tsmode> dialog = TestSupport::openShown(new Tsmode(f.services));
     QTest::mouseClick(button(dialog, "Command1"), Qt::LeftButton);
 
     QCOMPARE(f.boxes.shown.size(), 1);
@@ -189,7 +157,7 @@ void tst_Tsmode::okWithNothingChosen()
 void tst_Tsmode::doubleClickOpensTheTable()
 {
     Fixture f;
-    QPointer<Tsmode> dialog = openDialog(f.services);
+    QPointer<Tsmode> dialog = TestSupport::openShown(new Tsmode(f.services));
     doubleClick(list1(dialog), 3);
 
     QCOMPARE(f.state.ScoreView, int16_t{4});
@@ -210,19 +178,19 @@ void tst_Tsmode::doubleClickOpensTheTable()
 void tst_Tsmode::enterInTheListOnlyMovesToOk()
 {
     Fixture f;
-    QPointer<Tsmode> dialog = openDialog(f.services);
+    QPointer<Tsmode> dialog = TestSupport::openShown(new Tsmode(f.services));
     QListWidget* list = list1(dialog);
-    type(Qt::Key_Down);
-    type(Qt::Key_Down);
+    typeToFocus(Qt::Key_Down);
+    typeToFocus(Qt::Key_Down);
     QCOMPARE(list->selectedItems().value(0)->text(), QStringLiteral("ポジション練習１分"));
 
-    type(Qt::Key_Return);
+    typeToFocus(Qt::Key_Return);
     QCOMPARE(QApplication::focusWidget(), button(dialog, "Command1"));
     QVERIFY(!dialog->scoreWindow());
     QCOMPARE(f.state.ScoreView, int16_t{0});
 
     // Enter on the focused OK opens the chosen table.
-    type(Qt::Key_Return);
+    typeToFocus(Qt::Key_Return);
     QCOMPARE(f.state.ScoreView, int16_t{2});
     QVERIFY(dialog->scoreWindow());
     QCOMPARE(tableCaption(dialog->scoreWindow()), QStringLiteral("ポジション練習１分"));
@@ -233,8 +201,8 @@ void tst_Tsmode::escapeGoesBackToTheTitle()
 {
     Fixture f;
     f.state.ScoreView = 3;
-    QPointer<Tsmode> dialog = openDialog(f.services);
-    type(Qt::Key_Escape);
+    QPointer<Tsmode> dialog = TestSupport::openShown(new Tsmode(f.services));
+    typeToFocus(Qt::Key_Escape);
     QTRY_VERIFY(dialog.isNull());
     QCOMPARE(f.navigator.shownWindows, QList<WindowId>{WindowId::Title});
     QCOMPARE(f.state.ScoreView, int16_t{3});
@@ -243,18 +211,18 @@ void tst_Tsmode::escapeGoesBackToTheTitle()
 void tst_Tsmode::closingTheTableComesBackHere()
 {
     Fixture f;
-    QPointer<Tsmode> dialog = openDialog(f.services);
+    QPointer<Tsmode> dialog = TestSupport::openShown(new Tsmode(f.services));
     QListWidget* list = list1(dialog);
     // Opened from the OK button, which holds the focus when the table opens.
     for (int i = 0; i < 3; ++i)
-        type(Qt::Key_Down);
-    type(Qt::Key_Return);
-    type(Qt::Key_Return);
+        typeToFocus(Qt::Key_Down);
+    typeToFocus(Qt::Key_Return);
+    typeToFocus(Qt::Key_Return);
     QPointer<Tscore> score = dialog->scoreWindow();
     QVERIFY(score);
     QTRY_VERIFY(score->isActiveWindow());
 
-    type(Qt::Key_Escape); // 終了
+    typeToFocus(Qt::Key_Escape); // 終了
     QTRY_VERIFY(score.isNull());
     QVERIFY(!dialog->scoreWindow());
     QTRY_VERIFY(dialog->isActiveWindow());
@@ -273,7 +241,7 @@ void tst_Tsmode::closingTheTableComesBackHere()
 void tst_Tsmode::secondOkRaisesTheOpenTable()
 {
     Fixture f;
-    QPointer<Tsmode> dialog = openDialog(f.services);
+    QPointer<Tsmode> dialog = TestSupport::openShown(new Tsmode(f.services));
     doubleClick(list1(dialog), 0);
     QPointer<Tscore> first = dialog->scoreWindow();
     QVERIFY(first);
@@ -284,7 +252,7 @@ void tst_Tsmode::secondOkRaisesTheOpenTable()
     dialog->activateWindow();
     QTRY_VERIFY(dialog->isActiveWindow());
     QTRY_COMPARE(QApplication::focusWidget(), list1(dialog));
-    type(Qt::Key_Down);
+    typeToFocus(Qt::Key_Down);
     QTest::mouseClick(button(dialog, "Command1"), Qt::LeftButton);
 
     QCOMPARE(dialog->scoreWindow(), first.data());
@@ -298,7 +266,7 @@ void tst_Tsmode::secondOkRaisesTheOpenTable()
 void tst_Tsmode::cancelWhileTheTableIsOpen()
 {
     Fixture f;
-    QPointer<Tsmode> dialog = openDialog(f.services);
+    QPointer<Tsmode> dialog = TestSupport::openShown(new Tsmode(f.services));
     doubleClick(list1(dialog), 1);
     QPointer<Tscore> score = dialog->scoreWindow();
     QVERIFY(score);

@@ -2,7 +2,9 @@
 
 #include "settings/Cp932.h"
 
+#include <QApplication>
 #include <QFile>
+#include <QTest>
 
 BoxAnswer FakeMessageBoxes::show(const MessageBoxRequest& request)
 {
@@ -34,6 +36,24 @@ void writeFile(const QString& path, const QByteArray& bytes)
     QFile file(path);
     if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         file.write(bytes);
+}
+
+QString builtAppDir()
+{
+    return qEnvironmentVariable("KIBARIN_APP_DIR") + QLatin1Char('/');
+}
+
+void showActive(QWidget& window)
+{
+    window.show();
+    window.activateWindow();
+    if (!QTest::qWaitForWindowActive(&window))
+        qWarning("the window %s did not become active", qPrintable(window.objectName()));
+}
+
+void typeToFocus(Qt::Key key)
+{
+    QTest::keyClick(QApplication::focusWidget(), key);
 }
 
 } // namespace TestSupport

@@ -6,7 +6,9 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QPointer>
 #include <QString>
+#include <QWidget>
 
 #include <functional>
 
@@ -45,8 +47,15 @@ public:
 class FakeNavigator final : public Navigator
 {
 public:
-    void show(WindowId window) override { shownWindows.append(window); }
+    void show(WindowId window) override
+    {
+        shownWindows.append(window);
+        watchedOpenAtShow.append(watched && watched->isVisible());
+    }
     QList<WindowId> shownWindows;
+    // The window that is left, and for every window shown whether it was still open then.
+    QPointer<QWidget> watched;
+    QList<bool> watchedOpenAtShow;
 };
 
 namespace TestSupport {
@@ -54,4 +63,19 @@ namespace TestSupport {
 QByteArray cp932(const QString& text);
 QByteArray readFile(const QString& path);
 void writeFile(const QString& path, const QByteArray& bytes);
+
+// The built program folder (KIBARIN_APP_DIR) ending in '/': the shipped pictures, word lists and
+// help pages.
+QString builtAppDir();
+
+// Shows the window as the window flow does and waits until it has the keyboard.
+void showActive(QWidget& window);
+template <class Window> QPointer<Window> openShown(Window* window)
+{
+    showActive(*window);
+    return window;
+}
+
+// A key typed into the control that has the focus.
+void typeToFocus(Qt::Key key);
 } // namespace TestSupport

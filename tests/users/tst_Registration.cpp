@@ -1,13 +1,9 @@
 #include "users/Registration.h"
 
-#include "app/AppServices.h"
-#include "app/AppState.h"
-#include "practice/DateTimeSource.h"
-#include "settings/SettingsStore.h"
+#include "support/ServicesFixture.h"
 #include "support/TestSupport.h"
 
 #include <QFile>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -22,25 +18,14 @@ const QString kAgain =
     QStringLiteral("すでに登録されています。このまま継続すると初期化されますが、よろしいですか？");
 const QString kSeed = QStringLiteral("0,0,0,00/00/00,00:00:00");
 
-struct Fixture
+struct Fixture : ServicesFixture
 {
     Fixture()
     {
-        state.AppDir = dir.path() + u'/';
-        state.SettingsPath = state.AppDir + QStringLiteral("kibarin.ini");
-        settings.setPath(state.SettingsPath);
+        useFolder();
         settings.SeedSettingsFile();
     }
     QString listPath() const { return state.AppDir + QStringLiteral("kbr.dat"); }
-
-    QTemporaryDir dir;
-    AppState state;
-    SettingsStore settings;
-    FakeMessageBoxes boxes;
-    FakeBusyCursor busy;
-    FakeNavigator navigator;
-    SystemDateTime clock;
-    AppServices services{state, settings, boxes, busy, navigator, clock};
 };
 
 // abcd registered, then practised: its totals and one record are no longer the seeded ones.

@@ -1,25 +1,19 @@
 #include "users/SignIn.h"
 
-#include "app/AppServices.h"
-#include "app/AppState.h"
-#include "practice/DateTimeSource.h"
-#include "settings/SettingsStore.h"
+#include "support/ServicesFixture.h"
 #include "support/TestSupport.h"
 #include "users/UserRegistry.h"
 
 #include <QFile>
-#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
 
-struct Fixture
+struct Fixture : ServicesFixture
 {
     Fixture()
     {
-        state.AppDir = dir.path() + u'/';
-        state.SettingsPath = state.AppDir + QStringLiteral("kibarin.ini");
-        settings.setPath(state.SettingsPath);
+        useFolder();
         settings.SeedSettingsFile();
         state.CurrentUser = QStringLiteral("before");
         state.TotalHits = 7;
@@ -32,15 +26,6 @@ struct Fixture
         settings.WriteSettings(
             {{name, QStringLiteral("TOTAL_HIT"), totalHit}, {name, QStringLiteral("TOTAL_USE"), totalUse}});
     }
-
-    QTemporaryDir dir;
-    AppState state;
-    SettingsStore settings;
-    FakeMessageBoxes boxes;
-    FakeBusyCursor busy;
-    FakeNavigator navigator;
-    SystemDateTime clock;
-    AppServices services{state, settings, boxes, busy, navigator, clock};
 };
 
 } // namespace

@@ -1,9 +1,6 @@
 #include "users/Tset.h"
 
-#include "app/AppServices.h"
-#include "app/AppState.h"
-#include "practice/DateTimeSource.h"
-#include "settings/SettingsStore.h"
+#include "support/ServicesFixture.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>
@@ -12,34 +9,17 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
-#include <QTemporaryDir>
 #include <QTest>
 
 using TestSupport::readFile;
 
 namespace {
 
-// Records where the program went on, and whether the dialog had already closed by then.
-class OrderNavigator final : public Navigator
-{
-public:
-    void show(WindowId window) override
-    {
-        shown.append(window);
-        dialogOpenAtShow.append(dialog && dialog->isVisible());
-    }
-    QPointer<QWidget> dialog;
-    QList<WindowId> shown;
-    QList<bool> dialogOpenAtShow;
-};
-
-struct Fixture
+struct Fixture : ServicesFixture
 {
     Fixture()
     {
-        state.AppDir = dir.path() + u'/';
-        state.SettingsPath = state.AppDir + QStringLiteral("kibarin.ini");
-        settings.setPath(state.SettingsPath);
+        useFolder();
         settings.SeedSettingsFile();
         state.CurrentUser = QStringLiteral("before");
     }
@@ -49,22 +29,10 @@ struct Fixture
     {
         QPointer<Tset> dialog = new Tset(services);
         dialog->setAttribute(Qt::WA_DeleteOnClose);
-        navigator.dialog = dialog;
-        dialog->show();
-        dialog->activateWindow();
-        if (!QTest::qWaitForWindowActive(dialog))
-            qWarning("the dialog did not become active");
+        navigator.watched = dialog;
+        TestSupport::showActive(*dialog);
         return dialog;
     }
-
-    QTemporaryDir dir;
-    AppState state;
-    SettingsStore settings;
-    FakeMessageBoxes boxes;
-    FakeBusyCursor busy;
-    OrderNavigator navigator;
-    SystemDateTime clock;
-    AppServices services{state, settings, boxes, busy, navigator, clock};
 };
 
 template <typename Control> Control* child(QWidget* window, const char* name)
@@ -182,14 +150,14 @@ void tst_Tset::enterInTextPressesOk()
         QTest::mouseClick(child<QPushButton>(dialog, "Command1"), Qt::LeftButton);
         QCOMPARE(f.boxes.shown.size(), 2);
         QCOMPARE(dialog->focusWidget(), text);
-        QVERIFY(f.navigator.shown.isEmpty());
+        QVERIFY(f.navigator.shownWindows.isEmpty());
         return;
     }
     QCOMPARE(f.boxes.shown.first().text, QStringLiteral("登録終了しました"));
     QCOMPARE(f.state.CurrentUser, typed);
     QCOMPARE(readFile(f.state.AppDir + QStringLiteral("kbr.dat")), QByteArray("abcd\r\n"));
-    QCOMPARE(f.navigator.shown, QList<WindowId>{WindowId::PracticeMenu});
-    QCOMPARE(f.navigator.dialogOpenAtShow, QList<bool>{false});
+    QCOMPARE(f.navigator.shownWindows, QList<WindowId>{WindowId::PracticeMenu});
+    QCOMPARE(f.navigator.watchedOpenAtShow, QList<bool>{false});
     QTRY_VERIFY(dialog.isNull());
 }
 
@@ -199,7 +167,7 @@ void tst_Tset::enterAtTheQuestionChangesNothing()
     f.open();
     QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("abcd"));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Enter);
-    QTRY_VERIFY(f.navigator.shown.size() == 1);
+    QTRY_VERIFY(f.navigator.shownWindows.size() == 1);
     const QByteArray settingsBefore = readFile(f.state.SettingsPath);
 
     QPointer<Tset> again = f.open();
@@ -210,7 +178,7 @@ void tst_Tset::enterAtTheQuestionChangesNothing()
     QVERIFY(again && again->isVisible());
     QCOMPARE(child<QLineEdit>(again, "Text1")->text(), QStringLiteral("ABCD"));
     QCOMPARE(readFile(f.state.SettingsPath), settingsBefore);
-    QCOMPARE(f.navigator.shown.size(), 1);
+    QCOMPARE(f.navigator.shownWindows.size(), 1);
 }
 
 void tst_Tset::escapeCancels_data()
@@ -231,8 +199,8 @@ void tst_Tset::escapeCancels()
     control->setFocus();
     QTest::keyClick(control, Qt::Key_Escape);
 
-    QCOMPARE(f.navigator.shown, QList<WindowId>{WindowId::Title});
-    QCOMPARE(f.navigator.dialogOpenAtShow, QList<bool>{false});
+    QCOMPARE(f.navigator.shownWindows, QList<WindowId>{WindowId::Title});
+    QCOMPARE(f.navigator.watchedOpenAtShow, QList<bool>{false});
     QVERIFY(f.boxes.shown.isEmpty());
     QCOMPARE(f.state.CurrentUser, QStringLiteral("before"));
     QVERIFY(!QFile::exists(f.state.AppDir + QStringLiteral("kbr.dat")));

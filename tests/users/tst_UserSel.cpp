@@ -1,9 +1,6 @@
 #include "users/UserSel.h"
 
-#include "app/AppServices.h"
-#include "app/AppState.h"
-#include "practice/DateTimeSource.h"
-#include "settings/SettingsStore.h"
+#include "support/ServicesFixture.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>
@@ -11,7 +8,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
-#include <QTemporaryDir>
 #include <QTest>
 
 using TestSupport::cp932;
@@ -19,27 +15,11 @@ using TestSupport::writeFile;
 
 namespace {
 
-// Records where the program went on, and whether the dialog had already closed by then.
-class OrderNavigator final : public Navigator
-{
-public:
-    void show(WindowId window) override
-    {
-        shown.append(window);
-        dialogOpenAtShow.append(dialog && dialog->isVisible());
-    }
-    QPointer<QWidget> dialog;
-    QList<WindowId> shown;
-    QList<bool> dialogOpenAtShow;
-};
-
-struct Fixture
+struct Fixture : ServicesFixture
 {
     Fixture()
     {
-        state.AppDir = dir.path() + u'/';
-        state.SettingsPath = state.AppDir + QStringLiteral("kibarin.ini");
-        settings.setPath(state.SettingsPath);
+        useFolder();
         settings.SeedSettingsFile();
         state.AfterSignIn = 1;
         state.CurrentUser = QStringLiteral("before");
@@ -61,11 +41,8 @@ struct Fixture
     {
         QPointer<UserSel> dialog = new UserSel(services);
         dialog->setAttribute(Qt::WA_DeleteOnClose);
-        navigator.dialog = dialog;
-        dialog->show();
-        dialog->activateWindow();
-        if (!QTest::qWaitForWindowActive(dialog))
-            qWarning("the dialog did not become active");
+        navigator.watched = dialog;
+        TestSupport::showActive(*dialog);
         list = dialog->findChild<QListWidget*>(QStringLiteral("List1"));
         return dialog;
     }
@@ -74,14 +51,6 @@ struct Fixture
     QPoint rowCentre(int row) const { return list->visualItemRect(list->item(row)).center(); }
     QPoint belowTheNames() const { return QPoint(10, list->viewport()->height() - 5); }
 
-    QTemporaryDir dir;
-    AppState state;
-    SettingsStore settings;
-    FakeMessageBoxes boxes;
-    FakeBusyCursor busy;
-    OrderNavigator navigator;
-    SystemDateTime clock;
-    AppServices services{state, settings, boxes, busy, navigator, clock};
     QListWidget* list = nullptr;
 };
 
@@ -200,7 +169,7 @@ void tst_UserSel::enterWithNothingSelectedWarns()
     QCOMPARE(f.boxes.shown.first().title, QStringLiteral("ユーザー"));
     QVERIFY(dialog && dialog->isVisible());
     QCOMPARE(dialog->focusWidget(), f.list);
-    QVERIFY(f.navigator.shown.isEmpty());
+    QVERIFY(f.navigator.shownWindows.isEmpty());
     QCOMPARE(f.state.CurrentUser, QStringLiteral("before"));
 
     // From the OK button too, and the focus goes back to the list.
@@ -242,8 +211,8 @@ void tst_UserSel::doubleClickSignsIn()
     QCOMPARE(f.state.CurrentUser, name);
     QCOMPARE(f.state.TotalHits, totalHits);
     QCOMPARE(f.state.TotalUses, totalUses);
-    QCOMPARE(f.navigator.shown, QList<WindowId>{next});
-    QCOMPARE(f.navigator.dialogOpenAtShow, QList<bool>{false});
+    QCOMPARE(f.navigator.shownWindows, QList<WindowId>{next});
+    QCOMPARE(f.navigator.watchedOpenAtShow, QList<bool>{false});
     QTRY_VERIFY(dialog.isNull());
 }
 
@@ -269,12 +238,12 @@ void tst_UserSel::doubleClickBelowTheNames()
     if (selectedBefore < 0) {
         QCOMPARE(f.boxes.shown.size(), 1);
         QCOMPARE(f.boxes.shown.first().text, QStringLiteral("選んでください"));
-        QVERIFY(f.navigator.shown.isEmpty());
+        QVERIFY(f.navigator.shownWindows.isEmpty());
         return;
     }
     QVERIFY(f.boxes.shown.isEmpty());
     QCOMPARE(f.state.CurrentUser, QStringLiteral("abcd"));
-    QCOMPARE(f.navigator.shown, QList<WindowId>{WindowId::PracticeMenu});
+    QCOMPARE(f.navigator.shownWindows, QList<WindowId>{WindowId::PracticeMenu});
 }
 
 void tst_UserSel::unregisteredNameStaysSelected()
@@ -290,7 +259,7 @@ void tst_UserSel::unregisteredNameStaysSelected()
     QVERIFY(dialog && dialog->isVisible());
     QCOMPARE(f.list->selectedItems().size(), 1);
     QCOMPARE(f.list->selectedItems().first()->text(), QStringLiteral("ghost"));
-    QVERIFY(f.navigator.shown.isEmpty());
+    QVERIFY(f.navigator.shownWindows.isEmpty());
 }
 
 // Down from no current entry reaches the first name, not the second.
@@ -303,7 +272,7 @@ void tst_UserSel::keyboardAloneSignsIn()
     QTest::keyClick(f.list, Qt::Key_Enter);
     QVERIFY(f.boxes.shown.isEmpty());
     QCOMPARE(f.state.CurrentUser, QStringLiteral("abcd"));
-    QCOMPARE(f.navigator.shown, QList<WindowId>{WindowId::PracticeMenu});
+    QCOMPARE(f.navigator.shownWindows, QList<WindowId>{WindowId::PracticeMenu});
 }
 
 void tst_UserSel::escapeCancels()
@@ -315,8 +284,8 @@ void tst_UserSel::escapeCancels()
     QTest::mouseClick(f.list->viewport(), Qt::LeftButton, {}, f.rowCentre(0));
     QTest::keyClick(f.list, Qt::Key_Escape);
 
-    QCOMPARE(f.navigator.shown, QList<WindowId>{WindowId::Title});
-    QCOMPARE(f.navigator.dialogOpenAtShow, QList<bool>{false});
+    QCOMPARE(f.navigator.shownWindows, QList<WindowId>{WindowId::Title});
+    QCOMPARE(f.navigator.watchedOpenAtShow, QList<bool>{false});
     QVERIFY(f.boxes.shown.isEmpty());
     QCOMPARE(f.state.CurrentUser, QStringLiteral("before"));
     QCOMPARE(f.state.TotalHits, 7);

@@ -1,7 +1,4 @@
-#include "app/AppServices.h"
-#include "app/AppState.h"
-#include "practice/DateTimeSource.h"
-#include "settings/SettingsStore.h"
+#include "support/ServicesFixture.h"
 #include "support/TestSupport.h"
 #include "word/Ttango.h"
 
@@ -11,23 +8,18 @@
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
+
+using TestSupport::typeToFocus;
 
 namespace {
 
-class FixedDateTime final : public DateTimeSource
-{
-public:
-    QDateTime now() const override { return QDateTime(QDate(2024, 3, 5), QTime(9, 7, 3)); }
-};
-
 // A program folder holding the C list only.
-struct Fixture
+struct Fixture : ServicesFixture
 {
     Fixture()
     {
-        state.AppDir = dir.path() + u'/';
+        state.AppDir = folder();
         TestSupport::writeFile(state.AppDir + QStringLiteral("tc.dat"),
                                TestSupport::cp932(QStringLiteral("int\r\nchar\r\nvoid\r\n")));
         state.FirstKey = 14;
@@ -44,32 +36,7 @@ struct Fixture
         QCOMPARE(state.TimeMode, 1);
         QVERIFY(state.WordList[0].isEmpty());
     }
-
-    QTemporaryDir dir;
-    AppState state;
-    SettingsStore settings;
-    FakeMessageBoxes boxes;
-    FakeBusyCursor busy;
-    FakeNavigator navigator;
-    FixedDateTime clock;
-    AppServices services{state, settings, boxes, busy, navigator, clock};
 };
-
-// Shows the dialog and waits until it has the keyboard, as it would on the desktop.
-QPointer<Ttango> openDialog(AppServices& services)
-{
-    QPointer<Ttango> dialog = new Ttango(services);
-    dialog->show();
-    dialog->activateWindow();
-    if (!QTest::qWaitForWindowActive(dialog))
-        qWarning("the dialog did not become active");
-    return dialog;
-}
-
-void type(Qt::Key key)
-{
-    QTest::keyClick(QApplication::focusWidget(), key);
-}
 
 bool comboHasFocus(const QComboBox* combo)
 {
@@ -97,7 +64,7 @@ void tst_Ttango::opensWithNothingChosen()
 {
     Fixture f;
     f.state.TimeMode = 2; // chosen by an earlier dialog: not shown again
-    QPointer<Ttango> dialog = openDialog(f.services);
+    QPointer<Ttango> dialog = TestSupport::openShown(new Ttango(f.services));
     auto* list = dialog->findChild<QListWidget*>(QStringLiteral("List1"));
     auto* combo = dialog->findChild<QComboBox*>(QStringLiteral("Combo1"));
     auto* ok = dialog->findChild<QPushButton*>(QStringLiteral("command1"));
@@ -137,7 +104,7 @@ void tst_Ttango::opensWithNothingChosen()
 void tst_Ttango::keyboardAloneStartsTheRun()
 {
     Fixture f;
-    QPointer<Ttango> dialog = openDialog(f.services);
+    QPointer<Ttango> dialog = TestSupport::openShown(new Ttango(f.services));
     auto* list = dialog->findChild<QListWidget*>(QStringLiteral("List1"));
     auto* combo = dialog->findChild<QComboBox*>(QStringLiteral("Combo1"));
     auto* ok = dialog->findChild<QPushButton*>(QStringLiteral("command1"));
@@ -145,26 +112,26 @@ void tst_Ttango::keyboardAloneStartsTheRun()
     // The first arrow press chooses the first list; arrows and other characters keep the focus
     // in the list, only Enter moves on.
     for (int i = 0; i < 3; ++i)
-        type(Qt::Key_Down);
+        typeToFocus(Qt::Key_Down);
     QCOMPARE(list->selectedItems().value(0)->text(), QStringLiteral("Ｃ言語"));
     QTest::keyClick(list, Qt::Key_1);
     QCOMPARE(QApplication::focusWidget(), list);
     QCOMPARE(list->selectedItems().value(0)->text(), QStringLiteral("Ｃ言語"));
 
-    type(Qt::Key_Return);
+    typeToFocus(Qt::Key_Return);
     QVERIFY(comboHasFocus(combo));
     QCOMPARE(list->selectedItems().value(0)->text(), QStringLiteral("Ｃ言語"));
-    type(Qt::Key_Down);
+    typeToFocus(Qt::Key_Down);
     QCOMPARE(combo->currentText(), QStringLiteral("１分モード"));
     QVERIFY(f.navigator.shownWindows.isEmpty());
 
-    type(Qt::Key_Return);
+    typeToFocus(Qt::Key_Return);
     QCOMPARE(QApplication::focusWidget(), ok);
     QCOMPARE(combo->count(), 3); // Enter added nothing to the modes
     QVERIFY(f.navigator.shownWindows.isEmpty());
 
     f.state.TimeMode = 2;
-    type(Qt::Key_Return);
+    typeToFocus(Qt::Key_Return);
     QCOMPARE(f.navigator.shownWindows, QList<WindowId>{WindowId::WordRun});
     QVERIFY(f.boxes.shown.isEmpty());
     QCOMPARE(f.state.CourseNo, 2);
@@ -178,7 +145,7 @@ void tst_Ttango::keyboardAloneStartsTheRun()
 void tst_Ttango::keyInComboGoesOnToOkAndStillTypes()
 {
     Fixture f;
-    QPointer<Ttango> dialog = openDialog(f.services);
+    QPointer<Ttango> dialog = TestSupport::openShown(new Ttango(f.services));
     auto* list = dialog->findChild<QListWidget*>(QStringLiteral("List1"));
     auto* combo = dialog->findChild<QComboBox*>(QStringLiteral("Combo1"));
     auto* ok = dialog->findChild<QPushButton*>(QStringLiteral("command1"));
@@ -191,7 +158,7 @@ void tst_Ttango::keyInComboGoesOnToOkAndStillTypes()
     QCOMPARE(combo->currentText(), QStringLiteral("３０秒モードx"));
 
     // A mode text that names no mode keeps the last run's mode.
-    type(Qt::Key_Space);
+    typeToFocus(Qt::Key_Space);
     QCOMPARE(f.navigator.shownWindows, QList<WindowId>{WindowId::WordRun});
     QCOMPARE(f.state.TimeMode, 1);
     QCOMPARE(f.state.CourseNo, 2);
@@ -201,7 +168,7 @@ void tst_Ttango::keyInComboGoesOnToOkAndStillTypes()
 void tst_Ttango::okWithoutListWarnsAndStays()
 {
     Fixture f;
-    QPointer<Ttango> dialog = openDialog(f.services);
+    QPointer<Ttango> dialog = TestSupport::openShown(new Ttango(f.services));
     auto* list = dialog->findChild<QListWidget*>(QStringLiteral("List1"));
     auto* ok = dialog->findChild<QPushButton*>(QStringLiteral("command1"));
     ok->setFocus();
@@ -221,12 +188,12 @@ void tst_Ttango::okWithoutListWarnsAndStays()
 void tst_Ttango::missingListWarnsAndStays()
 {
     Fixture f;
-    QPointer<Ttango> dialog = openDialog(f.services);
+    QPointer<Ttango> dialog = TestSupport::openShown(new Ttango(f.services));
     auto* list = dialog->findChild<QListWidget*>(QStringLiteral("List1"));
     auto* ok = dialog->findChild<QPushButton*>(QStringLiteral("command1"));
     list->setCurrentRow(8);
     ok->setFocus();
-    type(Qt::Key_Return);
+    typeToFocus(Qt::Key_Return);
 
     QCOMPARE(f.boxes.shown.size(), 1);
     QCOMPARE(f.boxes.shown.first().text, QStringLiteral("単語ファイルが見つかりません\r\nttango.dat"));
@@ -239,7 +206,7 @@ void tst_Ttango::missingListWarnsAndStays()
     // Another list still starts from the same dialog.
     list->setCurrentRow(2);
     ok->setFocus();
-    type(Qt::Key_Return);
+    typeToFocus(Qt::Key_Return);
     QCOMPARE(f.navigator.shownWindows, QList<WindowId>{WindowId::WordRun});
     QCOMPARE(f.state.CourseNo, 2);
     QTRY_VERIFY(dialog.isNull());
@@ -249,7 +216,7 @@ void tst_Ttango::doubleClickStarts()
 {
     Fixture f;
     TestSupport::writeFile(f.state.AppDir + QStringLiteral("ttango.dat"), QByteArray("Kibarin,\"a,b\"\r\n"));
-    QPointer<Ttango> dialog = openDialog(f.services);
+    QPointer<Ttango> dialog = TestSupport::openShown(new Ttango(f.services));
     auto* list = dialog->findChild<QListWidget*>(QStringLiteral("List1"));
     auto* combo = dialog->findChild<QComboBox*>(QStringLiteral("Combo1"));
     combo->setCurrentIndex(2);
@@ -282,12 +249,12 @@ void tst_Ttango::escapeCancels()
     QFETCH(QString, focused);
 
     Fixture f;
-    QPointer<Ttango> dialog = openDialog(f.services);
+    QPointer<Ttango> dialog = TestSupport::openShown(new Ttango(f.services));
     auto* list = dialog->findChild<QListWidget*>(QStringLiteral("List1"));
     list->setCurrentRow(2); // a list chosen before the user changed their mind
     dialog->findChild<QComboBox*>(QStringLiteral("Combo1"))->setCurrentIndex(2);
     dialog->findChild<QWidget*>(focused)->setFocus();
-    type(Qt::Key_Escape);
+    typeToFocus(Qt::Key_Escape);
 
     QCOMPARE(f.navigator.shownWindows, QList<WindowId>{WindowId::PracticeMenu});
     QVERIFY(f.boxes.shown.isEmpty());
