@@ -11,9 +11,9 @@
 #include "app/Ttitle.h"
 #include "app/WindowFlow.h"
 #include "position/Tmain.h"
-#include "practice/DateTimeSource.h"
 #include "practice/PracticeWindow.h"
 #include "settings/SettingsStore.h"
+#include "support/ServicesFixture.h"
 #include "support/TestSupport.h"
 
 #include <algorithm>
@@ -33,12 +33,6 @@
 #include <QTimer>
 
 namespace {
-
-class FixedDateTime final : public DateTimeSource
-{
-public:
-    QDateTime now() const override { return QDateTime(QDate(2024, 3, 5), QTime(9, 7, 3)); }
-};
 
 const QByteArray kSeedRecord = "0,0,0,00/00/00,00:00:00";
 const QByteArray kSystemSections = "[KB_SYSTEM]\r\nNOW_USER=NOTHING\r\nENTRY=0\r\n[ENTRY_NAME]\r\nNAME=\r\n";

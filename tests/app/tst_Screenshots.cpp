@@ -15,10 +15,10 @@
 #include "app/Ttitle.h"
 #include "position/Tmain.h"
 #include "position/Tpoji.h"
-#include "practice/DateTimeSource.h"
 #include "scores/Tscore.h"
 #include "scores/Tsmode.h"
 #include "settings/SettingsStore.h"
+#include "support/ServicesFixture.h"
 #include "support/TestSupport.h"
 #include "users/Tset.h"
 #include "users/UserRegistry.h"
@@ -37,7 +37,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <functional>
@@ -56,27 +55,10 @@ struct SampleUser
 
 // A program folder of its own (the built one's files linked in, no settings or user file yet)
 // and the services every window is given, with doubles for the boxes and the navigation.
-struct Gallery
+struct Gallery : ServicesFixture
 {
-    QTemporaryDir dir;
-    QString folder; // ends in '/'
-    AppState state;
-    SettingsStore settings;
-    FakeMessageBoxes boxes;
-    FakeBusyCursor busy;
-    FakeNavigator navigator;
-    SystemDateTime clock;
-    AppServices services{state, settings, boxes, busy, navigator, clock};
     // Time stands still in the practice windows, so no tick ends a run while it is pictured.
     int64_t monotonicMs = 0;
-
-    // The program folder and settings file as the start-up fixes them.
-    void useFolder()
-    {
-        state.AppDir = folder;
-        state.SettingsPath = folder + QStringLiteral("kibarin.ini");
-        settings.setPath(state.SettingsPath);
-    }
 
     // Registers the users as the registration dialog does, then stores their results; the last
     // one stays signed in with the totals that sign-in loads.
@@ -237,12 +219,14 @@ QWidget* openMenu(QWidget* window, const QString& name)
 QList<Shot> shots()
 {
     return {
-        {QStringLiteral("Ttitle"), [](Gallery& g) -> QWidget* { return new Ttitle(g.services, g.folder); }},
-        {QStringLiteral("Ttitle_M1"), [](Gallery& g) -> QWidget* { return new Ttitle(g.services, g.folder); },
+        {QStringLiteral("Ttitle"), [](Gallery& g) -> QWidget* { return new Ttitle(g.services, g.folder()); }},
+        {QStringLiteral("Ttitle_M1"),
+         [](Gallery& g) -> QWidget* { return new Ttitle(g.services, g.folder()); },
          [](QWidget* w) { return openMenu(w, QStringLiteral("M1")); }},
-        {QStringLiteral("Ttitle_M4"), [](Gallery& g) -> QWidget* { return new Ttitle(g.services, g.folder); },
+        {QStringLiteral("Ttitle_M4"),
+         [](Gallery& g) -> QWidget* { return new Ttitle(g.services, g.folder()); },
          [](QWidget* w) { return openMenu(w, QStringLiteral("M4")); }},
-        {QStringLiteral("Tabout"), [](Gallery& g) -> QWidget* { return new Tabout(g.folder); }},
+        {QStringLiteral("Tabout"), [](Gallery& g) -> QWidget* { return new Tabout(g.folder()); }},
         {QStringLiteral("Tmenu1"), [](Gallery& g) -> QWidget* { return new Tmenu1(g.services); }},
         {QStringLiteral("Tset"),
          [](Gallery& g) -> QWidget* {
@@ -284,7 +268,7 @@ QList<Shot> shots()
          [](Gallery& g) -> QWidget* {
              g.registerUsers(sampleUsers());
              constexpr int kCList = 2; // the list the setup dialog's picture chooses
-             const WordLists::WordListLoad load = WordLists::LoadWordList(g.folder, kCList, g.state);
+             const WordLists::WordListLoad load = WordLists::LoadWordList(g.folder(), kCList, g.state);
              if (load.status != WordLists::WordListStatus::Loaded)
                  return nullptr;
              g.state.FirstKey = 0;
@@ -307,17 +291,17 @@ QList<Shot> shots()
         {QStringLiteral("Tscore_4"), [](Gallery& g) { return scoreTable(g, 4); }, tableOfYamada},
         {QStringLiteral("HelpViewer"),
          [](Gallery& g) -> QWidget* {
-             auto index = HelpIndex::load(g.folder + QStringLiteral("help/KBR.HLP"));
+             auto index = HelpIndex::load(g.folder() + QStringLiteral("help/KBR.HLP"));
              auto* viewer =
-                 new HelpViewer(std::move(index.value()), g.folder + QStringLiteral("help/"), g.boxes);
+                 new HelpViewer(std::move(index.value()), g.folder() + QStringLiteral("help/"), g.boxes);
              viewer->showContents();
              return viewer;
          }},
         {QStringLiteral("HelpViewer_search"),
          [](Gallery& g) -> QWidget* {
-             auto index = HelpIndex::load(g.folder + QStringLiteral("help/KBR.HLP"));
+             auto index = HelpIndex::load(g.folder() + QStringLiteral("help/KBR.HLP"));
              auto* viewer =
-                 new HelpViewer(std::move(index.value()), g.folder + QStringLiteral("help/"), g.boxes);
+                 new HelpViewer(std::move(index.value()), g.folder() + QStringLiteral("help/"), g.boxes);
              viewer->showKeywordSearch();
              return viewer;
          }},
@@ -385,13 +369,12 @@ void tst_Screenshots::window()
     QFETCH(int, shot);
     const Shot entry = shots().at(shot);
     Gallery gallery;
-    gallery.folder = gallery.dir.path() + QStringLiteral("/");
     const QDir app(m_appDir);
     for (const QFileInfo& file : app.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot)) {
         const QString name = file.fileName();
         if (name == QLatin1String("kibarin.ini") || name == QLatin1String("kbr.dat"))
             continue;
-        QVERIFY(QFile::link(file.absoluteFilePath(), gallery.folder + name));
+        QVERIFY(QFile::link(file.absoluteFilePath(), gallery.folder() + name));
     }
 
     std::unique_ptr<QWidget> window(entry.make(gallery));

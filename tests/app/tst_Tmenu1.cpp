@@ -1,9 +1,6 @@
-#include "app/AppServices.h"
-#include "app/AppState.h"
 #include "app/Tmenu1.h"
 #include "look/Bevel.h"
-#include "practice/DateTimeSource.h"
-#include "settings/SettingsStore.h"
+#include "support/ServicesFixture.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>
@@ -27,34 +24,26 @@ private Q_SLOTS:
 private:
     Tmenu1* openMenu();
 
-    AppState m_state;
-    SettingsStore m_settings;
-    FakeMessageBoxes m_boxes;
-    FakeBusyCursor m_busy;
-    FakeNavigator m_navigator;
-    SystemDateTime m_clock;
-    AppServices m_services{m_state, m_settings, m_boxes, m_busy, m_navigator, m_clock};
+    ServicesFixture m_f;
 };
 
 void tst_Tmenu1::init()
 {
-    m_navigator.shownWindows.clear();
+    m_f.navigator.shownWindows.clear();
+    m_f.navigator.watchedOpenAtShow.clear();
 }
 
 Tmenu1* tst_Tmenu1::openMenu()
 {
-    auto* menu = new Tmenu1(m_services);
+    auto* menu = new Tmenu1(m_f.services);
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->show();
-    menu->activateWindow();
-    if (!QTest::qWaitForWindowActive(menu))
-        qWarning("the practice menu did not become active");
+    TestSupport::showActive(*menu);
     return menu;
 }
 
 void tst_Tmenu1::looksLikeThePracticeMenu()
 {
-    Tmenu1 menu(m_services);
+    Tmenu1 menu(m_f.services);
     QCOMPARE(menu.windowTitle(), QStringLiteral("練習メニュー"));
     QVERIFY(!(menu.windowFlags() & (Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                                     Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
@@ -106,7 +95,7 @@ void tst_Tmenu1::keysGoOn()
     QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), modifiers);
 
     // An access key presses its button a moment later, as a click that shows.
-    QTRY_COMPARE(m_navigator.shownWindows, QList<WindowId>{next});
+    QTRY_COMPARE(m_f.navigator.shownWindows, QList<WindowId>{next});
     QTRY_VERIFY(menu.isNull());
 }
 
@@ -125,38 +114,19 @@ void tst_Tmenu1::clicksGoOn()
     QFETCH(WindowId, next);
     QPointer<Tmenu1> menu = openMenu();
     // The menu must already be closed when the next window is asked for.
-    bool visibleWhenAsked = true;
-    struct Watch final : Navigator
-    {
-        QPointer<Tmenu1>& menu;
-        bool& visible;
-        QList<WindowId>& shown;
-        Watch(QPointer<Tmenu1>& m, bool& v, QList<WindowId>& s) : menu(m), visible(v), shown(s) {}
-        void show(WindowId window) override
-        {
-            visible = menu && menu->isVisible();
-            shown.append(window);
-        }
-    };
-    QList<WindowId> shown;
-    Watch watch(menu, visibleWhenAsked, shown);
-    AppServices services{m_state, m_settings, m_boxes, m_busy, watch, m_clock};
-    delete menu.data();
-    menu = new Tmenu1(services);
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->show();
+    m_f.navigator.watched = menu;
 
     QTest::mouseClick(menu->findChild<QPushButton*>(QStringLiteral("Command1(%1)").arg(index)),
                       Qt::LeftButton);
 
-    QCOMPARE(shown, QList<WindowId>{next});
-    QVERIFY(!visibleWhenAsked);
+    QCOMPARE(m_f.navigator.shownWindows, QList<WindowId>{next});
+    QCOMPARE(m_f.navigator.watchedOpenAtShow, QList<bool>{false});
     QTRY_VERIFY(menu.isNull());
 }
 
 void tst_Tmenu1::buttonsAreFramed()
 {
-    Tmenu1 menu(m_services);
+    Tmenu1 menu(m_f.services);
     const QImage shot = menu.grab().toImage();
     const QRgb dark = bevelDark(menu).rgb();
     const QRgb light = kBevelLight.rgb();

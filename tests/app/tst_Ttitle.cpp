@@ -1,10 +1,7 @@
-#include "app/AppServices.h"
-#include "app/AppState.h"
 #include "app/HelpViewer.h"
 #include "app/Tabout.h"
 #include "app/Ttitle.h"
-#include "practice/DateTimeSource.h"
-#include "settings/SettingsStore.h"
+#include "support/ServicesFixture.h"
 #include "support/TestSupport.h"
 
 #include <algorithm>
@@ -19,7 +16,6 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
 
 class tst_Ttitle : public QObject
@@ -45,25 +41,14 @@ private:
     std::unique_ptr<Ttitle> makeTitle();
     QAction* action(const QString& name) const;
 
-    std::unique_ptr<QTemporaryDir> m_dir;
-    AppState m_state;
-    SettingsStore m_settings;
-    FakeMessageBoxes m_boxes;
-    FakeBusyCursor m_busy;
-    FakeNavigator m_navigator;
-    SystemDateTime m_clock;
-    std::unique_ptr<AppServices> m_services;
+    // Fresh for every test: the temporary folder is the program folder the title window is given.
+    std::unique_ptr<ServicesFixture> m_f;
     std::unique_ptr<Ttitle> m_title;
 };
 
 void tst_Ttitle::init()
 {
-    m_dir = std::make_unique<QTemporaryDir>();
-    m_state = AppState();
-    m_boxes.shown.clear();
-    m_navigator.shownWindows.clear();
-    m_services = std::make_unique<AppServices>(
-        AppServices{m_state, m_settings, m_boxes, m_busy, m_navigator, m_clock});
+    m_f = std::make_unique<ServicesFixture>();
 }
 
 void tst_Ttitle::cleanup()
@@ -73,7 +58,7 @@ void tst_Ttitle::cleanup()
 
 std::unique_ptr<Ttitle> tst_Ttitle::makeTitle()
 {
-    return std::make_unique<Ttitle>(*m_services, m_dir->path());
+    return std::make_unique<Ttitle>(m_f->services, m_f->dir.path());
 }
 
 QAction* tst_Ttitle::action(const QString& name) const
@@ -83,12 +68,12 @@ QAction* tst_Ttitle::action(const QString& name) const
 
 void tst_Ttitle::startUpRunsWhenTheWindowIsMade()
 {
-    m_state.AfterSignIn = 2;
+    m_f->state.AfterSignIn = 2;
     m_title = makeTitle();
-    QCOMPARE(m_state.AppDir, m_dir->path() + QStringLiteral("/"));
-    QCOMPARE(m_settings.path(), m_dir->filePath(QStringLiteral("kibarin.ini")));
-    QVERIFY(QFile::exists(m_dir->filePath(QStringLiteral("kibarin.ini"))));
-    QCOMPARE(m_state.AfterSignIn, int16_t{0});
+    QCOMPARE(m_f->state.AppDir, m_f->dir.path() + QStringLiteral("/"));
+    QCOMPARE(m_f->settings.path(), m_f->dir.filePath(QStringLiteral("kibarin.ini")));
+    QVERIFY(QFile::exists(m_f->dir.filePath(QStringLiteral("kibarin.ini"))));
+    QCOMPARE(m_f->state.AfterSignIn, int16_t{0});
     QCOMPARE(m_title->windowTitle(), QStringLiteral("Kibarin  Ver 0.54"));
     QVERIFY(!m_title->isVisible());
     const Qt::WindowFlags flags = m_title->windowFlags();
@@ -156,14 +141,14 @@ void tst_Ttitle::menuItemsGoOn()
     m_title = makeTitle();
     m_title->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_title.get()));
-    m_state.AfterSignIn = 9;
+    m_f->state.AfterSignIn = 9;
 
     action(item)->trigger();
 
-    QCOMPARE(m_state.AfterSignIn, int16_t(afterSignIn));
-    QCOMPARE(m_navigator.shownWindows, shown);
+    QCOMPARE(m_f->state.AfterSignIn, int16_t(afterSignIn));
+    QCOMPARE(m_f->navigator.shownWindows, shown);
     QCOMPARE(m_title->isHidden(), titleHidden);
-    QVERIFY(m_boxes.shown.isEmpty());
+    QVERIFY(m_f->boxes.shown.isEmpty());
 }
 
 void tst_Ttitle::endAsksTheProgramToEnd()
@@ -172,7 +157,7 @@ void tst_Ttitle::endAsksTheProgramToEnd()
     QSignalSpy end(m_title.get(), &Ttitle::endProgramRequested);
     action(QStringLiteral("M1_1(4)"))->trigger();
     QCOMPARE(end.size(), 1);
-    QVERIFY(m_navigator.shownWindows.isEmpty());
+    QVERIFY(m_f->navigator.shownWindows.isEmpty());
 }
 
 void tst_Ttitle::picturesAreWholeAndCentred_data()
@@ -186,13 +171,13 @@ void tst_Ttitle::picturesAreWholeAndCentred()
 {
     QFETCH(bool, withPictures);
     if (withPictures) {
-        QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("assets")));
+        QVERIFY(QDir(m_f->dir.path()).mkdir(QStringLiteral("assets")));
         QImage logo(300, 100, QImage::Format_RGB32);
         logo.fill(Qt::red);
-        QVERIFY(logo.save(m_dir->filePath(QStringLiteral("assets/logo.png"))));
+        QVERIFY(logo.save(m_f->dir.filePath(QStringLiteral("assets/logo.png"))));
         QImage banner(350, 40, QImage::Format_RGB32);
         banner.fill(Qt::blue);
-        QVERIFY(banner.save(m_dir->filePath(QStringLiteral("assets/banner.png"))));
+        QVERIFY(banner.save(m_f->dir.filePath(QStringLiteral("assets/banner.png"))));
     }
     m_title = makeTitle();
     auto* picture1 = m_title->findChild<QLabel*>(QStringLiteral("Picture1"));
@@ -259,7 +244,7 @@ void tst_Ttitle::helpOpensAtContentsOrSearch()
     QFETCH(bool, searching);
     // The help set as the program folder holds it.
     const QString source = qEnvironmentVariable("KIBARIN_SOURCE_DIR") + QStringLiteral("/data/help/");
-    const QString help = m_dir->filePath(QStringLiteral("help/"));
+    const QString help = m_f->dir.filePath(QStringLiteral("help/"));
     QVERIFY(QDir().mkpath(help));
     for (const QString& file : QDir(source).entryList(QDir::Files))
         QVERIFY(QFile::copy(source + file, help + file));
@@ -273,7 +258,7 @@ void tst_Ttitle::helpOpensAtContentsOrSearch()
     QCOMPARE(viewer->isSearching(), searching);
     if (!searching)
         QCOMPARE(viewer->currentPage(), QStringLiteral("contents.html"));
-    QVERIFY(m_boxes.shown.isEmpty());
+    QVERIFY(m_f->boxes.shown.isEmpty());
 
     // The other item reuses the open viewer.
     action(searching ? QStringLiteral("M4_1(0)") : QStringLiteral("M4_1(1)"))->trigger();
@@ -288,8 +273,8 @@ void tst_Ttitle::missingHelpFileIsWarnedAbout()
     action(QStringLiteral("M4_1(1)"))->trigger();
 
     QVERIFY(!m_title->helpViewer());
-    QCOMPARE(m_boxes.shown.size(), 2);
-    for (const MessageBoxRequest& box : std::as_const(m_boxes.shown)) {
+    QCOMPARE(m_f->boxes.shown.size(), 2);
+    for (const MessageBoxRequest& box : std::as_const(m_f->boxes.shown)) {
         QCOMPARE(box.text, QStringLiteral("ヘルプファイル KBR.HLP が見つかりません"));
         QCOMPARE(box.title, QStringLiteral("ﾍﾙﾌﾟ"));
         QCOMPARE(box.icon, BoxIcon::Warning);

@@ -1,34 +1,19 @@
-#include "app/AppServices.h"
-#include "app/AppState.h"
 #include "position/Tmain.h"
 #include "practice/AssetImages.h"
-#include "practice/DateTimeSource.h"
 #include "practice/KeyboardModel.h"
-#include "settings/SettingsStore.h"
+#include "support/ServicesFixture.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
 #include <memory>
 
 namespace {
-
-class FixedDateTime final : public DateTimeSource
-{
-public:
-    QDateTime now() const override { return QDateTime(QDate(2024, 3, 5), QTime(9, 7, 3)); }
-};
-
-QString appDir()
-{
-    return qEnvironmentVariable("KIBARIN_APP_DIR") + QLatin1Char('/');
-}
 
 // The settings of the user taro: 100 lifetime hits in 4 runs, and a best 30-second home-row run
 // of score 3.
@@ -47,11 +32,11 @@ QByteArray seededSettings()
 }
 
 // A new practice window over a fresh settings file, with time standing still until the test moves it.
-struct Fixture
+struct Fixture : ServicesFixture
 {
     Fixture()
     {
-        state.AppDir = appDir();
+        state.AppDir = TestSupport::builtAppDir();
         state.SettingsPath = dir.filePath(QStringLiteral("kibarin.ini"));
         settings.setPath(state.SettingsPath);
         TestSupport::writeFile(state.SettingsPath, seededSettings());
@@ -73,10 +58,7 @@ struct Fixture
     Tmain* openShown()
     {
         open();
-        window->show();
-        window->activateWindow();
-        if (!QTest::qWaitForWindowActive(window))
-            qWarning("the practice window did not become active");
+        TestSupport::showActive(*window);
         return window;
     }
 
@@ -104,14 +86,6 @@ struct Fixture
 
     QString settingsFile() const { return QString::fromLatin1(TestSupport::readFile(state.SettingsPath)); }
 
-    QTemporaryDir dir;
-    AppState state;
-    SettingsStore settings;
-    FakeMessageBoxes boxes;
-    FakeBusyCursor busy;
-    FakeNavigator navigator;
-    FixedDateTime clock;
-    AppServices services{state, settings, boxes, busy, navigator, clock};
     int64_t nowMs = 0;
     QPointer<Tmain> window;
 
@@ -120,7 +94,7 @@ struct Fixture
 
 QImage tile(int keyIndex, KeyboardModel::TileSet set)
 {
-    const AssetImages assets(appDir());
+    const AssetImages assets(TestSupport::builtAppDir());
     return assets.image(AssetImages::Asset::TileSheet)
         .copy(QRect(KeyboardModel::TileOrigin(keyIndex, set), QSize(32, 32)));
 }
@@ -153,7 +127,7 @@ private Q_SLOTS:
 
 void tst_Tmain::initTestCase()
 {
-    QVERIFY2(AssetImages(appDir()).isComplete(), "the program folder lacks its pictures");
+    QVERIFY2(AssetImages(TestSupport::builtAppDir()).isComplete(), "the program folder lacks its pictures");
 }
 
 void tst_Tmain::looksLikeThePositionWindow()
@@ -444,7 +418,7 @@ void tst_Tmain::keyboardLightsTheTarget()
     const KeyboardPanel& panel = w->keyboardPanel();
     const int first = f.state.TargetKey;
     QTRY_COMPARE(boxPixels(panel.keyBox(first - 1)), tile(first, KeyboardModel::TileSet::Lit));
-    const AssetImages assets(appDir());
+    const AssetImages assets(TestSupport::builtAppDir());
     const int finger = *KeyboardModel::FingerOfCharacter(KeyboardModel::KeyLayout[first - 1]);
     const bool tall = KeyboardModel::FingerCopyHeight(finger) == 64;
     const QImage litFinger =

@@ -1,20 +1,14 @@
 #include "practice/PracticeClock.h"
 
 #include "app/AppState.h"
-#include "practice/DateTimeSource.h"
 #include "settings/SettingsStore.h"
+#include "support/ServicesFixture.h"
 #include "support/TestSupport.h"
 
 #include <QTemporaryDir>
 #include <QTest>
 
 namespace {
-
-class FixedDateTime final : public DateTimeSource
-{
-public:
-    QDateTime now() const override { return QDateTime(QDate(2026, 12, 20), QTime(9, 5, 7)); }
-};
 
 class RecordingHost final : public RunHost
 {
@@ -62,7 +56,7 @@ struct RunFixture
     SettingsStore settings;
     FakeMessageBoxes boxes;
     RecordingHost host;
-    FixedDateTime now;
+    FixedDateTime now{QDateTime(QDate(2026, 12, 20), QTime(9, 5, 7))};
     PracticeClock clock;
 };
 

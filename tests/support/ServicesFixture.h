@@ -9,10 +9,14 @@
 #include <QDateTime>
 #include <QTemporaryDir>
 
+#include <utility>
+
 // A clock standing still, for the dates and times that best records keep.
 class FixedDateTime final : public DateTimeSource
 {
 public:
+    FixedDateTime() = default;
+    explicit FixedDateTime(QDateTime at) : moment(std::move(at)) {}
     QDateTime now() const override { return moment; }
 
     QDateTime moment{QDate(2024, 3, 5), QTime(9, 7, 3)};

@@ -1,12 +1,9 @@
 #include "word/Tmain2.h"
 
-#include "app/AppServices.h"
-#include "app/AppState.h"
 #include "app/JapaneseFont.h"
 #include "practice/AssetImages.h"
-#include "practice/DateTimeSource.h"
 #include "practice/KeyboardModel.h"
-#include "settings/SettingsStore.h"
+#include "support/ServicesFixture.h"
 #include "support/TestSupport.h"
 #include "word/WordLists.h"
 
@@ -16,28 +13,19 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSet>
-#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
-
-class FixedDateTime final : public DateTimeSource
-{
-public:
-    QDateTime now() const override { return QDateTime(QDate(2024, 3, 5), QTime(9, 7, 3)); }
-};
 
 const QString kUser = QStringLiteral("太郎");
 
 // A program folder with the shipped pictures, a settings file in which the user has run the C
 // list before, and a small C list.
-struct Fixture
+struct Fixture : ServicesFixture
 {
     explicit Fixture(const QString& words = QStringLiteral("Cat\r\ndog\r\nQ;\\9\r\n\"wx,yz\"\r\n"))
     {
-        state.AppDir = dir.path() + u'/';
-        state.SettingsPath = state.AppDir + QStringLiteral("kibarin.ini");
-        settings.setPath(state.SettingsPath);
+        useFolder();
 
         const QDir source(qEnvironmentVariable("KIBARIN_SOURCE_DIR") + QStringLiteral("/assets"));
         QDir(dir.path()).mkdir(QStringLiteral("assets"));
@@ -60,12 +48,7 @@ struct Fixture
     // Shows the window as the flow does and waits until it has the keyboard.
     QPointer<Tmain2> open()
     {
-        QPointer<Tmain2> window = new Tmain2(services, [this] { return now; });
-        window->show();
-        window->activateWindow();
-        if (!QTest::qWaitForWindowActive(window))
-            qWarning("the practice window did not become active");
-        return window;
+        return TestSupport::openShown(new Tmain2(services, [this] { return now; }));
     }
 
     QString setting(const QString& section, const QString& key) const
@@ -78,14 +61,6 @@ struct Fixture
                                                       "3TAN=2,0,2,24/01/01,10:00:00\r\n"
                                                       "[TANGO60:太郎]\r\n3TAN=0,0,0,00/00/00,00:00:00\r\n");
 
-    QTemporaryDir dir;
-    AppState state;
-    SettingsStore settings;
-    FakeMessageBoxes boxes;
-    FakeBusyCursor busy;
-    FakeNavigator navigator;
-    FixedDateTime clock;
-    AppServices services{state, settings, boxes, busy, navigator, clock};
     int64_t now = 0;
 };
 
