@@ -5,21 +5,9 @@
 #include "practice/KeyboardModel.h"
 #include "practice/PracticeView.h"
 #include "practice/RandomSource.h"
+#include "practice/RunCounters.h"
 
 #include <QString>
-
-#include <limits>
-
-namespace {
-
-// An unlimited run can pass the 16-bit counters' range; they stop at the top instead of wrapping.
-template <typename Counter> void countOne(Counter& counter)
-{
-    if (counter < std::numeric_limits<Counter>::max())
-        ++counter;
-}
-
-} // namespace
 
 PositionEngine::PositionEngine(AppState& state, PositionView& view, KeyboardDisplay& display,
                                RandomSource& random)
@@ -47,35 +35,21 @@ void PositionEngine::showTarget()
 
 void PositionEngine::StartPositionRun()
 {
-    m_random.seedFromClock();
-    m_state.KeyLayout = KeyboardModel::KeyLayout.toString();
-    m_state.HitCount = 0;
-    m_state.MissCount = 0;
-    m_state.Score = 0;
-    m_state.FingerNo = 0;
+    RunCounters::startRun(m_state, m_random);
     // The first target may repeat the last one of the run before.
     m_state.TargetKey = DrawPositionTarget();
     showTarget();
     m_state.PrevTargetKey = m_state.TargetKey;
-    m_view.showHits(m_state.HitCount);
-    m_view.showMisses(m_state.MissCount);
-    m_view.showTotalHits(m_state.TotalHits);
-    m_view.showTotalUses(m_state.TotalUses);
-    m_view.showUser(m_state.CurrentUser);
+    RunCounters::showAll(m_view, m_state);
 }
 
 void PositionEngine::JudgePositionKey(QChar typed)
 {
     const QChar target = targetCharacter();
     if (target.isNull() || KeyboardModel::AsciiUpper(typed) != target) {
-        countOne(m_state.MissCount);
-        m_view.showMisses(m_state.MissCount);
-        m_view.beep();
+        RunCounters::countMiss(m_state, m_view);
     } else {
-        countOne(m_state.HitCount);
-        countOne(m_state.TotalHits);
-        m_view.showHits(m_state.HitCount);
-        m_view.showTotalHits(m_state.TotalHits);
+        RunCounters::countHit(m_state, m_view);
         m_display.ShowKeyNormal(m_state.TargetKey);
         m_display.ShowFingerNormal(target);
         int16_t next = DrawPositionTarget();

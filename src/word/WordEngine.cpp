@@ -5,21 +5,14 @@
 #include "practice/KeyboardModel.h"
 #include "practice/PracticeView.h"
 #include "practice/RandomSource.h"
+#include "practice/RunCounters.h"
 
-#include <limits>
 #include <optional>
 
 using KeyboardModel::AsciiLower;
 using KeyboardModel::AsciiUpper;
 
 namespace {
-
-// An unlimited run can pass the 16-bit counters' range; they stop at the top instead of wrapping.
-template <typename Counter> void countOne(Counter& counter)
-{
-    if (counter < std::numeric_limits<Counter>::max())
-        ++counter;
-}
 
 QString trimBlanks(const QString& text)
 {
@@ -79,12 +72,7 @@ void WordEngine::lightTarget()
 
 void WordEngine::StartWordRun()
 {
-    m_random.seedFromClock();
-    m_state.KeyLayout = KeyboardModel::KeyLayout.toString();
-    m_state.HitCount = 0;
-    m_state.MissCount = 0;
-    m_state.Score = 0;
-    m_state.FingerNo = 0;
+    RunCounters::startRun(m_state, m_random);
     m_state.CharPos = 1;
     // The first word may repeat the last one of the run before.
     m_state.TargetKey = DrawWordTarget();
@@ -93,11 +81,7 @@ void WordEngine::StartWordRun()
     m_typedPart.clear();
     m_view.showWord(word(m_state.TargetKey));
     m_view.showTypedPart(m_typedPart);
-    m_view.showHits(m_state.HitCount);
-    m_view.showMisses(m_state.MissCount);
-    m_view.showTotalHits(m_state.TotalHits);
-    m_view.showTotalUses(m_state.TotalUses);
-    m_view.showUser(m_state.CurrentUser);
+    RunCounters::showAll(m_view, m_state);
     m_state.PrevTargetKey = m_state.TargetKey;
 }
 
@@ -113,17 +97,12 @@ void WordEngine::JudgeWordKey(QChar typed)
     m_state.TypedChar = QString(matched);
 
     if (m_state.TypedChar != m_state.TargetChar) {
-        countOne(m_state.MissCount);
-        m_view.showMisses(m_state.MissCount);
-        m_view.beep();
+        RunCounters::countMiss(m_state, m_view);
         lightTarget();
         return;
     }
 
-    countOne(m_state.HitCount);
-    countOne(m_state.TotalHits);
-    m_view.showHits(m_state.HitCount);
-    m_view.showTotalHits(m_state.TotalHits);
+    RunCounters::countHit(m_state, m_view);
     const QString current = word(m_state.TargetKey);
     m_typedPart = trimBlanks(m_typedPart) + current.mid(m_state.CharPos - 1, 1) +
                   QString(qMax(0, m_state.WordLength - m_state.CharPos), u' ');
