@@ -31,7 +31,8 @@ public:
     void setStoredFinger(int, ImageSource) override {}
 };
 
-class NullPositionView final : public PositionView
+// The requests both drills' views share, answered by nothing.
+template <class View> class NullView : public View
 {
 public:
     void showUser(const QString&) override {}
@@ -40,18 +41,17 @@ public:
     void showHits(int16_t) override {}
     void showMisses(int16_t) override {}
     void beep() override {}
+};
+
+class NullPositionView final : public NullView<PositionView>
+{
+public:
     void showTargetCharacter(const QString&) override {}
 };
 
-class NullWordView final : public WordView
+class NullWordView final : public NullView<WordView>
 {
 public:
-    void showUser(const QString&) override {}
-    void showTotalHits(int32_t) override {}
-    void showTotalUses(int32_t) override {}
-    void showHits(int16_t) override {}
-    void showMisses(int16_t) override {}
-    void beep() override {}
     void showWord(const QString&) override {}
     void showTypedPart(const QString&) override {}
 };

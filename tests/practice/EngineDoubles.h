@@ -118,7 +118,8 @@ public:
     qsizetype count(const QString& entry) const { return log.count(entry); }
 };
 
-class RecordingPositionView final : public PositionView, public RecordingPracticeLog
+// The requests both drills' views share, logged.
+template <class View> class RecordingView : public View, public RecordingPracticeLog
 {
 public:
     void showUser(const QString& name) override { log.append(QStringLiteral("user ") + name); }
@@ -136,30 +137,20 @@ public:
         log.append(QStringLiteral("misses ") + QString::number(misses));
     }
     void beep() override { log.append(QStringLiteral("beep")); }
+};
+
+class RecordingPositionView final : public RecordingView<PositionView>
+{
+public:
     void showTargetCharacter(const QString& character) override
     {
         log.append(QStringLiteral("target ") + character);
     }
 };
 
-class RecordingWordView final : public WordView, public RecordingPracticeLog
+class RecordingWordView final : public RecordingView<WordView>
 {
 public:
-    void showUser(const QString& name) override { log.append(QStringLiteral("user ") + name); }
-    void showTotalHits(int32_t totalHits) override
-    {
-        log.append(QStringLiteral("total ") + QString::number(totalHits));
-    }
-    void showTotalUses(int32_t totalUses) override
-    {
-        log.append(QStringLiteral("uses ") + QString::number(totalUses));
-    }
-    void showHits(int16_t hits) override { log.append(QStringLiteral("hits ") + QString::number(hits)); }
-    void showMisses(int16_t misses) override
-    {
-        log.append(QStringLiteral("misses ") + QString::number(misses));
-    }
-    void beep() override { log.append(QStringLiteral("beep")); }
     void showWord(const QString& word) override { log.append(QStringLiteral("word ") + word); }
     void showTypedPart(const QString& typedPart) override
     {
