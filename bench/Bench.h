@@ -1,10 +1,16 @@
 #pragma once
 
+#include <QString>
+
 #include <string>
 
 // Every benchmark prints its details as it goes and hands its one-line results to addSummaryLine;
 // main prints those last, so the output always ends with the lines scripts read.
 void addSummaryLine(std::string line);
+
+// The built program folder, absolute and without a closing '/': KIBARIN_APP_DIR, or else the one
+// the build puts beside the benchmark's folder.
+QString builtProgramFolder();
 
 // Each benchmark of the program, called in turn by main.
 void runSettingsBench();

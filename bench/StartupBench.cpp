@@ -71,16 +71,6 @@ private:
     bool m_seen = false;
 };
 
-QString builtProgramFolder()
-{
-    const QString fromEnvironment = qEnvironmentVariable("KIBARIN_APP_DIR");
-    const QString folder =
-        fromEnvironment.isEmpty()
-            ? QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../kibarin"))
-            : fromEnvironment;
-    return QDir(folder).absolutePath();
-}
-
 // A program folder with the built program's files linked in, no settings or user file, and this
 // executable as the program.
 bool makeProgramFolder(const QString& built, const QString& folder, QString& program)

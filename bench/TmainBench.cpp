@@ -50,16 +50,6 @@ public:
     void show(WindowId) override {}
 };
 
-QString programFolder()
-{
-    const QString fromEnvironment = qEnvironmentVariable("KIBARIN_APP_DIR");
-    const QString folder =
-        fromEnvironment.isEmpty()
-            ? QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../kibarin"))
-            : fromEnvironment;
-    return QDir(folder).absolutePath() + QLatin1Char('/');
-}
-
 // The character the window asks for, as typed.
 QChar shownTarget(const QWidget& window)
 {
@@ -96,7 +86,7 @@ void runTmainBench()
 
     QTemporaryDir dir;
     AppState state;
-    state.AppDir = programFolder();
+    state.AppDir = builtProgramFolder() + QLatin1Char('/');
     state.SettingsPath = dir.filePath(QStringLiteral("kibarin.ini"));
     state.CurrentUser = QStringLiteral("bench");
     state.FirstKey = 1; // all rows

@@ -1,5 +1,8 @@
 #include "Bench.h"
 
+#include <QCoreApplication>
+#include <QDir>
+
 #include <cstdio>
 #include <vector>
 
@@ -12,6 +15,16 @@ std::vector<std::string>& summary()
 }
 
 } // namespace
+
+QString builtProgramFolder()
+{
+    const QString fromEnvironment = qEnvironmentVariable("KIBARIN_APP_DIR");
+    const QString folder =
+        fromEnvironment.isEmpty()
+            ? QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../kibarin"))
+            : fromEnvironment;
+    return QDir(folder).absolutePath();
+}
 
 void addSummaryLine(std::string line)
 {

@@ -57,24 +57,6 @@ inline constexpr int kTallFingerPicture = 1;
 // right little. Exact and case-sensitive: "q", a blank or "!" have no finger.
 std::optional<int> FingerOfCharacter(QChar character);
 
-// Rows copied from the finger picture. A character without a finger copies 32 rows.
-constexpr int FingerCopyHeight(std::optional<int> finger)
-{
-    if (!finger)
-        return kShortFingerHeight;
-    switch (*finger) {
-    case 1:
-    case 2:
-    case 3:
-    case 6:
-    case 7:
-    case 8:
-        return kTallFingerHeight;
-    default:
-        return kShortFingerHeight;
-    }
-}
-
 // The picture a finger is drawn from; none for the thumbs, which are never lit.
 constexpr std::optional<int> FingerPicture(int finger)
 {
@@ -92,6 +74,13 @@ constexpr std::optional<int> FingerPicture(int finger)
     default:
         return std::nullopt;
     }
+}
+
+// Rows copied from the finger picture: those of the tall picture for a finger drawn from it, else
+// 32 rows (also for a thumb or a character without a finger).
+constexpr int FingerCopyHeight(std::optional<int> finger)
+{
+    return finger && FingerPicture(*finger) == kTallFingerPicture ? kTallFingerHeight : kShortFingerHeight;
 }
 
 // Top-left pixel of tile n (1-based; 1..47 the keys, 48 the blank cap) in the normal or lit set.
