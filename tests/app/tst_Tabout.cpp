@@ -1,5 +1,7 @@
 #include "app/Tabout.h"
 
+#include "support/TestSupport.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QPointer>
@@ -51,8 +53,7 @@ void tst_Tabout::showsTheVersion()
     QCOMPARE(shot.pixelColor(1, 1), QColor(Qt::green));
     QCOMPARE(shot.pixelColor(47, 47), QColor(Qt::green));
 
-    for (const QWidget* child : about.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
-        QVERIFY2(about.rect().contains(child->geometry()), qPrintable(child->objectName()));
+    QCOMPARE(TestSupport::childrenOutside(about), QStringList());
 }
 
 void tst_Tabout::keys_data()

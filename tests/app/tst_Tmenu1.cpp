@@ -59,9 +59,7 @@ void tst_Tmenu1::looksLikeThePracticeMenu()
         QVERIFY(!button->isDefault());
     }
     // Every button with its three-pixel bevel lies inside the client area.
-    for (const QWidget* child : menu.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
-        QVERIFY2(menu.rect().contains(child->geometry().adjusted(-3, -3, 3, 3)),
-                 qPrintable(child->objectName()));
+    QCOMPARE(TestSupport::childrenOutside(menu, 3), QStringList());
 }
 
 void tst_Tmenu1::keysGoOn_data()

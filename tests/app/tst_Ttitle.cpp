@@ -191,8 +191,7 @@ void tst_Ttitle::picturesAreWholeAndCentred()
     // Every control lies inside the client area under the menu bar.
     const QWidget* client = m_title->centralWidget();
     QCOMPARE(client->size(), Ttitle::kClientSize);
-    for (const QWidget* child : client->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
-        QVERIFY2(client->rect().contains(child->geometry()), qPrintable(child->objectName()));
+    QCOMPARE(TestSupport::childrenOutside(*client), QStringList());
     QVERIFY(m_title->rect().contains(client->geometry()));
     QVERIFY(client->y() >= m_title->menuBar()->geometry().bottom());
 

@@ -65,9 +65,7 @@ void tst_Tpoji::opensWithNothingChosen()
     }
     QCOMPARE(framed, (QStringList{QStringLiteral("List1"), QStringLiteral("Combo1"),
                                   QStringLiteral("command1"), QStringLiteral("Command2")}));
-    for (const QWidget* child : dialog->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
-        QVERIFY2(dialog->rect().contains(child->geometry().adjusted(-3, -3, 3, 3)),
-                 qPrintable(child->objectName()));
+    QCOMPARE(TestSupport::childrenOutside(*dialog, 3), QStringList());
     delete dialog;
 }
 

@@ -152,9 +152,7 @@ void tst_Tscore::window()
     QVERIFY(command2->isDefault());
 
     // Every control and its bevel of two rings lies inside the client area.
-    for (const QWidget* child : score.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
-        QVERIFY2(score.rect().contains(child->geometry().adjusted(-2, -2, 2, 2)),
-                 qPrintable(child->objectName()));
+    QCOMPARE(TestSupport::childrenOutside(score, 2), QStringList());
 }
 
 void tst_Tscore::showsTheChosenTable_data()

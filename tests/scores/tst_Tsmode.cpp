@@ -124,9 +124,7 @@ void tst_Tsmode::opensWithNothingChosen()
     QCOMPARE(cancel->geometry(), QRect(144, 176, 65, 25));
 
     // Every control with its bevel of three rings lies inside the client area.
-    for (const QWidget* child : dialog->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
-        QVERIFY2(dialog->rect().contains(child->geometry().adjusted(-3, -3, 3, 3)),
-                 qPrintable(child->objectName()));
+    QCOMPARE(TestSupport::childrenOutside(*dialog, 3), QStringList());
 
     // The first arrow press chooses the first entry.
     typeToFocus(Qt::Key_Down);

@@ -51,6 +51,16 @@ void showActive(QWidget& window)
         qWarning("the window %s did not become active", qPrintable(window.objectName()));
 }
 
+QStringList childrenOutside(const QWidget& window, int bevel)
+{
+    QStringList outside;
+    for (const QWidget* child : window.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (!window.rect().contains(child->geometry().adjusted(-bevel, -bevel, bevel, bevel)))
+            outside.append(child->objectName());
+    }
+    return outside;
+}
+
 void typeToFocus(Qt::Key key)
 {
     QTest::keyClick(QApplication::focusWidget(), key);

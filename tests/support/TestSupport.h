@@ -8,6 +8,7 @@
 #include <QList>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 #include <functional>
@@ -75,6 +76,10 @@ template <class Window> QPointer<Window> openShown(Window* window)
     showActive(*window);
     return window;
 }
+
+// The names of the window's direct children that, with a bevel of that width around them, do not
+// lie wholly inside its client area.
+QStringList childrenOutside(const QWidget& window, int bevel = 0);
 
 // A key typed into the control that has the focus.
 void typeToFocus(Qt::Key key);

@@ -211,8 +211,7 @@ void tst_Tmain2::labelsAtLoad()
     QCOMPARE(word->palette().color(QPalette::WindowText), QColor(Qt::white));
     QCOMPARE(typed->palette().color(QPalette::WindowText), QColor(0x00, 0xFF, 0x00));
 
-    for (const QWidget* child : window->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
-        QVERIFY2(window->rect().contains(child->geometry()), qPrintable(child->objectName()));
+    QCOMPARE(TestSupport::childrenOutside(*window), QStringList());
     delete window;
 }
 

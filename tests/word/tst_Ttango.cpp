@@ -95,9 +95,7 @@ void tst_Ttango::opensWithNothingChosen()
     QVERIFY(!dialog->windowFlags().testFlag(Qt::WindowCloseButtonHint));
     QCOMPARE(QApplication::focusWidget(), list);
 
-    for (const QWidget* child : dialog->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
-        QVERIFY2(dialog->rect().contains(child->geometry().adjusted(-3, -3, 3, 3)),
-                 qPrintable(child->objectName()));
+    QCOMPARE(TestSupport::childrenOutside(*dialog, 3), QStringList());
     delete dialog;
 }
 
