@@ -32,6 +32,8 @@
 #include <QTest>
 #include <QTimer>
 
+using TestSupport::labelText;
+
 namespace {
 
 const QByteArray kSeedRecord = "0,0,0,00/00/00,00:00:00";
@@ -97,12 +99,6 @@ template <class Window = QWidget> Window* shown(const QString& name)
 template <class Control> Control* control(const QWidget* window, const char* name)
 {
     return window ? window->findChild<Control*>(QLatin1String(name)) : nullptr;
-}
-
-QString labelText(const QWidget* window, const char* name)
-{
-    const auto* label = control<QLabel>(window, name);
-    return label ? label->text() : QStringLiteral("<no %1>").arg(QLatin1String(name));
 }
 
 void clickItem(QListWidget* list, const QString& text)

@@ -62,11 +62,7 @@ struct Fixture : ServicesFixture
         return window;
     }
 
-    QString label(const char* name) const
-    {
-        const auto* found = window->findChild<QLabel*>(QLatin1String(name));
-        return found ? found->text() : QStringLiteral("<none>");
-    }
+    QString label(const char* name) const { return TestSupport::labelText(window, name); }
 
     // The character Label1 asks for, as typed on the keyboard.
     QChar target() const

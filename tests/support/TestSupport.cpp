@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QLabel>
 #include <QTest>
 
 BoxAnswer FakeMessageBoxes::show(const MessageBoxRequest& request)
@@ -59,6 +60,12 @@ QStringList childrenOutside(const QWidget& window, int bevel)
             outside.append(child->objectName());
     }
     return outside;
+}
+
+QString labelText(const QWidget* window, const char* name)
+{
+    const auto* label = window->findChild<QLabel*>(QLatin1String(name));
+    return label ? label->text() : QStringLiteral("<no label %1>").arg(QLatin1String(name));
 }
 
 void typeToFocus(Qt::Key key)

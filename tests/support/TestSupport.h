@@ -81,6 +81,9 @@ template <class Window> QPointer<Window> openShown(Window* window)
 // lie wholly inside its client area.
 QStringList childrenOutside(const QWidget& window, int bevel = 0);
 
+// The text of the window's label of that name, or a text saying there is no such label.
+QString labelText(const QWidget* window, const char* name);
+
 // A key typed into the control that has the focus.
 void typeToFocus(Qt::Key key);
 } // namespace TestSupport

@@ -15,6 +15,8 @@
 #include <QSet>
 #include <QTest>
 
+using TestSupport::labelText;
+
 namespace {
 
 const QString kUser = QStringLiteral("太郎");
@@ -63,12 +65,6 @@ struct Fixture : ServicesFixture
 
     int64_t now = 0;
 };
-
-QString labelText(const QWidget* window, const char* name)
-{
-    const auto* label = window->findChild<QLabel*>(QLatin1String(name));
-    return label ? label->text() : QStringLiteral("<no %1>").arg(QLatin1String(name));
-}
 
 QString shownWord(const QWidget* window)
 {
