@@ -72,9 +72,7 @@ void tst_Tabout::keys()
     auto* about = new Tabout(QStringLiteral("/nonexistent/"));
     about->setAttribute(Qt::WA_DeleteOnClose);
     QPointer<Tabout> guard = about;
-    about->show();
-    about->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(about));
+    QVERIFY(TestSupport::showActive(*about));
     QCOMPARE(QApplication::focusWidget(), about->findChild<QPushButton*>(QStringLiteral("Command1")));
 
     QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));

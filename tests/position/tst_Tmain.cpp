@@ -430,9 +430,7 @@ void tst_Tmain::keyboardLightsTheTarget()
 
     // Coming back from another window shows the keyboard unlit until the next repaint.
     QWidget other;
-    other.show();
-    other.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&other));
+    QVERIFY(TestSupport::showActive(other));
     w->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(w));
     QCOMPARE(boxPixels(panel.keyBox(second - 1)), tile(second, KeyboardModel::TileSet::Normal));

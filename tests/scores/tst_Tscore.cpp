@@ -224,9 +224,7 @@ void tst_Tscore::closing()
     Fixture f;
     f.state.ScoreView = 2;
     QPointer<Tscore> score = new Tscore(f.services);
-    score->show();
-    score->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(score));
+    QVERIFY(TestSupport::showActive(*score));
     auto* command2 = score->findChild<QPushButton*>(QStringLiteral("Command2"));
     QCOMPARE(QApplication::focusWidget(), command2);
 
@@ -247,9 +245,7 @@ void tst_Tscore::closingReturnsToItsSelectionDialog()
     selection.show();
     QPointer<Tscore> score = new Tscore(f.services, &selection);
     QVERIFY(score->isWindow());
-    score->show();
-    score->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(score));
+    QVERIFY(TestSupport::showActive(*score));
 
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     QTRY_VERIFY(score.isNull());

@@ -44,12 +44,14 @@ QString builtAppDir()
     return qEnvironmentVariable("KIBARIN_APP_DIR") + QLatin1Char('/');
 }
 
-void showActive(QWidget& window)
+bool showActive(QWidget& window)
 {
     window.show();
     window.activateWindow();
-    if (!QTest::qWaitForWindowActive(&window))
-        qWarning("the window %s did not become active", qPrintable(window.objectName()));
+    if (QTest::qWaitForWindowActive(&window))
+        return true;
+    qWarning("the window %s did not become active", qPrintable(window.objectName()));
+    return false;
 }
 
 QStringList childrenOutside(const QWidget& window, int bevel)

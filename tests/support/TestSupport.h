@@ -69,8 +69,9 @@ void writeFile(const QString& path, const QByteArray& bytes);
 // help pages.
 QString builtAppDir();
 
-// Shows the window as the window flow does and waits until it has the keyboard.
-void showActive(QWidget& window);
+// Shows the window as the window flow does and waits until it has the keyboard; false (and a
+// warning) when it never got it.
+bool showActive(QWidget& window);
 template <class Window> QPointer<Window> openShown(Window* window)
 {
     showActive(*window);
