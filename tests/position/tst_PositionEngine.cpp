@@ -10,34 +10,14 @@
 
 namespace {
 
-// One practice window's worth of engine: the home row group, a signed-in user with some history.
-struct Rig
+// The home row group unless told otherwise.
+struct Rig : EngineRig<PositionEngine, RecordingPositionView, &PositionEngine::StartPositionRun>
 {
     explicit Rig(int16_t firstKey = 26, int16_t lastKey = 37)
     {
         state.FirstKey = firstKey;
         state.LastKey = lastKey;
-        state.CurrentUser = QStringLiteral("山田 太郎");
-        state.TotalHits = 100;
-        state.TotalUses = 5;
     }
-
-    // Starts a run on the given first target and forgets what the start showed.
-    void startOn(int16_t target)
-    {
-        random.script = {target};
-        engine.StartPositionRun();
-        view.log.clear();
-        surface.copies.clear();
-        random.ranges.clear();
-    }
-
-    AppState state;
-    RecordingPositionView view;
-    RecordingSurface surface;
-    KeyboardDisplay display{surface, state.FingerNo};
-    ScriptedRandom random;
-    PositionEngine engine{state, view, display, random};
 };
 
 } // namespace

@@ -1,9 +1,10 @@
 #pragma once
 
 // Doubles for the keyboard display and the drill engines: a keyboard surface that keeps every copy
-// and what each box shows, views that log their requests in order, and a random source that deals
-// out a scripted list of indices.
+// and what each box shows, views that log their requests in order, a random source that deals
+// out a scripted list of indices, and a drill engine wired to them.
 
+#include "app/AppState.h"
 #include "practice/KeyboardDisplay.h"
 #include "practice/PracticeView.h"
 #include "practice/RandomSource.h"
@@ -156,4 +157,33 @@ public:
     {
         log.append(QStringLiteral("typed ") + typedPart);
     }
+};
+
+// One practice window's worth of drill engine on the doubles, for a signed-in user with some
+// history; Start is the engine's operation that starts a run.
+template <class Engine, class View, void (Engine::*Start)()> struct EngineRig
+{
+    EngineRig()
+    {
+        state.CurrentUser = QStringLiteral("山田 太郎");
+        state.TotalHits = 100;
+        state.TotalUses = 5;
+    }
+
+    // Starts a run on the given first target and forgets what the start showed.
+    void startOn(int16_t first)
+    {
+        random.script = {first};
+        (engine.*Start)();
+        view.log.clear();
+        surface.copies.clear();
+        random.ranges.clear();
+    }
+
+    AppState state;
+    View view;
+    RecordingSurface surface;
+    KeyboardDisplay display{surface, state.FingerNo};
+    ScriptedRandom random;
+    Engine engine{state, view, display, random};
 };

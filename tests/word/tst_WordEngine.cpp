@@ -12,7 +12,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-struct Rig
+// A list of the given words.
+struct Rig : EngineRig<WordEngine, RecordingWordView, &WordEngine::StartWordRun>
 {
     explicit Rig(const QStringList& words)
     {
@@ -20,19 +21,6 @@ struct Rig
             state.WordList[i] = words[i];
         state.FirstKey = 0;
         state.LastKey = int16_t(words.size() - 1);
-        state.CurrentUser = u"山田 太郎"_s;
-        state.TotalHits = 100;
-        state.TotalUses = 5;
-    }
-
-    // Starts a run on the given first word and forgets what the start showed.
-    void startOn(int16_t word)
-    {
-        random.script = {word};
-        engine.StartWordRun();
-        view.log.clear();
-        surface.copies.clear();
-        random.ranges.clear();
     }
 
     void type(const QString& keys)
@@ -40,13 +28,6 @@ struct Rig
         for (QChar key : keys)
             engine.JudgeWordKey(key);
     }
-
-    AppState state;
-    RecordingWordView view;
-    RecordingSurface surface;
-    KeyboardDisplay display{surface, state.FingerNo};
-    ScriptedRandom random;
-    WordEngine engine{state, view, display, random};
 };
 
 } // namespace
