@@ -26,8 +26,7 @@ const std::array<MenuButton, 3> kButtons{{
 Tmenu1::Tmenu1(AppServices& services, QWidget* parent) : BevelDialog(parent), m_services(services)
 {
     setObjectName(QStringLiteral("Tmenu1"));
-    WindowLook::setUpWindow(*this, QStringLiteral("練習メニュー"), QSize(221, 156), WindowLook::kDialogGrey,
-                            WindowLook::Frame::FixedNoControlBox);
+    setUpFrame(QStringLiteral("練習メニュー"), QSize(221, 156));
 
     std::vector<FramedControl> bevels;
     for (int index = 0; index < int(kButtons.size()); ++index) {

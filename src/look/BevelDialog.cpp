@@ -15,6 +15,12 @@ void BevelDialog::setBevels(std::vector<FramedControl> bevels)
     update();
 }
 
+void BevelDialog::setUpFrame(const QString& caption, QSize outerSize)
+{
+    WindowLook::setUpWindow(*this, caption, outerSize, WindowLook::kDialogGrey,
+                            WindowLook::Frame::FixedNoControlBox);
+}
+
 void BevelDialog::setDefaultButton(QPushButton* button)
 {
     m_defaultButton = button;

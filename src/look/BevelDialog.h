@@ -34,6 +34,9 @@ public:
     const std::vector<FramedControl>& bevels() const { return m_bevels; }
 
 protected:
+    // The dialogs' frame: a caption but no control box, a fixed size from the outer size, the
+    // dialog grey (WindowLook::setUpWindow).
+    void setUpFrame(const QString& caption, QSize outerSize);
     // Also makes the button the default one, drawn as such.
     void setDefaultButton(QPushButton* button);
     void setCancelButton(QPushButton* button);

@@ -16,8 +16,7 @@ SetupDialog::SetupDialog(AppServices& services, const Texts& texts, QWidget* par
 {
     setObjectName(texts.objectName);
     setAttribute(Qt::WA_DeleteOnClose);
-    WindowLook::setUpWindow(*this, texts.caption, QSize(259, 224), WindowLook::kDialogGrey,
-                            WindowLook::Frame::FixedNoControlBox);
+    setUpFrame(texts.caption, QSize(259, 224));
 
     // The labels show the dialog's grey through: QLabel paints no background of its own.
     m_label1 = WindowLook::place<QLabel>(this, QStringLiteral("Label1"), QRect(16, 8, 161, 17));

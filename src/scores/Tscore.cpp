@@ -33,8 +33,7 @@ Tscore::Tscore(AppServices& services, QWidget* parent) : BevelDialog(parent), m_
 {
     setObjectName(QStringLiteral("Tscore"));
     setAttribute(Qt::WA_DeleteOnClose);
-    WindowLook::setUpWindow(*this, QStringLiteral("成績"), QSize(622, 341), WindowLook::kDialogGrey,
-                            WindowLook::Frame::FixedNoControlBox);
+    setUpFrame(QStringLiteral("成績"), QSize(622, 341));
 
     m_command2 = WindowLook::placeButton(this, QStringLiteral("Command2"), QStringLiteral("終了"),
                                          QRect(528, 24, 81, 25));

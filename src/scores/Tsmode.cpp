@@ -18,8 +18,7 @@ Tsmode::Tsmode(AppServices& services, QWidget* parent) : BevelDialog(parent), m_
 {
     setObjectName(QStringLiteral("Tsmode"));
     setAttribute(Qt::WA_DeleteOnClose);
-    WindowLook::setUpWindow(*this, QStringLiteral("成績表示"), QSize(239, 214), WindowLook::kDialogGrey,
-                            WindowLook::Frame::FixedNoControlBox);
+    setUpFrame(QStringLiteral("成績表示"), QSize(239, 214));
 
     m_label1 = WindowLook::place<QLabel>(this, QStringLiteral("Label1"), QRect(24, 16, 193, 41));
     m_label1->setText(QStringLiteral("表示したい項目を選んでください"));

@@ -12,8 +12,7 @@ Tset::Tset(AppServices& services, QWidget* parent)
     : BevelDialog(parent), m_services(services), m_registration(services)
 {
     setObjectName(QStringLiteral("Tset"));
-    WindowLook::setUpWindow(*this, QStringLiteral("ユーザー登録"), QSize(370, 201), WindowLook::kDialogGrey,
-                            WindowLook::Frame::FixedNoControlBox);
+    setUpFrame(QStringLiteral("ユーザー登録"), QSize(370, 201));
 
     m_label1 = WindowLook::place<QLabel>(this, QStringLiteral("Label1"), QRect(40, 16, 289, 81));
     m_label1->setText(QStringLiteral("登録するユーザー名を半角４文字以上で入力してください。"

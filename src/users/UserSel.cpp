@@ -35,8 +35,7 @@ UserSel::UserSel(AppServices& services, QWidget* parent)
     : BevelDialog(parent), m_services(services), m_signIn(services)
 {
     setObjectName(QStringLiteral("UserSel"));
-    WindowLook::setUpWindow(*this, QStringLiteral("ユーザー選択"), QSize(313, 208), WindowLook::kDialogGrey,
-                            WindowLook::Frame::FixedNoControlBox);
+    setUpFrame(QStringLiteral("ユーザー選択"), QSize(313, 208));
 
     auto* list = WindowLook::place<NameList>(this, QStringLiteral("List1"), QRect(24, 24, 265, 107));
     list->onDoubleClick = [this] { signInSelected(); };
