@@ -1,8 +1,15 @@
 #include "look/Bevel.h"
 #include "look/BevelDialog.h"
+#include "look/WindowLook.h"
+#include "support/TestSupport.h"
 
+#include <QApplication>
 #include <QImage>
+#include <QLineEdit>
 #include <QPainter>
+#include <QPushButton>
+#include <QScreen>
+#include <QSignalSpy>
 #include <QTest>
 #include <QWidget>
 
@@ -103,6 +110,28 @@ QColor expectedAt(int x, int y, int depth)
     return topLeft;
 }
 
+// A dialog with a text field, which passes Enter and Escape on, and two buttons it may name.
+class KeyedDialog final : public BevelDialog
+{
+public:
+    KeyedDialog()
+    {
+        setUpFrame(QStringLiteral("keys"), QSize(206, 105));
+        field = WindowLook::place<QLineEdit>(this, QStringLiteral("Text1"), QRect(8, 8, 100, 25));
+        ok = WindowLook::placeButton(this, QStringLiteral("Command1"), QStringLiteral("OK"),
+                                     QRect(8, 48, 65, 25));
+        cancel = WindowLook::placeButton(this, QStringLiteral("Command2"), QStringLiteral("ｷｬﾝｾﾙ"),
+                                         QRect(96, 48, 65, 25));
+        field->setFocus();
+    }
+    using BevelDialog::setCancelButton;
+    using BevelDialog::setDefaultButton;
+
+    QLineEdit* field = nullptr;
+    QPushButton* ok = nullptr;
+    QPushButton* cancel = nullptr;
+};
+
 } // namespace
 
 Q_DECLARE_METATYPE(SavedDrawState)
@@ -123,6 +152,9 @@ private Q_SLOTS:
     void dialogDrawsItsBevelsInOrder_data();
     void dialogDrawsItsBevelsInOrder();
     void dialogSkipsADeletedControl();
+    void dialogKeysPressItsButtons_data();
+    void dialogKeysPressItsButtons();
+    void dialogCentresOnItsFirstShowOnly();
 };
 
 void tst_Bevel::ringsAroundTheControl_data()
@@ -330,6 +362,70 @@ void tst_Bevel::dialogSkipsADeletedControl()
     QCOMPARE(QColor(image.pixel(9, 15)), kGrey);
     QCOMPARE(QColor(image.pixel(29, 27)), QColor(Qt::white));
     QCOMPARE(QColor(image.pixel(40, 27)), kShadow);
+}
+
+void tst_Bevel::dialogKeysPressItsButtons_data()
+{
+    QTest::addColumn<bool>("defaultNamed");
+    QTest::addColumn<bool>("cancelNamed");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<int>("okClicks");
+    QTest::addColumn<int>("cancelClicks");
+
+    QTest::newRow("Return presses the default button")
+        << true << true << int(Qt::Key_Return) << int(Qt::NoModifier) << 1 << 0;
+    QTest::newRow("keypad Enter presses the default button")
+        << true << true << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << 1 << 0;
+    QTest::newRow("Escape presses the cancel button")
+        << true << true << int(Qt::Key_Escape) << int(Qt::NoModifier) << 0 << 1;
+    QTest::newRow("no default button: Return presses nothing")
+        << false << true << int(Qt::Key_Return) << int(Qt::NoModifier) << 0 << 0;
+    QTest::newRow("no cancel button: Escape presses nothing")
+        << true << false << int(Qt::Key_Escape) << int(Qt::NoModifier) << 0 << 0;
+    QTest::newRow("other keys press nothing")
+        << true << true << int(Qt::Key_A) << int(Qt::NoModifier) << 0 << 0;
+}
+
+void tst_Bevel::dialogKeysPressItsButtons()
+{
+    QFETCH(bool, defaultNamed);
+    QFETCH(bool, cancelNamed);
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(int, okClicks);
+    QFETCH(int, cancelClicks);
+
+    KeyedDialog dialog;
+    if (defaultNamed)
+        dialog.setDefaultButton(dialog.ok);
+    if (cancelNamed)
+        dialog.setCancelButton(dialog.cancel);
+    QCOMPARE(dialog.ok->isDefault(), defaultNamed);
+    QVERIFY(TestSupport::showActive(dialog));
+    QSignalSpy okSpy(dialog.ok, &QPushButton::clicked);
+    QSignalSpy cancelSpy(dialog.cancel, &QPushButton::clicked);
+
+    QTest::keyClick(dialog.field, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(okSpy.count(), okClicks);
+    QCOMPARE(cancelSpy.count(), cancelClicks);
+    QCOMPARE(QApplication::focusWidget(), dialog.field);
+}
+
+void tst_Bevel::dialogCentresOnItsFirstShowOnly()
+{
+    KeyedDialog dialog;
+    dialog.move(0, 0);
+    QVERIFY(TestSupport::showActive(dialog));
+    const QRect screen = dialog.screen()->geometry();
+    QVERIFY(qAbs(dialog.frameGeometry().center().x() - screen.center().x()) <= 1);
+    QVERIFY(qAbs(dialog.frameGeometry().center().y() - screen.center().y()) <= 1);
+
+    // Moved by the user, it opens again where it was left.
+    dialog.move(20, 30);
+    dialog.hide();
+    QVERIFY(TestSupport::showActive(dialog));
+    QCOMPARE(dialog.pos(), QPoint(20, 30));
 }
 
 QTEST_MAIN(tst_Bevel)
