@@ -70,6 +70,17 @@ QString labelText(const QWidget* window, const char* name)
     return label ? label->text() : QStringLiteral("<no label %1>").arg(QLatin1String(name));
 }
 
+void deleteAllWindows()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // A window deleted with its parent is gone before its turn comes.
+    QList<QPointer<QWidget>> windows;
+    for (QWidget* window : QApplication::topLevelWidgets())
+        windows.append(window);
+    for (const QPointer<QWidget>& window : std::as_const(windows))
+        delete window.data();
+}
+
 void typeToFocus(Qt::Key key)
 {
     QTest::keyClick(QApplication::focusWidget(), key);

@@ -85,6 +85,10 @@ QStringList childrenOutside(const QWidget& window, int bevel = 0);
 // The text of the window's label of that name, or a text saying there is no such label.
 QString labelText(const QWidget* window, const char* name);
 
+// Between tests: runs the deletions that closed windows asked for, then deletes every window
+// still there.
+void deleteAllWindows();
+
 // A key typed into the control that has the focus.
 void typeToFocus(Qt::Key key);
 } // namespace TestSupport

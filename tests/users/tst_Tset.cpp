@@ -60,10 +60,7 @@ private Q_SLOTS:
 
 void tst_Tset::cleanup()
 {
-    // Closed dialogs delete themselves later.
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    for (QWidget* window : QApplication::topLevelWidgets())
-        delete window;
+    TestSupport::deleteAllWindows();
 }
 
 void tst_Tset::opensAsDesigned()

@@ -86,9 +86,7 @@ private Q_SLOTS:
 
 void tst_UserSel::cleanup()
 {
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    for (QWidget* window : QApplication::topLevelWidgets())
-        delete window;
+    TestSupport::deleteAllWindows();
 }
 
 void tst_UserSel::opensAsDesigned()
