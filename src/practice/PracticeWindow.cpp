@@ -52,9 +52,8 @@ PracticeWindow::PracticeWindow(AppServices& services, const PracticeWindowLayout
     red.setColor(QPalette::WindowText, QColor(0xFF, 0x00, 0x00));
     missCaption->setPalette(red);
 
-    m_command1 = new QPushButton(QStringLiteral("EXIT"), this);
-    m_command1->setObjectName(QStringLiteral("Command1"));
-    m_command1->setGeometry(layout.command1);
+    m_command1 = WindowLook::place<QPushButton>(this, QStringLiteral("Command1"), layout.command1);
+    m_command1->setText(QStringLiteral("EXIT"));
     // A plain button of the desktop's colours, not the window's black.
     m_command1->setPalette(QApplication::palette(m_command1));
     // EXIT never takes the focus: Enter and the space bar are characters of the drill and are
@@ -79,9 +78,8 @@ PracticeWindow::~PracticeWindow()
 
 QLabel* PracticeWindow::addLabel(const QString& name, const QRect& place, const QString& text)
 {
-    auto* label = new QLabel(text, this);
-    label->setObjectName(name);
-    label->setGeometry(place);
+    auto* label = WindowLook::place<QLabel>(this, name, place);
+    label->setText(text);
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     return label;
 }

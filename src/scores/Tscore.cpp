@@ -15,9 +15,8 @@ namespace {
 QLabel* makeLabel(QWidget* window, const QString& name, QRect place, Qt::Alignment alignment,
                   const QString& caption = {})
 {
-    auto* label = new QLabel(caption, window);
-    label->setObjectName(name);
-    label->setGeometry(place);
+    auto* label = WindowLook::place<QLabel>(window, name, place);
+    label->setText(caption);
     label->setAlignment(alignment | Qt::AlignVCenter);
     return label;
 }
