@@ -50,6 +50,6 @@ Tmenu1::Tmenu1(AppServices& services, QWidget* parent) : BevelDialog(parent), m_
 void Tmenu1::Command1_Click(int index)
 {
     // The menu is gone before the next window appears.
-    close();
+    closeDialog();
     m_services.navigator.show(kButtons[index].next);
 }

@@ -3,6 +3,7 @@
 #include "look/Bevel.h"
 #include "look/WindowLook.h"
 
+#include <QCloseEvent>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPushButton>
@@ -79,4 +80,21 @@ void BevelDialog::keyPressEvent(QKeyEvent* event)
         break;
     }
     QWidget::keyPressEvent(event);
+}
+
+void BevelDialog::closeDialog()
+{
+    m_closingOnPurpose = true;
+    close();
+}
+
+void BevelDialog::closeEvent(QCloseEvent* event)
+{
+    if (m_closingOnPurpose || !m_cancelButton) {
+        QWidget::closeEvent(event);
+        return;
+    }
+    event->ignore();
+    // Queued, because the cancel button closes the dialog, which cannot start inside this close.
+    QMetaObject::invokeMethod(m_cancelButton.data(), &QAbstractButton::click, Qt::QueuedConnection);
 }

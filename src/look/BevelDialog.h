@@ -23,6 +23,8 @@ struct FramedControl
 //     setBevels({{List1, -3}, {Combo1, -3}});
 // A dialog centres itself on the screen when it is first shown. Enter or Return that a control
 // passes on presses the default button, Escape the cancel button, where the dialog names one.
+// The dialogs have no close box: a close asked for by the window system (Alt+F4) presses the
+// cancel button instead, so the program cannot lose its last visible window by it.
 class BevelDialog : public QWidget
 {
     Q_OBJECT
@@ -40,15 +42,19 @@ protected:
     // Also makes the button the default one, drawn as such.
     void setDefaultButton(QPushButton* button);
     void setCancelButton(QPushButton* button);
+    // Closes the dialog on the program's own account, on the way to the next window.
+    void closeDialog();
 
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     std::vector<FramedControl> m_bevels;
     QPointer<QPushButton> m_defaultButton;
     QPointer<QPushButton> m_cancelButton;
     bool m_shown = false;
+    bool m_closingOnPurpose = false;
 };

@@ -45,6 +45,7 @@ SetupDialog::SetupDialog(AppServices& services, const Texts& texts, QWidget* par
     m_command2 = WindowLook::placeButton(this, QStringLiteral("Command2"), QStringLiteral("ｷｬﾝｾﾙ"),
                                          QRect(160, 184, 65, 25));
 
+    setCancelButton(m_command2);
     setBevels({{m_list1, -3}, {m_combo1, -3}, {m_command1, -3}, {m_command2, -3}});
     WindowLook::fitClientToChildren(*this);
 
@@ -108,6 +109,6 @@ void SetupDialog::focusCombo()
 
 void SetupDialog::goOn(WindowId next)
 {
-    close();
+    closeDialog();
     m_services.navigator.show(next);
 }

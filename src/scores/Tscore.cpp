@@ -129,7 +129,7 @@ void Tscore::Form_Load()
 void Tscore::Command2_Click()
 {
     QWidget* selection = parentWidget();
-    close();
+    closeDialog();
     if (selection) {
         selection->raise();
         selection->activateWindow();

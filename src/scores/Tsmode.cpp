@@ -104,7 +104,7 @@ void Tsmode::openChosenTable()
 
 void Tsmode::Command2_Click()
 {
-    close();
+    closeDialog();
     m_services.navigator.show(WindowId::Title);
 }
 

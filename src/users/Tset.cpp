@@ -46,12 +46,12 @@ void Tset::Command1_Click()
         m_text1->setFocus(Qt::OtherFocusReason);
         return;
     }
-    close();
+    closeDialog();
     m_services.navigator.show(WindowId::PracticeMenu);
 }
 
 void Tset::Command2_Click()
 {
-    close();
+    closeDialog();
     m_services.navigator.show(WindowId::Title);
 }

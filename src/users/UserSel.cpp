@@ -86,12 +86,12 @@ void UserSel::signInSelected()
         next = WindowId::ScoreSelection;
         break;
     }
-    close();
+    closeDialog();
     m_services.navigator.show(next);
 }
 
 void UserSel::Command2_Click()
 {
-    close();
+    closeDialog();
     m_services.navigator.show(WindowId::Title);
 }
