@@ -28,7 +28,7 @@ inline constexpr int kBestRecordModes = 3;
 
 // Everything the program shares between its windows for one program run. Owned by the
 // application object and handed to the windows and engines by reference; nothing else is global.
-// Field names are those of the program's design documents, so the code reads like them.
+// Field names are the program's own names for these values, the same in every window and test.
 struct AppState
 {
     QString AppDir;       // program folder, always ending in '/'

@@ -9,7 +9,7 @@
 namespace WindowLook {
 
 namespace {
-// A fixed single frame of the desktop the design was drawn on: 3-pixel borders and a caption.
+// A fixed single frame of a classic desktop at 96 dots per inch: 3-pixel borders and a caption.
 constexpr int kFrameWidth = 6;
 constexpr int kFrameHeight = 25;
 constexpr int kToolFrameHeight = 21;

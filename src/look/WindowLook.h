@@ -18,9 +18,9 @@ enum class Frame
     ToolWindow,          // the version window: small caption with a close box only
 };
 
-// Sets the caption, the frame, the background colour and a fixed client size. The design gives
-// outer frame sizes; the client size is the outer size less a usual frame, grown where needed so
-// that every child control, with a bevel of up to 3 pixels around it, lies wholly inside.
+// Sets the caption, the frame, the background colour and a fixed client size. Window sizes are
+// given as outer frame sizes; the client size is the outer size less a usual frame, grown where
+// needed so that every child control, with a bevel of up to 3 pixels around it, lies wholly inside.
 void setUpWindow(QWidget& window, const QString& caption, QSize outerSize, const QColor& background,
                  Frame frame);
 
@@ -28,11 +28,12 @@ void setUpWindow(QWidget& window, const QString& caption, QSize outerSize, const
 void fitClientToChildren(QWidget& window);
 
 // Top = (screen height - window height) / 2, left = (screen width - window width) / 2, outer size.
+// The frame is the one the window system reports; before a window's first show none is known.
 void centreOnScreen(QWidget& window);
 
 inline const QColor kDialogGrey{0xC0, 0xC0, 0xC0};
 
-// A control made on the window, named and placed at its design position.
+// A control made on the window, named and placed where the layout puts it.
 template <typename Control> Control* place(QWidget* parent, const QString& name, const QRect& area)
 {
     auto* control = new Control(parent);

@@ -28,7 +28,7 @@ class QTimer;
 // pixels.
 struct PracticeWindowLayout
 {
-    QString objectName; // the window's design name
+    QString objectName; // the window's class name, also its objectName
     QString caption;
     QSize outerSize;
     Drill drill;
