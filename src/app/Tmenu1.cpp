@@ -34,6 +34,7 @@ Tmenu1::Tmenu1(AppServices& services, QWidget* parent) : BevelDialog(parent), m_
         auto* button =
             WindowLook::placeButton(this, QStringLiteral("Command1(%1)").arg(index), kButtons[index].caption,
                                     QRect(40, kButtons[index].top, 145, 25));
+        WindowLook::useWindowColour(*button);
         connect(button, &QPushButton::clicked, this, [this, index] { Command1_Click(index); });
         m_command1[index] = button;
         bevels.push_back({button, -3});

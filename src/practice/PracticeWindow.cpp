@@ -54,8 +54,9 @@ PracticeWindow::PracticeWindow(AppServices& services, const PracticeWindowLayout
 
     m_command1 = WindowLook::place<QPushButton>(this, QStringLiteral("Command1"), layout.command1);
     m_command1->setText(QStringLiteral("EXIT"));
-    // A plain button of the desktop's colours, not the window's black.
+    // The desktop's button on the window colour, not the window's black.
     m_command1->setPalette(QApplication::palette(m_command1));
+    WindowLook::useWindowColour(*m_command1);
     // EXIT never takes the focus: Enter and the space bar are characters of the drill and are
     // judged like any other key; only a click or Escape presses EXIT.
     m_command1->setFocusPolicy(Qt::NoFocus);

@@ -1,6 +1,7 @@
 #include "practice/SetupDialog.h"
 
 #include "app/AppServices.h"
+#include "look/DialogList.h"
 #include "look/WindowLook.h"
 #include "practice/TimeModeChoice.h"
 
@@ -22,7 +23,9 @@ SetupDialog::SetupDialog(AppServices& services, const Texts& texts, QWidget* par
     m_label1 = WindowLook::place<QLabel>(this, QStringLiteral("Label1"), QRect(16, 8, 161, 17));
     m_label1->setText(texts.listLabel);
 
-    m_list1 = WindowLook::place<QListWidget>(this, QStringLiteral("List1"), QRect(24, 32, 217, 72));
+    auto* list = WindowLook::place<DialogList>(this, QStringLiteral("List1"), QRect(24, 32, 217, 72));
+    connect(list, &DialogList::listDoubleClicked, this, [this] { start(); });
+    m_list1 = list;
     m_list1->addItems(texts.courses);
     // No current item either: otherwise the list would make its first row current on getting the
     // focus and the first arrow press would skip that row.
@@ -45,6 +48,8 @@ SetupDialog::SetupDialog(AppServices& services, const Texts& texts, QWidget* par
     m_command2 = WindowLook::placeButton(this, QStringLiteral("Command2"), QStringLiteral("ｷｬﾝｾﾙ"),
                                          QRect(160, 184, 65, 25));
 
+    for (QPushButton* button : {m_command1, m_command2})
+        WindowLook::useWindowColour(*button);
     setCancelButton(m_command2);
     setBevels({{m_list1, -3}, {m_combo1, -3}, {m_command1, -3}, {m_command2, -3}});
     WindowLook::fitClientToChildren(*this);
@@ -56,7 +61,6 @@ SetupDialog::SetupDialog(AppServices& services, const Texts& texts, QWidget* par
         m_combo1->lineEdit()->installEventFilter(this);
     installEventFilter(this);
 
-    connect(m_list1, &QListWidget::itemDoubleClicked, this, [this] { start(); });
     connect(m_command1, &QPushButton::clicked, this, [this] { start(); });
     connect(m_command2, &QPushButton::clicked, this, [this] { goOn(WindowId::PracticeMenu); });
 

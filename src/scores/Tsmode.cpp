@@ -4,6 +4,7 @@
 #include "app/AppState.h"
 #include "app/MessageBoxes.h"
 #include "app/Navigator.h"
+#include "look/DialogList.h"
 #include "look/WindowLook.h"
 #include "scores/ScoreSelection.h"
 #include "scores/Tscore.h"
@@ -24,7 +25,9 @@ Tsmode::Tsmode(AppServices& services, QWidget* parent) : BevelDialog(parent), m_
     m_label1->setText(QStringLiteral("表示したい項目を選んでください"));
     WindowLook::useNoteLook(*m_label1);
 
-    m_list1 = WindowLook::place<QListWidget>(this, QStringLiteral("List1"), QRect(24, 80, 193, 62));
+    auto* list = WindowLook::place<DialogList>(this, QStringLiteral("List1"), QRect(24, 80, 193, 62));
+    connect(list, &DialogList::listDoubleClicked, this, &Tsmode::List1_DblClick);
+    m_list1 = list;
     m_list1->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list1->setSortingEnabled(false);
     m_list1->addItems(ScoreSelection::entries());
@@ -32,7 +35,6 @@ Tsmode::Tsmode(AppServices& services, QWidget* parent) : BevelDialog(parent), m_
     // and the first arrow press would skip it.
     m_list1->setCurrentIndex(QModelIndex());
     m_list1->installEventFilter(this);
-    connect(m_list1, &QListWidget::itemDoubleClicked, this, &Tsmode::List1_DblClick);
 
     // Enter presses the button that has the focus; neither is the default button.
     m_command1 =
@@ -42,6 +44,8 @@ Tsmode::Tsmode(AppServices& services, QWidget* parent) : BevelDialog(parent), m_
                                          {144, 176, 65, 25});
     connect(m_command2, &QPushButton::clicked, this, &Tsmode::Command2_Click);
     setCancelButton(m_command2);
+    for (QPushButton* button : {m_command1, m_command2})
+        WindowLook::useWindowColour(*button);
 
     setBevels({{m_list1, -3}, {m_command1, -3}, {m_command2, -3}, {m_label1, -3}});
 

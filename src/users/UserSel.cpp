@@ -2,34 +2,10 @@
 
 #include "app/AppServices.h"
 #include "app/Navigator.h"
+#include "look/DialogList.h"
 #include "look/WindowLook.h"
 
-#include <QListWidget>
-#include <QMouseEvent>
 #include <QPushButton>
-
-#include <functional>
-
-namespace {
-
-// The list reports every double-click, also one on its empty part below the names, which then
-// acts on the entry selected before (or on none).
-class NameList final : public QListWidget
-{
-public:
-    using QListWidget::QListWidget;
-    std::function<void()> onDoubleClick;
-
-protected:
-    void mouseDoubleClickEvent(QMouseEvent* event) override
-    {
-        QListWidget::mouseDoubleClickEvent(event);
-        if (event->button() == Qt::LeftButton && onDoubleClick)
-            onDoubleClick();
-    }
-};
-
-} // namespace
 
 UserSel::UserSel(AppServices& services, QWidget* parent)
     : BevelDialog(parent), m_services(services), m_signIn(services)
@@ -37,8 +13,8 @@ UserSel::UserSel(AppServices& services, QWidget* parent)
     setObjectName(QStringLiteral("UserSel"));
     setUpFrame(QStringLiteral("ユーザー選択"), QSize(313, 208));
 
-    auto* list = WindowLook::place<NameList>(this, QStringLiteral("List1"), QRect(24, 24, 265, 107));
-    list->onDoubleClick = [this] { signInSelected(); };
+    auto* list = WindowLook::place<DialogList>(this, QStringLiteral("List1"), QRect(24, 24, 265, 107));
+    connect(list, &DialogList::listDoubleClicked, this, [this] { signInSelected(); });
     m_list1 = list;
     m_list1->setSelectionMode(QAbstractItemView::SingleSelection);
     // Read afresh at every opening; before the first registration there is no list file and the
