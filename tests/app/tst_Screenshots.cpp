@@ -203,8 +203,13 @@ QWidget* typeWordRun(QWidget* window)
             typeInto(window, character);
     }
     typeInto(window, QLatin1Char('@'));
+    // Part of a word of three letters or more, so the word is not finished by it.
+    for (int skipped = 0; shownText(window, "Label1").size() < 3 && skipped < 50; ++skipped) {
+        for (const QChar character : shownText(window, "Label1"))
+            typeInto(window, character);
+    }
     const QString word = shownText(window, "Label1");
-    for (const QChar character : word.left(qMax(2, int(word.size()) / 2)))
+    for (const QChar character : word.left(word.size() / 2))
         typeInto(window, character);
     return shownText(window, "Label13").isEmpty() ? nullptr : countedBoth(window);
 }
