@@ -26,6 +26,7 @@ private Q_SLOTS:
     void keyboardAloneChoosesAndConfirms();
     void okWithoutGroupWarnsAndStays();
     void doubleClickConfirms();
+    void letterInTheListMovesOnToTheModes();
     void escapeCancels_data();
     void escapeCancels();
 };
@@ -149,6 +150,18 @@ void tst_Tpoji::doubleClickConfirms()
     QCOMPARE(f.state.CourseNo, 6);
     QCOMPARE(f.state.TimeMode, 1);
     QTRY_VERIFY(dialog.isNull());
+}
+
+void tst_Tpoji::letterInTheListMovesOnToTheModes()
+{
+    Fixture f;
+    QPointer<Tpoji> dialog = TestSupport::openShown(new Tpoji(f.services));
+    auto* combo = dialog->findChild<QComboBox*>(QStringLiteral("Combo1"));
+    typeToFocus(Qt::Key_Down);
+    // Any key that types a character leaves the list, not only Enter.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::NoModifier);
+    QVERIFY(combo->isAncestorOf(QApplication::focusWidget()) || QApplication::focusWidget() == combo);
+    QVERIFY(f.navigator.shownWindows.isEmpty());
 }
 
 void tst_Tpoji::escapeCancels_data()
