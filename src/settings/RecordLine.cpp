@@ -1,5 +1,7 @@
 #include "settings/RecordLine.h"
 
+#include "settings/Blanks.h"
+
 #include <algorithm>
 #include <limits>
 
@@ -60,7 +62,7 @@ QString tango60Section(const QString& user)
 int16_t recordNumber(const QString& text)
 {
     constexpr int64_t kBeyond = 100000; // any magnitude past 16 bits saturates alike
-    const auto isBlank = [](QChar c) { return c == u' ' || c == u'\t'; };
+    using Blanks::isBlank;
     const auto isDigit = [](QChar c) { return c >= u'0' && c <= u'9'; };
 
     qsizetype i = 0;

@@ -1,6 +1,7 @@
 #include "users/UserRegistry.h"
 
 #include "app/AppState.h"
+#include "settings/Blanks.h"
 #include "settings/Cp932.h"
 #include "settings/DurableFile.h"
 #include "settings/RecordLine.h"
@@ -15,21 +16,7 @@ const QString kTotalUse = QStringLiteral("TOTAL_USE");
 // The list file holds a few bytes per name; a file this large is not a list of names.
 constexpr qsizetype kUserListLimit = 64 * 1024 * 1024;
 
-bool isBlank(QChar c)
-{
-    return c == u' ' || c == u'\t';
-}
-
-QString withoutBlanks(QStringView text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && isBlank(text[begin]))
-        ++begin;
-    while (end > begin && isBlank(text[end - 1]))
-        --end;
-    return text.sliced(begin, end - begin).toString();
-}
+using Blanks::withoutBlanks;
 
 // The byte that must come before a new line so that it does not run on from the file's last one.
 QByteArray lineBreakBeforeAppend(const QString& path)

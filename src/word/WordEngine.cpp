@@ -5,27 +5,13 @@
 #include "practice/KeyboardModel.h"
 #include "practice/PracticeView.h"
 #include "practice/RandomSource.h"
+#include "settings/Blanks.h"
 #include "practice/RunCounters.h"
 
 #include <optional>
 
 using KeyboardModel::AsciiLower;
 using KeyboardModel::AsciiUpper;
-
-namespace {
-
-QString trimBlanks(const QString& text)
-{
-    qsizetype first = 0;
-    qsizetype last = text.size();
-    while (first < last && text[first] == u' ')
-        ++first;
-    while (last > first && text[last - 1] == u' ')
-        --last;
-    return text.mid(first, last - first);
-}
-
-} // namespace
 
 WordEngine::WordEngine(AppState& state, WordView& view, KeyboardDisplay& display, RandomSource& random)
     : m_state(state), m_view(view), m_display(display), m_random(random)
@@ -104,7 +90,7 @@ void WordEngine::JudgeWordKey(QChar typed)
 
     RunCounters::countHit(m_state, m_view);
     const QString current = word(m_state.TargetKey);
-    m_typedPart = trimBlanks(m_typedPart) + current.mid(m_state.CharPos - 1, 1) +
+    m_typedPart = Blanks::withoutBlanks(m_typedPart) + current.mid(m_state.CharPos - 1, 1) +
                   QString(qMax(0, m_state.WordLength - m_state.CharPos), u' ');
     ++m_state.CharPos;
 

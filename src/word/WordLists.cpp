@@ -2,6 +2,7 @@
 
 #include "app/AppState.h"
 #include "practice/KeyboardModel.h"
+#include "settings/Blanks.h"
 #include "settings/Cp932.h"
 
 #include <QFile>
@@ -11,10 +12,7 @@ namespace WordLists {
 
 namespace {
 
-bool isBlank(QChar character)
-{
-    return character == u' ' || character == u'\t';
-}
+using Blanks::isBlank;
 
 bool isLineEnd(QChar character)
 {
