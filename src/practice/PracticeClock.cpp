@@ -89,12 +89,17 @@ void PracticeClock::EndTimedRun(int mode)
     m_host.closeRun();
 }
 
-bool PracticeClock::saveTotalsAndBestRecord(int mode)
+QList<SettingWrite> PracticeClock::totalsWrites() const
 {
-    QList<SettingWrite> writes{
+    return {
         {m_state.CurrentUser, QStringLiteral("TOTAL_HIT"), QString::number(m_state.TotalHits)},
         {m_state.CurrentUser, QStringLiteral("TOTAL_USE"), QString::number(m_state.TotalUses)},
     };
+}
+
+bool PracticeClock::saveTotalsAndBestRecord(int mode)
+{
+    QList<SettingWrite> writes = totalsWrites();
     BestRecord& best = m_state.BestRecords[m_state.CourseNo][mode];
     const bool newBest = best.score < m_state.Score;
     if (newBest) {
@@ -120,10 +125,7 @@ void PracticeClock::ExitRun()
         m_host.stopTimer();
         m_state.ElapsedSeconds = 0;
     }
-    m_settings.WriteSettings({
-        {m_state.CurrentUser, QStringLiteral("TOTAL_HIT"), QString::number(m_state.TotalHits)},
-        {m_state.CurrentUser, QStringLiteral("TOTAL_USE"), QString::number(m_state.TotalUses)},
-    });
+    m_settings.WriteSettings(totalsWrites());
     m_state.Score = ComputeScore(m_state.HitCount, m_state.MissCount);
     m_boxes.result(exitText(), m_profile.exitTitle);
     m_host.closeRun();

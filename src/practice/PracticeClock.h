@@ -2,12 +2,15 @@
 
 #include "practice/DrillProfile.h"
 
+#include <QList>
+
 #include <cstdint>
 
 struct AppState;
 class DateTimeSource;
 class MessageBoxes;
 class SettingsStore;
+struct SettingWrite;
 
 // What the clock needs from the practice window around the end of a run.
 class RunHost
@@ -42,6 +45,8 @@ private:
     void EndTimedRun(int mode);
     // The totals and, for a new best, its record line, written as one replacement of the file.
     bool saveTotalsAndBestRecord(int mode);
+    // The user's lifetime totals, TOTAL_HIT then TOTAL_USE.
+    QList<SettingWrite> totalsWrites() const;
 
     const DrillProfile& m_profile;
     AppState& m_state;
