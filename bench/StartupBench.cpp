@@ -1,6 +1,6 @@
 #include "Bench.h"
 
-#include "app/Application.h"
+#include "program/Application.h"
 
 #include <QApplication>
 #include <QCoreApplication>

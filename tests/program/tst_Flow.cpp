@@ -6,7 +6,7 @@
 #include "app/AppState.h"
 #include "app/HelpViewer.h"
 #include "app/JapaneseFont.h"
-#include "app/ProgramWindows.h"
+#include "program/ProgramWindows.h"
 #include "app/Tabout.h"
 #include "app/Ttitle.h"
 #include "app/WindowFlow.h"

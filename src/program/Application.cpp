@@ -1,7 +1,7 @@
-#include "app/Application.h"
+#include "program/Application.h"
 
 #include "app/JapaneseFont.h"
-#include "app/ProgramWindows.h"
+#include "program/ProgramWindows.h"
 #include "app/Ttitle.h"
 
 #include <QIcon>

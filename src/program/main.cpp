@@ -1,4 +1,4 @@
-#include "app/Application.h"
+#include "program/Application.h"
 
 int main(int argc, char* argv[])
 {
