@@ -32,8 +32,18 @@ inline constexpr int kBestRecordModes = 3;
 struct AppState
 {
     QString AppDir;       // program folder, always ending in '/'
-    QString SettingsPath; // AppDir + "kibarin.ini"
+    QString SettingsPath; // DataDir + "kibarin.ini"
+    // Where kibarin.ini, kbr.dat and the program's own data files live, ending in '/': the program
+    // folder while it can be written, otherwise the user's data folder, or the folder chosen on the
+    // command line or in the environment (DataDirChosen, empty when none was).
+    QString DataDir;
+    QString DataDirChosen;
     QString CrLf = QStringLiteral("\r\n");
+
+    // The program's own options, kept apart from kibarin.ini; the defaults are the program's
+    // behaviour without an options file.
+    bool MissSound = true;
+    bool KeepHistory = true;
 
     QString CurrentUser; // at most 255 characters
     int32_t TotalHits = 0;

@@ -20,7 +20,8 @@ void run(AppState& state, SettingsStore& settings, const QString& programFolder)
 {
     state.CrLf = QStringLiteral("\r\n");
     state.AppDir = folderWithSeparator(programFolder);
-    state.SettingsPath = state.AppDir + QStringLiteral("kibarin.ini");
+    state.DataDir = state.AppDir;
+    state.SettingsPath = state.DataDir + QStringLiteral("kibarin.ini");
     settings.setPath(state.SettingsPath);
     // Any file already there is left as it is, even an empty one.
     if (!QFileInfo::exists(state.SettingsPath))
