@@ -1,6 +1,7 @@
 #include "app/HelpIndex.h"
 
-#include <QFile>
+#include "settings/FileReader.h"
+
 #include <QStringList>
 
 namespace {
@@ -57,10 +58,10 @@ std::optional<HelpIndex> HelpIndex::parse(const QString& text)
 
 std::optional<HelpIndex> HelpIndex::load(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    const FileReader::Result file = FileReader::read(path, FileReader::kHelpLimit);
+    if (!file.ok())
         return std::nullopt;
-    return parse(QString::fromUtf8(file.readAll()));
+    return parse(QString::fromUtf8(file.bytes));
 }
 
 QList<HelpKeyword> HelpIndex::search(const QString& typed) const

@@ -20,7 +20,8 @@ class HelpIndex
 public:
     // nullopt when the text names no contents page.
     static std::optional<HelpIndex> parse(const QString& text);
-    // nullopt when the file is missing, unreadable or names no contents page.
+    // nullopt when the file is missing, unreadable, not a regular file, too large or names no
+    // contents page.
     static std::optional<HelpIndex> load(const QString& path);
 
     static bool isPlainPageName(const QString& page);

@@ -2,6 +2,7 @@
 
 #include "app/MessageBoxes.h"
 #include "look/WindowLook.h"
+#include "settings/FileReader.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -17,7 +18,27 @@
 #include <QVBoxLayout>
 
 namespace {
+
 const QString kHelpTitle = QStringLiteral("ﾍﾙﾌﾟ");
+
+// Pages, style sheets and pictures of the help folder are read like every other file of the
+// program: a pipe or a device in their place, or a huge file, shows nothing instead of hanging.
+class HelpPageBrowser final : public QTextBrowser
+{
+public:
+    using QTextBrowser::QTextBrowser;
+
+    QVariant loadResource(int type, const QUrl& name) override
+    {
+        // A style sheet or picture named by a page is found beside the page.
+        const QUrl url = name.isRelative() && source().isLocalFile() ? source().resolved(name) : name;
+        if (!url.isLocalFile())
+            return QTextBrowser::loadResource(type, name);
+        FileReader::Result file = FileReader::read(url.toLocalFile(), FileReader::kHelpLimit);
+        return file.ok() ? QVariant(std::move(file.bytes)) : QVariant();
+    }
+};
+
 } // namespace
 
 HelpViewer::HelpViewer(HelpIndex index, QString helpFolder, MessageBoxes& boxes, QWidget* parent)
@@ -40,7 +61,7 @@ HelpViewer::HelpViewer(HelpIndex index, QString helpFolder, MessageBoxes& boxes,
     buttons->addWidget(m_backButton);
     buttons->addStretch();
 
-    m_topic = new QTextBrowser(this);
+    m_topic = new HelpPageBrowser(this);
     m_topic->setObjectName(QStringLiteral("Topic"));
     m_topic->setOpenExternalLinks(false);
     m_topic->setSearchPaths({m_helpFolder});
@@ -112,7 +133,7 @@ bool HelpViewer::openPage(const QString& page)
     const QString file = page.section(QLatin1Char('#'), 0, 0);
     const QString anchor = page.section(QLatin1Char('#'), 1);
     const QString path = m_helpFolder + file;
-    if (!HelpIndex::isPlainPageName(page) || !QFileInfo(path).isFile()) {
+    if (!HelpIndex::isPlainPageName(page) || !FileReader::read(path, FileReader::kHelpLimit).ok()) {
         m_boxes.warning(QStringLiteral("ヘルプのページ ") + file + QStringLiteral(" が見つかりません"),
                         kHelpTitle);
         return false;

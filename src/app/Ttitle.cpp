@@ -8,6 +8,7 @@
 #include "app/Navigator.h"
 #include "app/Startup.h"
 #include "app/Tabout.h"
+#include "look/PictureFile.h"
 #include "look/WindowLook.h"
 
 #include <QLabel>
@@ -97,7 +98,7 @@ QLabel* Ttitle::makePicture(const QString& name, const QString& file, QSize nomi
     picture->setPalette(palette);
     picture->setAutoFillBackground(true);
     // Sized to its picture; a missing picture leaves an empty box of the size it would have had.
-    const QPixmap pixmap(file);
+    const QPixmap pixmap = QPixmap::fromImage(PictureFile::read(file));
     const QSize inner = pixmap.isNull() ? nominal : pixmap.size();
     if (!pixmap.isNull())
         picture->setPixmap(pixmap);

@@ -1,6 +1,6 @@
 #include "practice/AssetImages.h"
 
-#include <QImageReader>
+#include "look/PictureFile.h"
 
 namespace {
 
@@ -33,8 +33,7 @@ AssetImages::AssetImages(const QString& appDir)
 {
     for (size_t i = 0; i < kFiles.size(); ++i) {
         const auto asset = static_cast<Asset>(i);
-        QImageReader reader(appDir + QStringLiteral("assets/") + fileName(asset));
-        QImage image = reader.read();
+        const QImage image = PictureFile::read(appDir + QStringLiteral("assets/") + fileName(asset));
         // A picture of another size would put the tiles and fingers out of place; it counts as missing.
         if (image.isNull() || image.size() != kFiles[i].size) {
             m_missing.append(fileName(asset));

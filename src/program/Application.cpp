@@ -3,6 +3,7 @@
 #include "app/JapaneseFont.h"
 #include "program/ProgramWindows.h"
 #include "app/Ttitle.h"
+#include "look/PictureFile.h"
 
 #include <QIcon>
 
@@ -10,8 +11,8 @@ Application::Application(int& argc, char** argv) : m_qt(argc, argv)
 {
     QApplication::setQuitOnLastWindowClosed(true);
     JapaneseFont::install();
-    QApplication::setWindowIcon(
-        QIcon(QCoreApplication::applicationDirPath() + QStringLiteral("/assets/icon.png")));
+    QApplication::setWindowIcon(QIcon(QPixmap::fromImage(
+        PictureFile::read(QCoreApplication::applicationDirPath() + QStringLiteral("/assets/icon.png")))));
     ProgramWindows::registerAll(m_flow, m_services);
 }
 

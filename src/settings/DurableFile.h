@@ -5,33 +5,21 @@
 
 #include <cstdint>
 
-// Whole-file reads with a size limit, and writes that survive a crash: the settings file and the
-// user list are small, and the program must never leave either of them half written.
+// Writes that survive a crash: the program must never leave the settings file or the user list
+// half written. Reads go through FileReader.
 namespace DurableFile {
-
-enum class ReadStatus
-{
-    Ok,
-    Missing,    // no such file
-    TooLarge,   // larger than the limit; nothing was read
-    Unreadable, // not a regular file, or an error while reading
-};
-
-struct ReadResult
-{
-    ReadStatus status = ReadStatus::Missing;
-    QByteArray bytes;
-};
-
-// Never blocks on a special file (a pipe where the file should be) and never reads more than
-// maxBytes.
-ReadResult readAll(const QString& path, qsizetype maxBytes);
 
 // Replaces the file at path with bytes, or creates it. A temporary file in the same folder is
 // written, flushed to disk, given the old file's permissions and renamed over the old one, so
-// after a crash at any moment the path holds either the old or the new file. Fails without
-// touching the file when the file is read-only or the folder cannot be written.
+// after a crash at any moment the path holds either the old or the new file. A link, or a chain
+// of links, is followed to its end, and that file is replaced. Fails without touching the file
+// when the file or its folder is read-only (by its permission bits, for the superuser too) or
+// cannot be written. Temporary files that writers killed before left behind are removed first.
 bool replace(const QString& path, const QByteArray& bytes);
+
+// Removes the temporary files of earlier replacements of path whose writers are gone (a crash
+// or a kill); a temporary file still being written is left alone.
+void removeStaleTemporaries(const QString& path);
 
 // Appends bytes to the file (created when missing) and flushes them to disk. A failed append is
 // undone, so the file never ends in a partial line.

@@ -2,6 +2,7 @@
 
 #include "settings/Cp932.h"
 #include "settings/DurableFile.h"
+#include "settings/FileReader.h"
 #include "settings/IniDocument.h"
 
 #include <limits>
@@ -54,9 +55,9 @@ bool breaksStructure(const SettingWrite& write)
     return false;
 }
 
-DurableFile::ReadResult readFile(const QString& path)
+FileReader::Result readFile(const QString& path)
 {
-    return DurableFile::readAll(path, kSettingsFileLimit);
+    return FileReader::read(path, kSettingsFileLimit);
 }
 
 } // namespace
@@ -115,6 +116,12 @@ int32_t SettingsSnapshot::ReadUserNumber(const QString& user, const QString& key
 
 SettingsStore::SettingsStore(QString path) : m_path(std::move(path)) {}
 
+void SettingsStore::setPath(const QString& path)
+{
+    m_path = path;
+    DurableFile::removeStaleTemporaries(m_path);
+}
+
 QString SettingsStore::ReadSetting(const QString& section, const QString& key,
                                    const QString& defaultValue) const
 {
@@ -128,8 +135,8 @@ int32_t SettingsStore::ReadUserNumber(const QString& user, const QString& key) c
 
 SettingsSnapshot SettingsStore::snapshot() const
 {
-    DurableFile::ReadResult file = readFile(m_path);
-    if (file.status != DurableFile::ReadStatus::Ok)
+    FileReader::Result file = readFile(m_path);
+    if (file.status != FileReader::Status::Ok)
         return {};
     return SettingsSnapshot(std::move(file.bytes));
 }
@@ -154,8 +161,8 @@ WriteResult SettingsStore::WriteSettings(const QList<SettingWrite>& writes)
         encoded.push_back({std::move(*section), std::move(*key), std::move(*value)});
     }
 
-    DurableFile::ReadResult file = readFile(m_path);
-    if (file.status != DurableFile::ReadStatus::Ok && file.status != DurableFile::ReadStatus::Missing)
+    FileReader::Result file = readFile(m_path);
+    if (file.status != FileReader::Status::Ok && file.status != FileReader::Status::Missing)
         return WriteResult::Failed;
     const QByteArray bytes = IniDocument(std::move(file.bytes)).applied(encoded);
     // A file past the limit could not be read back; better to keep the one that can.

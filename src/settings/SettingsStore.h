@@ -65,7 +65,8 @@ class SettingsStore
 public:
     explicit SettingsStore(QString path = {});
 
-    void setPath(const QString& path) { m_path = path; }
+    // Also clears away what writers killed during a write left beside the file.
+    void setPath(const QString& path);
     const QString& path() const { return m_path; }
 
     QString ReadSetting(const QString& section, const QString& key, const QString& defaultValue) const;

@@ -47,11 +47,15 @@ RegistrationOutcome Registration::Register(const QString& typedText)
         return RegistrationOutcome::StayOpen;
     }
     // Refused before anything is taken: the signed-in user stays as it was.
-    switch (UserRegistry::validateNewName(typedText)) {
+    const NameValidation validation = UserRegistry::validateNewName(typedText);
+    switch (validation.check) {
     case NameCheck::Ok:
         break;
     case NameCheck::NotEncodable:
-        boxes.warning(QStringLiteral("名前に使えない文字が含まれています"), kTitle);
+        // Named, since some of them look just like a character that can be kept (〜 and ～).
+        boxes.warning(QStringLiteral("名前に使えない文字が含まれています：「") + validation.character +
+                          QStringLiteral("」"),
+                      kTitle);
         return RegistrationOutcome::StayOpen;
     case NameCheck::ForbiddenCharacter:
         boxes.warning(QStringLiteral("名前に「]」やタブなどの制御文字は使えません"), kTitle);

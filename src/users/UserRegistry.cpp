@@ -4,9 +4,8 @@
 #include "settings/Blanks.h"
 #include "settings/Cp932.h"
 #include "settings/DurableFile.h"
+#include "settings/FileReader.h"
 #include "settings/RecordLine.h"
-
-#include <QFile>
 
 namespace {
 
@@ -21,27 +20,37 @@ using Blanks::withoutBlanks;
 // The byte that must come before a new line so that it does not run on from the file's last one.
 QByteArray lineBreakBeforeAppend(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() == 0 || !file.seek(file.size() - 1))
+    const FileReader::Result tail = FileReader::readTail(path, 1);
+    if (!tail.ok() || tail.bytes.isEmpty() || tail.bytes.back() == '\n')
         return {};
-    char last = '\n';
-    if (!file.getChar(&last) || last == '\n')
-        return {};
-    return last == '\r' ? QByteArrayLiteral("\n") : QByteArrayLiteral("\r\n");
+    return tail.bytes.back() == '\r' ? QByteArrayLiteral("\n") : QByteArrayLiteral("\r\n");
 }
 
 } // namespace
 
 UserRegistry::UserRegistry(AppState& state, SettingsStore& settings) : m_state(state), m_settings(settings) {}
 
-NameCheck UserRegistry::validateNewName(const QString& name)
+NameValidation UserRegistry::validateNewName(const QString& name)
 {
     const QString taken = name.left(kNameLimit);
     for (const QChar c : taken) {
         if (c.category() == QChar::Other_Control || c == u']')
-            return NameCheck::ForbiddenCharacter;
+            return {NameCheck::ForbiddenCharacter, {}};
     }
-    return Cp932::encode(taken) ? NameCheck::Ok : NameCheck::NotEncodable;
+    const std::optional<QByteArray> encoded = Cp932::encode(taken);
+    if (encoded && Cp932::decode(*encoded) == taken)
+        return {};
+    // Code page 932 has no combining sequences: the name keeps or loses its characters one by one.
+    for (qsizetype i = 0; i < taken.size();) {
+        const qsizetype length =
+            taken[i].isHighSurrogate() && i + 1 < taken.size() && taken[i + 1].isLowSurrogate() ? 2 : 1;
+        const QString character = taken.sliced(i, length);
+        const std::optional<QByteArray> bytes = Cp932::encode(character);
+        if (!bytes || Cp932::decode(*bytes) != character)
+            return {NameCheck::NotEncodable, character};
+        i += length;
+    }
+    return {NameCheck::NotEncodable, taken};
 }
 
 RegistrationCheck UserRegistry::CheckRegistration(const QString& name)
@@ -86,8 +95,8 @@ WriteResult UserRegistry::AppendUserName(const QString& name)
 
 QStringList UserRegistry::ReadUserNames() const
 {
-    const DurableFile::ReadResult file = DurableFile::readAll(userListPath(), kUserListLimit);
-    if (file.status != DurableFile::ReadStatus::Ok || file.bytes.isEmpty())
+    const FileReader::Result file = FileReader::read(userListPath(), kUserListLimit);
+    if (!file.ok() || file.bytes.isEmpty())
         return {};
     // Decoded as a whole: an LF byte is never part of a double-byte character, and a broken
     // sequence decodes byte by byte, so the text's line ends are the file's.
@@ -100,7 +109,12 @@ QStringList UserRegistry::ReadUserNames() const
         if (end < 0)
             end = text.size();
         const qsizetype contentEnd = end > begin && text[end - 1] == u'\r' ? end - 1 : end;
-        names.append(withoutBlanks(QStringView(text).sliced(begin, contentEnd - begin)));
+        // A line longer than a name can be is cut to a name's length, as a typed name is, so a
+        // damaged file gives a list of names, not of pages.
+        QStringView line = QStringView(text).sliced(begin, contentEnd - begin);
+        while (!line.isEmpty() && Blanks::isBlank(line.front()))
+            line = line.sliced(1);
+        names.append(withoutBlanks(line.left(kNameLimit)));
         begin = next;
     }
     return names;

@@ -13,8 +13,16 @@ struct AppState;
 enum class NameCheck
 {
     Ok,
-    NotEncodable,       // a character code page 932 cannot hold: it would be stored as something else
+    // A character code page 932 cannot hold, or holds only as another one (〜 comes back as ～):
+    // the name would be stored as something else.
+    NotEncodable,
     ForbiddenCharacter, // a control character (line ends, tab) or "]": it would break up the files' lines
+};
+
+struct NameValidation
+{
+    NameCheck check = NameCheck::Ok;
+    QString character; // the first character that cannot be kept, for NotEncodable
 };
 
 struct RegistrationCheck
@@ -34,8 +42,9 @@ public:
 
     UserRegistry(AppState& state, SettingsStore& settings);
 
-    // Checks the name as it would be taken (its first 255 characters).
-    static NameCheck validateNewName(const QString& name);
+    // Checks the name as it would be taken (its first 255 characters). A name is kept only when
+    // encoding it and decoding it again gives it back unchanged.
+    static NameValidation validateNewName(const QString& name);
 
     // CurrentUser = the name (its first 255 characters); registered when the user's section holds
     // TOTAL_HIT. Both totals come from one reading of the file, so sign-in needs no second one.
@@ -48,8 +57,9 @@ public:
     // Adds the name without its surrounding blanks, followed by CR LF, and flushes it to disk.
     WriteResult AppendUserName(const QString& name);
 
-    // One entry per line, in the file's order, without surrounding blanks; an empty line gives an
-    // empty entry. A missing or unreadable file gives no names.
+    // One entry per line, in the file's order, without surrounding blanks and cut to kNameLimit
+    // characters; an empty line gives an empty entry. A missing or unreadable file, or anything
+    // but a regular file, gives no names.
     QStringList ReadUserNames() const;
 
     // TotalHits and TotalUses from the settings file, or from a check just made.

@@ -4,8 +4,8 @@
 #include "practice/KeyboardModel.h"
 #include "settings/Blanks.h"
 #include "settings/Cp932.h"
+#include "settings/FileReader.h"
 
-#include <QFile>
 #include <QStringList>
 
 namespace WordLists {
@@ -70,15 +70,13 @@ WordListLoad LoadWordList(const QString& appDir, int listIndex, AppState& state)
 {
     if (listIndex < 0 || listIndex >= int(Table.size()))
         return {WordListStatus::Missing, -1};
-    QFile file(appDir + Table[listIndex].fileName.toString());
-    if (!file.open(QIODevice::ReadOnly))
-        return {WordListStatus::Missing, -1};
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
+    const FileReader::Result file =
+        FileReader::read(appDir + Table[listIndex].fileName.toString(), FileReader::kWordListLimit);
+    if (!file.ok())
         return {WordListStatus::Missing, -1};
 
     // Parsed aside first, so a list that fails leaves the words of the last one in place.
-    const QStringList words = wordsOf(Cp932::decode(bytes));
+    const QStringList words = wordsOf(Cp932::decode(file.bytes));
     if (words.isEmpty())
         return {WordListStatus::NoWords, -1};
     for (qsizetype i = 0; i < words.size(); ++i)

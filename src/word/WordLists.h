@@ -34,7 +34,7 @@ inline constexpr std::array<WordListFile, 9> Table{{
 enum class WordListStatus
 {
     Loaded,
-    Missing, // no such list, or the file cannot be opened
+    Missing, // no such list, or the file cannot be read (not a regular file, or too large)
     NoWords  // the file holds not a single word the drill can ask for
 };
 

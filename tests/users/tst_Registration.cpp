@@ -76,8 +76,14 @@ void tst_Registration::refusedNamesWriteNothing_data()
     // Two code units, one character: still too short rather than refused for its character.
     QTest::newRow("character outside the basic plane counts one")
         << QString::fromUtf8("ab\xF0\x9F\x98\x80") << tooShort;
-    QTest::newRow("emoji cannot be stored") << QString::fromUtf8("abc\xF0\x9F\x98\x80") << notStorable;
-    QTest::newRow("umlaut cannot be stored") << QStringLiteral("Jürgen") << notStorable;
+    QTest::newRow("emoji cannot be stored") << QString::fromUtf8("abc\xF0\x9F\x98\x80")
+                                            << notStorable + QString::fromUtf8("：「\xF0\x9F\x98\x80」");
+    QTest::newRow("umlaut cannot be stored")
+        << QStringLiteral("Jürgen") << notStorable + QStringLiteral("：「ü」");
+    QTest::newRow("wave dash would come back as the full-width tilde")
+        << QStringLiteral("やまだ〜") << notStorable + QStringLiteral("：「〜」");
+    QTest::newRow("yen sign would come back as a backslash")
+        << QStringLiteral("abcd¥") << notStorable + QStringLiteral("：「¥」");
     QTest::newRow("bracket would end the section name") << QStringLiteral("ab]cd") << forbidden;
     QTest::newRow("tab") << QStringLiteral("ab\tcd") << forbidden;
     QTest::newRow("line end") << QStringLiteral("abcd\r\n[x]") << forbidden;

@@ -1,6 +1,7 @@
 #include "users/UserRegistry.h"
 
 #include "app/AppState.h"
+#include "settings/Cp932.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -292,13 +293,26 @@ void tst_UserRegistry::validateNewName_data()
     QTest::newRow("hangul") << u"김철수"_qs << NameCheck::NotEncodable;
     QTest::newRow("emoji") << u"abcd\U0001F600"_qs << NameCheck::NotEncodable;
     QTest::newRow("only what is cut away is bad") << QString(255, u'a') + u"]\u00FC"_qs << NameCheck::Ok;
+    // Code page 932 holds these only as other characters: stored, they would come back changed.
+    for (const char16_t c :
+         {u'\u301C', u'\u2212', u'\u00A5', u'\u203E', u'\u2014', u'\u2016', u'\u00A2', u'\u00A3', u'\u00AC'})
+        QTest::addRow("U+%04X comes back as another character", unsigned(c))
+            << u"abcd"_qs + QChar(c) << NameCheck::NotEncodable;
+    QTest::newRow("the full-width forms they become are kept") << u"ab～－￥￣―∥￠￡￢"_qs << NameCheck::Ok;
 }
 
 void tst_UserRegistry::validateNewName()
 {
     QFETCH(QString, name);
     QFETCH(NameCheck, expected);
-    QCOMPARE(UserRegistry::validateNewName(name), expected);
+    const NameValidation validation = UserRegistry::validateNewName(name);
+    QCOMPARE(validation.check, expected);
+    if (expected != NameCheck::NotEncodable)
+        return;
+    // The character named is one of the name's own, and the one that cannot be kept.
+    QVERIFY(name.contains(validation.character));
+    const std::optional<QByteArray> bytes = Cp932::encode(validation.character);
+    QVERIFY(!bytes || Cp932::decode(*bytes) != validation.character);
 }
 
 void tst_UserRegistry::loadsTotals()
