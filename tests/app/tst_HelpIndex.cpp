@@ -1,5 +1,7 @@
 #include "app/HelpIndex.h"
 
+#include "support/TestSupport.h"
+
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
@@ -16,6 +18,8 @@ private Q_SLOTS:
     void needsAContentsPage_data();
     void needsAContentsPage();
     void missingFileGivesNothing();
+    void oddFileGivesNothing_data();
+    void oddFileGivesNothing();
     void search_data();
     void search();
     void shippedHelpSetIsWhole();
@@ -98,6 +102,22 @@ void tst_HelpIndex::missingFileGivesNothing()
     QTemporaryDir dir;
     QVERIFY(!HelpIndex::load(dir.filePath(QStringLiteral("KBR.HLP"))).has_value());
     QVERIFY(!HelpIndex::load(dir.path()).has_value());
+}
+
+void tst_HelpIndex::oddFileGivesNothing_data()
+{
+    QTest::addColumn<TestSupport::OddFile>("kind");
+    QTest::newRow("pipe") << TestSupport::OddFile::Fifo;
+    QTest::newRow("link to /dev/zero") << TestSupport::OddFile::LinkToDevZero;
+}
+
+void tst_HelpIndex::oddFileGivesNothing()
+{
+    QFETCH(TestSupport::OddFile, kind);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("KBR.HLP"));
+    QVERIFY(TestSupport::placeOddFile(path, kind));
+    QVERIFY(!HelpIndex::load(path).has_value());
 }
 
 void tst_HelpIndex::search_data()

@@ -20,6 +20,8 @@ private Q_SLOTS:
     void keywordSearchOpensTheChosenPage_data();
     void keywordSearchOpensTheChosenPage();
     void missingPageIsWarnedAbout();
+    void oddPageIsWarnedAbout_data();
+    void oddPageIsWarnedAbout();
     void backReturnsToThePreviousPage();
 
 private:
@@ -139,6 +141,25 @@ void tst_HelpViewer::missingPageIsWarnedAbout()
     QCOMPARE(m_boxes.shown[0].icon, BoxIcon::Warning);
     QVERIFY(m_boxes.shown[0].text.contains(QStringLiteral("gone.html")));
     QVERIFY(viewer.isSearching());
+}
+
+void tst_HelpViewer::oddPageIsWarnedAbout_data()
+{
+    QTest::addColumn<TestSupport::OddFile>("kind");
+    QTest::newRow("pipe") << TestSupport::OddFile::Fifo;
+    QTest::newRow("link to /dev/zero") << TestSupport::OddFile::LinkToDevZero;
+}
+
+void tst_HelpViewer::oddPageIsWarnedAbout()
+{
+    QFETCH(TestSupport::OddFile, kind);
+    QVERIFY(TestSupport::placeOddFile(m_folder + QStringLiteral("scores.html"), kind));
+    HelpViewer viewer(fixtureIndex(), m_folder, m_boxes);
+    viewer.showContents();
+    QVERIFY(!viewer.openPage(QStringLiteral("scores.html")));
+    QCOMPARE(m_boxes.shown.size(), 1);
+    QVERIFY(m_boxes.shown[0].text.contains(QStringLiteral("scores.html")));
+    QVERIFY(viewer.currentPage().startsWith(QStringLiteral("contents.html")));
 }
 
 void tst_HelpViewer::backReturnsToThePreviousPage()

@@ -163,13 +163,22 @@ void tst_Ttitle::endAsksTheProgramToEnd()
 void tst_Ttitle::picturesAreWholeAndCentred_data()
 {
     QTest::addColumn<bool>("withPictures");
-    QTest::newRow("pictures in the assets folder") << true;
-    QTest::newRow("missing pictures leave empty boxes") << false;
+    QTest::addColumn<bool>("pipes"); // pipes in the pictures' place
+    QTest::newRow("pictures in the assets folder") << true << false;
+    QTest::newRow("missing pictures leave empty boxes") << false << false;
+    QTest::newRow("pipes for pictures leave empty boxes") << false << true;
 }
 
 void tst_Ttitle::picturesAreWholeAndCentred()
 {
     QFETCH(bool, withPictures);
+    QFETCH(bool, pipes);
+    if (pipes) {
+        QVERIFY(QDir(m_f->dir.path()).mkdir(QStringLiteral("assets")));
+        for (const QString& name : {QStringLiteral("logo.png"), QStringLiteral("banner.png")})
+            QVERIFY(TestSupport::placeOddFile(m_f->dir.filePath(QStringLiteral("assets/") + name),
+                                              TestSupport::OddFile::Fifo));
+    }
     if (withPictures) {
         QVERIFY(QDir(m_f->dir.path()).mkdir(QStringLiteral("assets")));
         QImage logo(300, 100, QImage::Format_RGB32);

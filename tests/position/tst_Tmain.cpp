@@ -282,7 +282,8 @@ void tst_Tmain::exitEndsTheRun()
     f.state.TimeMode = static_cast<int16_t>(timeMode);
     f.state.TotalHits = 1234;
     f.state.TotalUses = 9;
-    Tmain* w = f.openShown();
+    // Held by QPointer: a close request lets the event loop delete the window before the checks.
+    const QPointer<Tmain> w = f.openShown();
     f.tick(1);
     f.tick(2);
     for (int i = 0; i < 4; ++i)
@@ -311,7 +312,7 @@ void tst_Tmain::exitEndsTheRun()
     QCOMPARE(f.boxes.shown.first().icon, BoxIcon::None);
     QCOMPARE(f.navigator.shownWindows, QList<WindowId>{WindowId::PositionSetup});
     QCOMPARE(f.state.ElapsedSeconds, 0);
-    QVERIFY(!w->isTimerRunning());
+    QVERIFY(w.isNull() || !w->isTimerRunning());
     const QString file = f.settingsFile();
     QVERIFY(file.contains(QStringLiteral("TOTAL_HIT=1238\r\n")));
     QVERIFY(file.contains(QStringLiteral("TOTAL_USE=10\r\n")));

@@ -1,5 +1,7 @@
 #include "practice/AssetImages.h"
 
+#include "support/TestSupport.h"
+
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -82,6 +84,8 @@ private Q_SLOTS:
     void thumbIsWhiteOnBlack();
     void missingOrWrongPicturesAreReported_data();
     void missingOrWrongPicturesAreReported();
+    void oddPicturesAreReported_data();
+    void oddPicturesAreReported();
 
 private:
     std::optional<AssetImages> m_assets;
@@ -293,6 +297,35 @@ void tst_Assets::missingOrWrongPicturesAreReported()
         const auto asset = static_cast<Asset>(i);
         QCOMPARE(assets.image(asset).isNull(), spoiled.contains(AssetImages::fileName(asset)));
     }
+}
+
+void tst_Assets::oddPicturesAreReported_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<TestSupport::OddFile>("kind");
+    QTest::newRow("pipe for the tile sheet") << QStringLiteral("keysheet.png") << TestSupport::OddFile::Fifo;
+    QTest::newRow("pipe for the logo") << QStringLiteral("logo.png") << TestSupport::OddFile::Fifo;
+    QTest::newRow("/dev/zero for the icon")
+        << QStringLiteral("icon.png") << TestSupport::OddFile::LinkToDevZero;
+    QTest::newRow("folder for a finger") << QStringLiteral("finger_tall.png") << TestSupport::OddFile::Folder;
+}
+
+void tst_Assets::oddPicturesAreReported()
+{
+    QFETCH(QString, name);
+    QFETCH(TestSupport::OddFile, kind);
+    QTemporaryDir folder;
+    QDir(folder.path()).mkdir(QStringLiteral("assets"));
+    for (int i = 0; i < AssetImages::kAssetCount; ++i) {
+        const QString file = AssetImages::fileName(static_cast<Asset>(i));
+        const QString target = folder.filePath(QStringLiteral("assets/") + file);
+        if (file == name)
+            QVERIFY(TestSupport::placeOddFile(target, kind));
+        else
+            QVERIFY(QFile::copy(sourceFolder() + QStringLiteral("assets/") + file, target));
+    }
+    const AssetImages assets(folder.path() + QLatin1Char('/'));
+    QCOMPARE(assets.missingFiles(), QStringList{name});
 }
 
 QTEST_MAIN(tst_Assets)

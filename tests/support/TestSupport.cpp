@@ -7,6 +7,9 @@
 #include <QLabel>
 #include <QTest>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 BoxAnswer FakeMessageBoxes::show(const MessageBoxRequest& request)
 {
     shown.append(request);
@@ -37,6 +40,21 @@ void writeFile(const QString& path, const QByteArray& bytes)
     QFile file(path);
     if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         file.write(bytes);
+}
+
+bool placeOddFile(const QString& path, OddFile kind)
+{
+    const QByteArray native = QFile::encodeName(path);
+    QFile::remove(path);
+    switch (kind) {
+    case OddFile::Fifo:
+        return ::mkfifo(native.constData(), 0644) == 0;
+    case OddFile::LinkToDevZero:
+        return ::symlink("/dev/zero", native.constData()) == 0;
+    case OddFile::Folder:
+        return ::mkdir(native.constData(), 0755) == 0;
+    }
+    return false;
 }
 
 QString builtAppDir()

@@ -65,6 +65,16 @@ QByteArray cp932(const QString& text);
 QByteArray readFile(const QString& path);
 void writeFile(const QString& path, const QByteArray& bytes);
 
+// What a damaged or hand-made program folder may hold in place of one of its files.
+enum class OddFile
+{
+    Fifo,          // a named pipe nobody writes to: a blocking open waits for ever
+    LinkToDevZero, // endless bytes: a read without a limit never ends
+    Folder,
+};
+// Puts that at path, replacing whatever was there; false when the system refused.
+bool placeOddFile(const QString& path, OddFile kind);
+
 // The built program folder (KIBARIN_APP_DIR) ending in '/': the shipped pictures, word lists and
 // help pages.
 QString builtAppDir();

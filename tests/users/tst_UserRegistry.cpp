@@ -52,6 +52,8 @@ private Q_SLOTS:
     void longNameIsCut();
     void readUserNames_data();
     void readUserNames();
+    void oddListFileIsNeitherReadNorWritten_data();
+    void oddListFileIsNeitherReadNorWritten();
     void appendUserName();
     void failedAppendLeavesList_data();
     void failedAppendLeavesList();
@@ -204,6 +206,13 @@ void tst_UserRegistry::readUserNames_data()
                                     << QStringList{u"やまだ"_qs, u"ｷﾊﾞﾘﾝ"_qs, u"ゾウ"_qs};
     QTest::newRow("undecodable bytes") << QByteArray("a\xff\x80z\r\n\x82\r\nb\x81")
                                        << QStringList{u"a\uFFFD\uFFFDz"_qs, u"\uFFFD"_qs, u"b\uFFFD"_qs};
+    // A line longer than a name can be gives the first 255 characters, as a typed name is taken.
+    QTest::newRow("line of ten megabytes is cut") << QByteArray(10 * 1024 * 1024, 'x') + "\r\nabcd\r\n"
+                                                  << QStringList{QString(255, u'x'), u"abcd"_qs};
+    QTest::newRow("long japanese line is cut after its leading blanks")
+        << "  " + cp932(QString(300, u'あ')) << QStringList{QString(255, u'あ')};
+    QTest::newRow("trailing blanks inside the cut are dropped")
+        << QByteArray(254, 'y') + QByteArray(100, ' ') + "z" << QStringList{QString(254, u'y')};
 }
 
 void tst_UserRegistry::readUserNames()
@@ -213,6 +222,24 @@ void tst_UserRegistry::readUserNames()
     writeFile(path(u"kbr.dat"_qs), file);
     const UserRegistry registry(m_state, m_settings);
     QCOMPARE(registry.ReadUserNames(), names);
+}
+
+void tst_UserRegistry::oddListFileIsNeitherReadNorWritten_data()
+{
+    QTest::addColumn<TestSupport::OddFile>("kind");
+    QTest::newRow("pipe") << TestSupport::OddFile::Fifo;
+    QTest::newRow("link to /dev/zero") << TestSupport::OddFile::LinkToDevZero;
+}
+
+void tst_UserRegistry::oddListFileIsNeitherReadNorWritten()
+{
+    // Neither the list nor the check of its last line end may wait on a pipe or read for ever.
+    QFETCH(TestSupport::OddFile, kind);
+    QVERIFY(TestSupport::placeOddFile(path(u"kbr.dat"_qs), kind));
+    UserRegistry registry(m_state, m_settings);
+    QCOMPARE(registry.ReadUserNames(), QStringList());
+    QCOMPARE(registry.AppendUserName(u"abcd"_qs), WriteResult::Failed);
+    QVERIFY(!QFileInfo(path(u"kbr.dat"_qs)).isFile());
 }
 
 void tst_UserRegistry::appendUserName()

@@ -1,9 +1,11 @@
 #include "word/WordLists.h"
 
 #include "app/AppState.h"
+#include "settings/FileReader.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -46,6 +48,9 @@ private Q_SLOTS:
     void atMost651WordsAreKept();
     void listWithoutWordsIsNotLoaded_data();
     void listWithoutWordsIsNotLoaded();
+    void oddFileIsNotRead_data();
+    void oddFileIsNotRead();
+    void hugeFileIsNotRead();
     void everyShippedListLoads();
 };
 
@@ -225,6 +230,44 @@ void tst_WordLists::listWithoutWordsIsNotLoaded()
     QCOMPARE(load.status, status);
     QCOMPARE(load.lastIndex, -1);
     QVERIFY(state.WordList == before);
+}
+
+void tst_WordLists::oddFileIsNotRead_data()
+{
+    QTest::addColumn<TestSupport::OddFile>("kind");
+    QTest::newRow("pipe") << TestSupport::OddFile::Fifo;
+    QTest::newRow("link to /dev/zero") << TestSupport::OddFile::LinkToDevZero;
+    QTest::newRow("folder") << TestSupport::OddFile::Folder;
+}
+
+void tst_WordLists::oddFileIsNotRead()
+{
+    QFETCH(TestSupport::OddFile, kind);
+    QTemporaryDir dir;
+    const QString appDir = dir.path() + u'/';
+    QVERIFY(TestSupport::placeOddFile(appDir + u"tbasic.dat"_s, kind));
+    AppState state;
+    fillWithOldWords(state);
+    const auto before = state.WordList;
+
+    const WordListLoad load = LoadWordList(appDir, 1, state);
+
+    QCOMPARE(load.status, WordListStatus::Missing);
+    QVERIFY(state.WordList == before);
+}
+
+void tst_WordLists::hugeFileIsNotRead()
+{
+    QTemporaryDir dir;
+    const QString appDir = dir.path() + u'/';
+    {
+        QFile file(appDir + u"tbasic.dat"_s);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("WORD\r\n");
+        QVERIFY(file.resize(FileReader::kWordListLimit + 1)); // sparse: the test stays fast
+    }
+    AppState state;
+    QCOMPARE(LoadWordList(appDir, 1, state).status, WordListStatus::Missing);
 }
 
 void tst_WordLists::everyShippedListLoads()
