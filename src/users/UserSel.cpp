@@ -17,6 +17,9 @@ UserSel::UserSel(AppServices& services, QWidget* parent)
     connect(list, &DialogList::listDoubleClicked, this, [this] { signInSelected(); });
     m_list1 = list;
     m_list1->setSelectionMode(QAbstractItemView::SingleSelection);
+    // A long or damaged user list is laid out a batch at a time between events: the window and the
+    // first names appear at once, however many lines the file holds.
+    m_list1->setLayoutMode(QListView::Batched);
     // Read afresh at every opening; before the first registration there is no list file and the
     // list is simply empty.
     m_list1->addItems(UserRegistry(services.state, services.settings).ReadUserNames());

@@ -1,5 +1,8 @@
 #include "app/HelpViewer.h"
+#include "settings/FileReader.h"
 #include "support/TestSupport.h"
+
+#include <QFile>
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -145,15 +148,25 @@ void tst_HelpViewer::missingPageIsWarnedAbout()
 
 void tst_HelpViewer::oddPageIsWarnedAbout_data()
 {
+    QTest::addColumn<bool>("huge"); // a sparse regular file instead of the odd file
     QTest::addColumn<TestSupport::OddFile>("kind");
-    QTest::newRow("pipe") << TestSupport::OddFile::Fifo;
-    QTest::newRow("link to /dev/zero") << TestSupport::OddFile::LinkToDevZero;
+    QTest::newRow("pipe") << false << TestSupport::OddFile::Fifo;
+    QTest::newRow("link to /dev/zero") << false << TestSupport::OddFile::LinkToDevZero;
+    QTest::newRow("larger than a page can be") << true << TestSupport::OddFile::Fifo;
 }
 
 void tst_HelpViewer::oddPageIsWarnedAbout()
 {
+    QFETCH(bool, huge);
     QFETCH(TestSupport::OddFile, kind);
-    QVERIFY(TestSupport::placeOddFile(m_folder + QStringLiteral("scores.html"), kind));
+    const QString path = m_folder + QStringLiteral("scores.html");
+    if (huge) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Append));
+        QVERIFY(file.resize(FileReader::kHelpLimit + 1)); // sparse: the test stays fast
+    } else {
+        QVERIFY(TestSupport::placeOddFile(path, kind));
+    }
     HelpViewer viewer(fixtureIndex(), m_folder, m_boxes);
     viewer.showContents();
     QVERIFY(!viewer.openPage(QStringLiteral("scores.html")));
