@@ -36,7 +36,8 @@ int main(int argc, char* argv[])
     if (isStartupChild(argc, argv))
         return runStartupChild(argc, argv);
     using Bench = void (*)();
-    for (const Bench bench : {runSettingsBench, runEngineBench, runTmainBench, runUserListBench, runStartupBench})
+    for (const Bench bench :
+         {runSettingsBench, runEngineBench, runTmainBench, runUserListBench, runStartupBench})
         bench();
     for (const std::string& line : summary())
         std::printf("%s\n", line.c_str());
