@@ -6,6 +6,7 @@
 #include "look/PictureFile.h"
 
 #include <QIcon>
+#include <QPixmap>
 
 Application::Application(int& argc, char** argv) : m_qt(argc, argv)
 {

@@ -266,11 +266,12 @@ bool replace(const QString& path, const QByteArray& bytes)
             (void)!::fchown(fd.get(), old.st_uid, old.st_gid);
     }
     ok = ok && ::fsync(fd.get()) == 0;
-    // The lock is held until the rename is done: closing the file releases it.
+    // The lock is held until the rename is done: closing the file releases it. Once renamed, the
+    // file is in place, its bytes already flushed by fsync, whatever closing it reports.
     ok = ok && ::rename(temporary.constData(), native.constData()) == 0;
     if (!ok)
         ::unlink(temporary.constData());
-    ok = fd.close() && ok;
+    fd.close();
     if (!ok)
         return false;
     // The new file is in place from here on; a folder that cannot be synced only weakens the

@@ -17,6 +17,7 @@ class tst_Tabout : public QObject
 
 private Q_SLOTS:
     void showsTheVersion();
+    void oddIconLeavesTheBoxEmpty();
     void keys_data();
     void keys();
 };
@@ -54,6 +55,17 @@ void tst_Tabout::showsTheVersion()
     QCOMPARE(shot.pixelColor(47, 47), QColor(Qt::green));
 
     QCOMPARE(TestSupport::childrenOutside(about), QStringList());
+}
+
+void tst_Tabout::oddIconLeavesTheBoxEmpty()
+{
+    // A pipe where the icon should be must not hold the window up.
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("assets")));
+    QVERIFY(TestSupport::placeOddFile(dir.filePath(QStringLiteral("assets/icon.png")),
+                                      TestSupport::OddFile::Fifo));
+    Tabout about(dir.path() + QStringLiteral("/"));
+    QVERIFY(about.findChild<QLabel*>(QStringLiteral("Image1"))->pixmap().isNull());
 }
 
 void tst_Tabout::keys_data()
