@@ -15,6 +15,8 @@ enum class WindowId
     WordRun,        // Tmain2
     ScoreSelection, // Tsmode
     ScoreTable,     // Tscore, over Tsmode
+    WordEditor,     // the registered words' editor
+    Options,        // the program's own options
 };
 
 class Navigator
