@@ -104,8 +104,10 @@ WordCheck checkRow(const QStringList& words, qsizetype row)
         findLacking(result);
     if (result.problem != WordProblem::None)
         return result;
-    const qsizetype other = words.indexOf(result.word);
-    if (other != row) {
+    qsizetype other = words.indexOf(result.word);
+    if (other == row)
+        other = words.indexOf(result.word, row + 1);
+    if (other >= 0) {
         result.problem = WordProblem::Duplicate;
         result.otherRow = other;
     }
