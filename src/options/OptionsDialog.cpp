@@ -28,7 +28,10 @@ const QString kCaption = QStringLiteral("環境設定");
 class DesktopFolderOpener final : public FolderOpener
 {
 public:
-    bool openFolder(const QString& path) override { return QDesktopServices::openUrl(QUrl::fromLocalFile(path)); }
+    bool openFolder(const QString& path) override
+    {
+        return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    }
 };
 
 QLabel* addLabel(QWidget* parent, const QString& name, const QString& text)
@@ -43,12 +46,14 @@ QString fontLine(const JapaneseFont::FontCheck& check)
 {
     if (check.found)
         return QStringLiteral("%1: %2 で表示しています").arg(check.requested, check.shownWith);
-    return QStringLiteral("%1: 見つかりません。代わりに %2 で表示しています").arg(check.requested, check.shownWith);
+    return QStringLiteral("%1: 見つかりません。代わりに %2 で表示しています")
+        .arg(check.requested, check.shownWith);
 }
 
 } // namespace
 
-OptionsDialog::OptionsDialog(AppServices& services, HistoryEraser* eraser, FolderOpener* opener, QWidget* parent)
+OptionsDialog::OptionsDialog(AppServices& services, HistoryEraser* eraser, FolderOpener* opener,
+                             QWidget* parent)
     : QWidget(parent), m_services(services), m_eraser(eraser),
       m_ownOpener(opener ? nullptr : std::make_unique<DesktopFolderOpener>()),
       m_opener(opener ? *opener : *m_ownOpener)
@@ -85,16 +90,19 @@ OptionsDialog::OptionsDialog(AppServices& services, HistoryEraser* eraser, Folde
     historyLayout->addLayout(eraseRow);
 
     auto* data = new QGroupBox(QStringLiteral("データフォルダー"), this);
+    // A path has no place to wrap: it has a line of its own, as wide as it needs.
     QLabel* folder = addLabel(data, QStringLiteral("DataDir"), QDir::toNativeSeparators(state.DataDir));
+    folder->setWordWrap(false);
     folder->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     auto* open = new QPushButton(QStringLiteral("フォルダーを開く(&O)"), data);
     open->setObjectName(QStringLiteral("OpenFolder"));
     open->setAutoDefault(false);
-    auto* folderRow = new QHBoxLayout;
-    folderRow->addWidget(folder, 1);
-    folderRow->addWidget(open);
+    auto* openRow = new QHBoxLayout;
+    openRow->addStretch();
+    openRow->addWidget(open);
     auto* dataLayout = new QVBoxLayout(data);
-    dataLayout->addLayout(folderRow);
+    dataLayout->addWidget(folder);
+    dataLayout->addLayout(openRow);
     if (!state.DataDirChosen.isEmpty())
         dataLayout->addWidget(addLabel(data, QStringLiteral("DataDirChosen"),
                                        QStringLiteral("--data-dir または KIBARIN_DATA_DIR で指定: %1")
@@ -127,7 +135,9 @@ OptionsDialog::OptionsDialog(AppServices& services, HistoryEraser* eraser, Folde
         layout->addWidget(group);
     layout->addLayout(bottom);
     layout->setSizeConstraint(QLayout::SetFixedSize);
-    setMinimumWidth(420);
+    // Wide enough that the notes of the groups wrap rarely.
+    for (QWidget* group : {static_cast<QWidget*>(practice), static_cast<QWidget*>(history)})
+        group->setMinimumWidth(380);
 
     connect(m_missSound, &QCheckBox::toggled, this, &OptionsDialog::setMissSound);
     connect(m_keepHistory, &QCheckBox::toggled, this, &OptionsDialog::setKeepHistory);
@@ -173,9 +183,10 @@ void OptionsDialog::eraseHistory()
     const AppState& state = m_services.state;
     if (!m_eraser || state.CurrentUser.isEmpty())
         return;
-    if (!m_services.boxes.askYesNo(QStringLiteral("%1 さんの練習の記録をすべて消去しますか？").arg(state.CurrentUser) +
-                                       state.CrLf + QStringLiteral("消去した記録は元に戻せません"),
-                                   kCaption))
+    if (!m_services.boxes.askYesNo(
+            QStringLiteral("%1 さんの練習の記録をすべて消去しますか？").arg(state.CurrentUser) + state.CrLf +
+                QStringLiteral("消去した記録は元に戻せません"),
+            kCaption))
         return;
     if (m_eraser->eraseUser(state.CurrentUser) == EraseResult::Erased)
         m_services.boxes.information(QStringLiteral("練習の記録を消去しました"), kCaption);

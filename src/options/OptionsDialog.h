@@ -20,8 +20,8 @@ class OptionsDialog final : public QWidget
     Q_DISABLE_COPY_MOVE(OptionsDialog)
 
 public:
-    explicit OptionsDialog(AppServices& services, HistoryEraser* eraser = nullptr, FolderOpener* opener = nullptr,
-                           QWidget* parent = nullptr);
+    explicit OptionsDialog(AppServices& services, HistoryEraser* eraser = nullptr,
+                           FolderOpener* opener = nullptr, QWidget* parent = nullptr);
     ~OptionsDialog() override;
 
     void setMissSound(bool on);

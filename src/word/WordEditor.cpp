@@ -46,8 +46,7 @@ public:
                int rowAfter)
         : QUndoCommand(text), m_editor(editor), m_before(std::move(before)), m_after(std::move(after)),
           m_rowBefore(rowBefore), m_rowAfter(rowAfter)
-    {
-    }
+    {}
     void redo() override { m_editor.apply(m_after, m_rowAfter); }
     void undo() override { m_editor.apply(m_before, m_rowBefore); }
 
@@ -251,9 +250,9 @@ void WordEditor::refresh()
         const QString note = WordListDocument::message(check);
         if (item->toolTip() != note)
             item->setToolTip(note);
-        const QBrush brush = check.refused()                               ? QBrush(kRefusedColour)
+        const QBrush brush = check.refused()                           ? QBrush(kRefusedColour)
                              : check.problem == WordProblem::Duplicate ? QBrush(kDuplicateColour)
-                                                                           : QBrush();
+                                                                       : QBrush();
         if (item->foreground() != brush)
             item->setForeground(brush);
     }
@@ -268,7 +267,8 @@ void WordEditor::refresh()
     m_sort->setEnabled(m_words.size() > 1);
     m_undoButton->setEnabled(m_undo.canUndo());
     m_redoButton->setEnabled(m_undo.canRedo());
-    m_count->setText(QStringLiteral("%1 語（%2 語まで）").arg(m_words.size()).arg(WordListDocument::kMaxWords));
+    m_count->setText(
+        QStringLiteral("%1 語（%2 語まで）").arg(m_words.size()).arg(WordListDocument::kMaxWords));
     showCurrentNote();
 }
 
@@ -411,15 +411,17 @@ void WordEditor::addWords(const QStringList& entries, const QString& what)
         QStringList after = m_words + result.accepted;
         change(what, after, int(after.size() - 1));
     }
-    QString summary = result.accepted.isEmpty() ? QStringLiteral("追加できる単語がありませんでした")
-                                                : QStringLiteral("%1 語を追加しました").arg(result.accepted.size());
+    QString summary = result.accepted.isEmpty()
+                          ? QStringLiteral("追加できる単語がありませんでした")
+                          : QStringLiteral("%1 語を追加しました").arg(result.accepted.size());
     if (result.duplicates > 0)
         summary += crLf + QStringLiteral("（うち %1 語は、同じ単語がすでにあります）").arg(result.duplicates);
     if (!result.refused.isEmpty()) {
         summary += crLf + crLf + QStringLiteral("追加しなかった単語: %1 語").arg(result.refused.size());
         for (int i = 0; i < result.refused.size() && i < kRefusalsNamed; ++i) {
             const WordCheck& refused = result.refused[i];
-            summary += crLf + QStringLiteral("「%1」: ").arg(refused.word) + WordListDocument::message(refused);
+            summary +=
+                crLf + QStringLiteral("「%1」: ").arg(refused.word) + WordListDocument::message(refused);
         }
         if (result.refused.size() > kRefusalsNamed)
             summary += crLf + QStringLiteral("ほか %1 語").arg(result.refused.size() - kRefusalsNamed);
@@ -444,23 +446,26 @@ void WordEditor::importFile()
         return;
     }
     // A .dat file is a word list; any other file holds one word per line.
-    const WordListDocument::ImportFormat format = QFileInfo(*path).suffix().compare(QLatin1String("dat"), Qt::CaseInsensitive) == 0
-                                    ? WordListDocument::ImportFormat::WordList
-                                      : WordListDocument::ImportFormat::OneWordPerLine;
+    const WordListDocument::ImportFormat format =
+        QFileInfo(*path).suffix().compare(QLatin1String("dat"), Qt::CaseInsensitive) == 0
+            ? WordListDocument::ImportFormat::WordList
+            : WordListDocument::ImportFormat::OneWordPerLine;
     addWords(WordListDocument::entriesOf(WordListDocument::decodeImported(file.bytes), format),
              QStringLiteral("取り込み"));
 }
 
 void WordEditor::pasteWords(const QString& text)
 {
-    addWords(WordListDocument::entriesOf(text, WordListDocument::ImportFormat::OneWordPerLine), QStringLiteral("貼り付け"));
+    addWords(WordListDocument::entriesOf(text, WordListDocument::ImportFormat::OneWordPerLine),
+             QStringLiteral("貼り付け"));
 }
 
 void WordEditor::restoreProgramList()
 {
     const AppState& state = m_services.state;
     if (!m_services.boxes.askYesNo(QStringLiteral("登録単語をプログラムに付いていた単語に戻しますか？") +
-                                       state.CrLf + QStringLiteral("保存するまで、単語ファイルは変わりません"),
+                                       state.CrLf +
+                                       QStringLiteral("保存するまで、単語ファイルは変わりません"),
                                    kCaption))
         return;
     const WordListDocument::FileRead own = WordListDocument::readProgramList(state.AppDir);

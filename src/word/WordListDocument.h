@@ -65,8 +65,8 @@ struct FileRead
 enum class SaveResult
 {
     Saved,
-    NotSavable,   // a word the drill would not read back as shown, or too many words
-    WriteFailed,  // nothing was changed on disk
+    NotSavable,  // a word the drill would not read back as shown, or too many words
+    WriteFailed, // nothing was changed on disk
 };
 
 inline constexpr qsizetype kMaxWords = kWordListSlots;

@@ -45,7 +45,8 @@ void tst_OptionsStore::fileGivesTheOptions_data()
     QTest::newRow("empty file means defaults") << QByteArray() << true << true;
     QTest::newRow("both off") << QByteArray("[Practice]\nMissSound=false\n[History]\nKeep=false\n") << false
                               << false;
-    QTest::newRow("one off, the other left out") << QByteArray("[History]\r\nKeep=false\r\n") << true << false;
+    QTest::newRow("one off, the other left out")
+        << QByteArray("[History]\r\nKeep=false\r\n") << true << false;
     QTest::newRow("case and blanks") << QByteArray("[Practice]\nMissSound = FALSE \n") << false << true;
     QTest::newRow("neither true nor false means the default")
         << QByteArray("[Practice]\nMissSound=0\n[History]\nKeep=maybe\n") << true << true;

@@ -76,7 +76,8 @@ struct Fixture : ServicesFixture
             if (character.unicode() < 0x80)
                 QTest::keyClick(target, char(character.unicode()));
             else
-                QTest::sendKeyEvent(QTest::Click, target, Qt::Key_unknown, QString(character), Qt::NoModifier);
+                QTest::sendKeyEvent(QTest::Click, target, Qt::Key_unknown, QString(character),
+                                    Qt::NoModifier);
         }
     }
 
@@ -138,9 +139,11 @@ void tst_WordEditor::opensWithTheListTheDrillReads_data()
     QTest::addColumn<QByteArray>("dataCopy"); // "<none>" without a copy in the data folder
     QTest::addColumn<QStringList>("words");
     QTest::newRow("the program's list without a copy") << QByteArray("<none>") << kShipped;
-    QTest::newRow("the data folder's copy") << QByteArray("mine,\"a,b\"\r\n") << QStringList{u"mine"_s, u"a,b"_s};
+    QTest::newRow("the data folder's copy")
+        << QByteArray("mine,\"a,b\"\r\n") << QStringList{u"mine"_s, u"a,b"_s};
     QTest::newRow("words the drill skips are shown too")
-        << "ok\r\n" + TestSupport::cp932(u"かな"_s) + "\r\nok\r\n" << QStringList{u"ok"_s, u"かな"_s, u"ok"_s};
+        << "ok\r\n" + TestSupport::cp932(u"かな"_s) + "\r\nok\r\n"
+        << QStringList{u"ok"_s, u"かな"_s, u"ok"_s};
 }
 
 void tst_WordEditor::opensWithTheListTheDrillReads()
@@ -172,12 +175,13 @@ void tst_WordEditor::entryIsAddedOrRefused_data()
     const QList<BoxAnswer> none;
     QTest::newRow("a new word goes to the end")
         << u"typing"_s << none << kShipped + QStringList{u"typing"_s} << QStringList() << QString() << -1;
-    QTest::newRow("blanks around dropped") << u"  home "_s << none << kShipped + QStringList{u"home"_s}
-                                           << QStringList() << QString() << -1;
+    QTest::newRow("blanks around dropped")
+        << u"  home "_s << none << kShipped + QStringList{u"home"_s} << QStringList() << QString() << -1;
     QTest::newRow("empty refused") << u"   "_s << none << kShipped << QStringList{u"単語を入力してください"_s}
                                    << u"   "_s << -1;
     QTest::newRow("kana refused and marked")
-        << u" aかa"_s << none << kShipped << QStringList{u"「か」はキーボードにない文字です"_s} << u" aかa"_s << 2;
+        << u" aかa"_s << none << kShipped << QStringList{u"「か」はキーボードにない文字です"_s} << u" aかa"_s
+        << 2;
     QTest::newRow("duplicate kept out when not wanted")
         << u"jkl;"_s << QList<BoxAnswer>{BoxAnswer::No} << kShipped
         << QStringList{u"「jkl;」は 3 番目にもあります\r\nもう一つ追加しますか？"_s} << u"jkl;"_s << -1;
@@ -254,9 +258,10 @@ void tst_WordEditor::editInPlaceIsChecked_data()
     QTest::addColumn<QStringList>("words");
     QTest::addColumn<QStringList>("boxes");
     QTest::newRow("changed") << u" fdsa "_s << QStringList{u"fdsa"_s, u"m,./"_s, u"jkl;"_s} << QStringList();
-    QTest::newRow("refused word goes back") << u"as df"_s << kShipped
-                                            << QStringList{u"「空白」はキーボードにない文字です"_s};
-    QTest::newRow("emptied word goes back") << QString() << kShipped << QStringList{u"単語を入力してください"_s};
+    QTest::newRow("refused word goes back")
+        << u"as df"_s << kShipped << QStringList{u"「空白」はキーボードにない文字です"_s};
+    QTest::newRow("emptied word goes back")
+        << QString() << kShipped << QStringList{u"単語を入力してください"_s};
 }
 
 void tst_WordEditor::editInPlaceIsChecked()
@@ -325,8 +330,8 @@ void tst_WordEditor::importReadsTheChosenFile_data()
     QTest::addColumn<QStringList>("added");
     QTest::newRow("a word list") << u"words.dat"_s << QByteArray("\"a,b\",cd\r\nef\r\n")
                                  << QStringList{u"a,b"_s, u"cd"_s, u"ef"_s};
-    QTest::newRow("plain text, one per line") << u"words.txt"_s << QByteArray("a,b\ncd\n")
-                                              << QStringList{u"a,b"_s, u"cd"_s};
+    QTest::newRow("plain text, one per line")
+        << u"words.txt"_s << QByteArray("a,b\ncd\n") << QStringList{u"a,b"_s, u"cd"_s};
 }
 
 void tst_WordEditor::importReadsTheChosenFile()
@@ -393,7 +398,8 @@ void tst_WordEditor::savedListIsTheNextDrills()
     QVERIFY(!editor->isWindowModified());
     QCOMPARE(TestSupport::readFile(f.state.DataDir + u"ttango.dat"_s),
              QByteArray("asdf\r\n\"m,./\"\r\njkl;\r\nC:\\\r\n"));
-    QCOMPARE(TestSupport::readFile(f.state.AppDir + u"ttango.dat"_s), QByteArray("asdf\r\n\"m,./\"\r\njkl;\r\n"));
+    QCOMPARE(TestSupport::readFile(f.state.AppDir + u"ttango.dat"_s),
+             QByteArray("asdf\r\n\"m,./\"\r\njkl;\r\n"));
     const QString folder = WordLists::ListFolder(f.state, WordLists::kRegisteredList);
     QCOMPARE(folder, f.state.DataDir);
     const WordLists::WordListLoad load = WordLists::LoadWordList(folder, WordLists::kRegisteredList, f.state);
@@ -442,8 +448,8 @@ void tst_WordEditor::failedSaveKeepsTheChanges()
 
     f.alt(Qt::Key_S);
 
-    const QString failure =
-        u"単語ファイルを保存できませんでした\r\n"_s + target + u"\r\n前の単語ファイルはそのまま残っています"_s;
+    const QString failure = u"単語ファイルを保存できませんでした\r\n"_s + target +
+                            u"\r\n前の単語ファイルはそのまま残っています"_s;
     QCOMPARE(f.boxTexts(), QStringList{failure});
     QCOMPARE(TestSupport::readFile(target), QByteArray("old\r\n"));
     QVERIFY(editor->isWindowModified());

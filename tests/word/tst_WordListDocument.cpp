@@ -94,34 +94,36 @@ void tst_WordListDocument::entryIsChecked_data()
     const auto none = int(WordProblem::None);
     const auto notOnKeyboard = int(WordProblem::NotOnKeyboard);
     QTest::newRow("word of keys") << some << u"e-mail"_s << -1 << none << u"e-mail"_s << QString() << -1;
-    QTest::newRow("lower and upper case alike") << some << u"aZ"_s << -1 << none << u"aZ"_s << QString() << -1;
+    QTest::newRow("lower and upper case alike")
+        << some << u"aZ"_s << -1 << none << u"aZ"_s << QString() << -1;
     QTest::newRow("blanks around dropped as the loader drops them")
         << some << u" \t fish \t"_s << -1 << none << u"fish"_s << QString() << -1;
-    QTest::newRow("comma and backslash are keys") << some << u"C:\\,"_s << -1 << none << u"C:\\,"_s << QString()
-                                                   << -1;
-    QTest::newRow("empty") << some << QString() << -1 << int(WordProblem::Empty) << QString() << QString() << -1;
-    QTest::newRow("blanks only") << some << u" \t "_s << -1 << int(WordProblem::Empty) << QString() << QString()
-                                 << -1;
+    QTest::newRow("comma and backslash are keys")
+        << some << u"C:\\,"_s << -1 << none << u"C:\\,"_s << QString() << -1;
+    QTest::newRow("empty") << some << QString() << -1 << int(WordProblem::Empty) << QString() << QString()
+                           << -1;
+    QTest::newRow("blanks only") << some << u" \t "_s << -1 << int(WordProblem::Empty) << QString()
+                                 << QString() << -1;
     QTest::newRow("kana") << some << u"aかなa"_s << -1 << notOnKeyboard << u"aかなa"_s << u"かな"_s << 1;
     QTest::newRow("blank inside") << some << u"ice cream"_s << -1 << notOnKeyboard << u"ice cream"_s << u" "_s
                                   << 3;
     QTest::newRow("quote") << some << u"say\"hi\""_s << -1 << notOnKeyboard << u"say\"hi\""_s << u"\""_s << 3;
     QTest::newRow("full-width letter") << some << u"ＡB"_s << -1 << notOnKeyboard << u"ＡB"_s << u"Ａ"_s << 0;
     QTest::newRow("shifted symbol") << some << u"a!"_s << -1 << notOnKeyboard << u"a!"_s << u"!"_s << 1;
-    QTest::newRow("duplicate pointed out") << some << u" Cat"_s << -1 << int(WordProblem::Duplicate) << u"Cat"_s
-                                           << QString() << 1;
-    QTest::newRow("another case is another word") << some << u"cat"_s << -1 << none << u"cat"_s << QString()
-                                                   << -1;
-    QTest::newRow("an edit may keep its own word") << some << u"Cat"_s << 1 << none << u"Cat"_s << QString()
-                                                   << -1;
-    QTest::newRow("an edit onto another row's word") << some << u"dog"_s << 1 << int(WordProblem::Duplicate)
-                                                     << u"dog"_s << QString() << 0;
-    QTest::newRow("a full list takes no more") << numberedWords(651) << u"new"_s << -1
-                                               << int(WordProblem::TooMany) << u"new"_s << QString() << -1;
-    QTest::newRow("a full list can be edited") << numberedWords(651) << u"new"_s << 650 << none << u"new"_s
-                                               << QString() << -1;
-    QTest::newRow("one below full takes one") << numberedWords(650) << u"new"_s << -1 << none << u"new"_s
-                                              << QString() << -1;
+    QTest::newRow("duplicate pointed out")
+        << some << u" Cat"_s << -1 << int(WordProblem::Duplicate) << u"Cat"_s << QString() << 1;
+    QTest::newRow("another case is another word")
+        << some << u"cat"_s << -1 << none << u"cat"_s << QString() << -1;
+    QTest::newRow("an edit may keep its own word")
+        << some << u"Cat"_s << 1 << none << u"Cat"_s << QString() << -1;
+    QTest::newRow("an edit onto another row's word")
+        << some << u"dog"_s << 1 << int(WordProblem::Duplicate) << u"dog"_s << QString() << 0;
+    QTest::newRow("a full list takes no more")
+        << numberedWords(651) << u"new"_s << -1 << int(WordProblem::TooMany) << u"new"_s << QString() << -1;
+    QTest::newRow("a full list can be edited")
+        << numberedWords(651) << u"new"_s << 650 << none << u"new"_s << QString() << -1;
+    QTest::newRow("one below full takes one")
+        << numberedWords(650) << u"new"_s << -1 << none << u"new"_s << QString() << -1;
 }
 
 void tst_WordListDocument::entryIsChecked()
@@ -150,7 +152,8 @@ void tst_WordListDocument::refusalNamesTheCharacters()
 {
     const WordCheck check = WordListDocument::check({}, u"あ a\u3000あ"_s);
     QCOMPARE(WordListDocument::message(check), u"「あ」「空白」「全角空白」はキーボードにない文字です"_s);
-    QCOMPARE(WordListDocument::message(WordListDocument::check({u"x"_s}, u"x"_s)), u"「x」は 1 番目にもあります"_s);
+    QCOMPARE(WordListDocument::message(WordListDocument::check({u"x"_s}, u"x"_s)),
+             u"「x」は 1 番目にもあります"_s);
     QCOMPARE(WordListDocument::message(WordListDocument::check(numberedWords(651), u"y"_s)),
              u"登録できる単語は 651 語までです"_s);
 }
@@ -279,7 +282,8 @@ void tst_WordListDocument::failedSaveLeavesTheOldFile()
         QVERIFY(QFile::setPermissions(target, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
 
     const QString dataDir = m_dir->filePath(folder) + u'/';
-    QCOMPARE(WordListDocument::save({u"new"_s}, dataDir, m_appDir), WordListDocument::SaveResult::WriteFailed);
+    QCOMPARE(WordListDocument::save({u"new"_s}, dataDir, m_appDir),
+             WordListDocument::SaveResult::WriteFailed);
 
     QCOMPARE(TestSupport::readFile(target), before);
     QCOMPARE(QDir(m_dataDir).entryList(QDir::Files), QStringList{u"ttango.dat"_s});
@@ -315,7 +319,8 @@ void tst_WordListDocument::nextWordDrillUsesTheDataFolderCopy()
     QCOMPARE(setup.Start(u"登録単語"_s, u"３０秒モード"_s), WordSetupOutcome::Confirmed);
     QCOMPARE(state.WordList[0], u"shipped"_s);
 
-    QCOMPARE(WordListDocument::save({u"a,b"_s, u"mine"_s}, m_dataDir, m_appDir), WordListDocument::SaveResult::Saved);
+    QCOMPARE(WordListDocument::save({u"a,b"_s, u"mine"_s}, m_dataDir, m_appDir),
+             WordListDocument::SaveResult::Saved);
     QCOMPARE(setup.Start(u"登録単語"_s, u"３０秒モード"_s), WordSetupOutcome::Confirmed);
     QCOMPARE(state.LastKey, 1);
     QCOMPARE(state.WordList[0], u"a,b"_s);
@@ -333,16 +338,16 @@ void tst_WordListDocument::importedTextSplitsByFormat_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("wordList");
     QTest::addColumn<QStringList>("entries");
-    QTest::newRow("one per line, any line end") << u"a\r\nb\nc\rd"_s << false
-                                               << QStringList{u"a"_s, u"b"_s, u"c"_s, u"d"_s};
+    QTest::newRow("one per line, any line end")
+        << u"a\r\nb\nc\rd"_s << false << QStringList{u"a"_s, u"b"_s, u"c"_s, u"d"_s};
     QTest::newRow("one per line keeps commas and quotes")
         << u"a,b\r\n\"q\"\r\n"_s << false << QStringList{u"a,b"_s, u"\"q\""_s};
     QTest::newRow("one per line drops blanks and blank lines")
         << u"  a  \r\n\r\n \t \r\nb"_s << false << QStringList{u"a"_s, u"b"_s};
-    QTest::newRow("word list splits at commas") << u"a,b, c ,\r\nd"_s << true
-                                                << QStringList{u"a"_s, u"b"_s, u"c"_s, u"d"_s};
-    QTest::newRow("word list keeps a quoted comma") << u"\"m,./\",x\r\n"_s << true
-                                                    << QStringList{u"m,./"_s, u"x"_s};
+    QTest::newRow("word list splits at commas")
+        << u"a,b, c ,\r\nd"_s << true << QStringList{u"a"_s, u"b"_s, u"c"_s, u"d"_s};
+    QTest::newRow("word list keeps a quoted comma")
+        << u"\"m,./\",x\r\n"_s << true << QStringList{u"m,./"_s, u"x"_s};
     QTest::newRow("word list skips empty items") << u",,a,,\r\n\r\n"_s << true << QStringList{u"a"_s};
 }
 
