@@ -237,6 +237,9 @@ FileRead readProgramList(const QString& appDir)
 
 SaveResult save(const QStringList& words, const QString& dataDir, const QString& appDir)
 {
+    // No data folder fixed yet: a relative path would land wherever the program was started from.
+    if (dataDir.isEmpty())
+        return SaveResult::WriteFailed;
     if (firstUnsavable(words))
         return SaveResult::NotSavable;
     const std::optional<QByteArray> bytes = fileBytes(words);

@@ -111,6 +111,7 @@ private Q_SLOTS:
     void cleanup();
     void opensWithTheListTheDrillReads_data();
     void opensWithTheListTheDrillReads();
+    void unreadableCopyIsTold();
     void entryIsAddedOrRefused_data();
     void entryIsAddedOrRefused();
     void everyChangeUndoesAndRedoes();
@@ -161,6 +162,17 @@ void tst_WordEditor::opensWithTheListTheDrillReads()
     QCOMPARE(TestSupport::labelText(editor, "Count"), u"%1 語（651 語まで）"_s.arg(words.size()));
     QCOMPARE(QApplication::focusWidget(), f.entry);
     QVERIFY(f.boxes.shown.isEmpty());
+}
+
+void tst_WordEditor::unreadableCopyIsTold()
+{
+    Fixture f;
+    // A folder where the data folder's copy should be.
+    QVERIFY(QDir(f.state.DataDir).mkdir(u"ttango.dat"_s));
+    QPointer<WordEditor> editor = f.open();
+    QCOMPARE(f.boxTexts(), QStringList{u"単語ファイルを読めませんでした\r\n"_s + f.state.DataDir +
+                                       u"ttango.dat\r\n保存すると、この一覧で置き換わります"_s});
+    QVERIFY(editor->words().isEmpty());
 }
 
 void tst_WordEditor::entryIsAddedOrRefused_data()

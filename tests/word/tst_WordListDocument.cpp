@@ -269,6 +269,7 @@ void tst_WordListDocument::failedSaveLeavesTheOldFile_data()
     QTest::addColumn<QString>("folder");
     QTest::newRow("read-only file") << true << u"data"_s;
     QTest::newRow("data folder missing") << false << u"missing"_s;
+    QTest::newRow("no data folder fixed") << false << QString();
 }
 
 void tst_WordListDocument::failedSaveLeavesTheOldFile()
@@ -281,7 +282,7 @@ void tst_WordListDocument::failedSaveLeavesTheOldFile()
     if (readOnly)
         QVERIFY(QFile::setPermissions(target, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
 
-    const QString dataDir = m_dir->filePath(folder) + u'/';
+    const QString dataDir = folder.isEmpty() ? QString() : m_dir->filePath(folder) + u'/';
     QCOMPARE(WordListDocument::save({u"new"_s}, dataDir, m_appDir),
              WordListDocument::SaveResult::WriteFailed);
 
