@@ -1,9 +1,9 @@
 #include "program/Application.h"
 
 #include "app/JapaneseFont.h"
+#include "program/ProgramWindows.h"
 #include "app/Ttitle.h"
 #include "options/OptionsStore.h"
-#include "program/ProgramWindows.h"
 
 #include <QIcon>
 

@@ -218,6 +218,7 @@ int WordEditor::currentRow() const
 void WordEditor::apply(const QStringList& words, int currentRow)
 {
     m_words = words;
+    m_checks = WordListDocument::checkRows(m_words);
     m_refreshing = true;
     m_list->setCurrentRow(-1);
     m_refreshing = false;
@@ -246,7 +247,7 @@ void WordEditor::refresh()
         QListWidgetItem* item = m_list->item(row);
         if (item->text() != m_words[row])
             item->setText(m_words[row]);
-        const WordCheck check = WordListDocument::checkRow(m_words, row);
+        const WordCheck& check = m_checks[row];
         const QString note = WordListDocument::message(check);
         if (item->toolTip() != note)
             item->setToolTip(note);
@@ -279,7 +280,7 @@ void WordEditor::showCurrentNote()
         m_note->clear();
         return;
     }
-    const WordCheck check = WordListDocument::checkRow(m_words, row);
+    const WordCheck& check = m_checks[row];
     if (check.problem == WordProblem::None) {
         m_note->clear();
         return;

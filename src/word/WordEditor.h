@@ -1,5 +1,8 @@
 #pragma once
 
+#include "word/WordListDocument.h"
+
+#include <QList>
 #include <QStringList>
 #include <QUndoStack>
 #include <QWidget>
@@ -68,6 +71,7 @@ private:
     std::unique_ptr<FileDialogs> m_ownFileDialogs;
     FileDialogs& m_fileDialogs;
     QStringList m_words;
+    QList<WordCheck> m_checks; // of m_words, row by row
     QUndoStack m_undo;
     bool m_refreshing = false;
 

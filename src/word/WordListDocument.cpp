@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QRegularExpression>
 #include <QStringDecoder>
 
@@ -92,7 +93,10 @@ WordCheck check(const QStringList& words, const QString& entry, qsizetype replac
     return result;
 }
 
-WordCheck checkRow(const QStringList& words, qsizetype row)
+namespace {
+
+// The row's own problem, before another row is looked at.
+WordCheck checkAlone(const QStringList& words, qsizetype row)
 {
     WordCheck result;
     result.word = words[row];
@@ -102,16 +106,34 @@ WordCheck checkRow(const QStringList& words, qsizetype row)
         result.problem = WordProblem::Empty;
     else
         findLacking(result);
-    if (result.problem != WordProblem::None)
-        return result;
-    qsizetype other = words.indexOf(result.word);
-    if (other == row)
-        other = words.indexOf(result.word, row + 1);
-    if (other >= 0) {
-        result.problem = WordProblem::Duplicate;
-        result.otherRow = other;
-    }
     return result;
+}
+
+} // namespace
+
+QList<WordCheck> checkRows(const QStringList& words)
+{
+    // Each word's first two rows: enough to point every copy at another one.
+    QHash<QString, std::pair<qsizetype, qsizetype>> rows;
+    for (qsizetype row = 0; row < words.size(); ++row) {
+        auto found = rows.find(words[row]);
+        if (found == rows.end())
+            rows.insert(words[row], {row, -1});
+        else if (found->second < 0)
+            found->second = row;
+    }
+    QList<WordCheck> checks;
+    checks.reserve(words.size());
+    for (qsizetype row = 0; row < words.size(); ++row) {
+        WordCheck result = checkAlone(words, row);
+        const auto [first, second] = rows.value(words[row]);
+        if (result.problem == WordProblem::None && second >= 0) {
+            result.problem = WordProblem::Duplicate;
+            result.otherRow = row == first ? second : first;
+        }
+        checks.append(result);
+    }
+    return checks;
 }
 
 QString message(const WordCheck& check)
@@ -138,7 +160,7 @@ QString message(const WordCheck& check)
 std::optional<std::pair<qsizetype, WordCheck>> firstUnsavable(const QStringList& words)
 {
     for (qsizetype row = 0; row < words.size(); ++row) {
-        const WordCheck result = checkRow(words, row);
+        const WordCheck result = checkAlone(words, row);
         if (result.refused())
             return std::pair{row, result};
     }

@@ -82,10 +82,10 @@ QString entryWord(const QString& entry);
 // Order: empty, a character no key types, too many words, duplicate.
 WordCheck check(const QStringList& words, const QString& entry, qsizetype replacingRow = -1);
 
-// The problem of the word at row as the list holds it (a word read from a file may keep blanks
-// around it that an entry drops): beyond the words the drill keeps, empty, a character no key
-// types, or the same word in another row.
-WordCheck checkRow(const QStringList& words, qsizetype row);
+// The problem of each word as the list holds it (a word read from a file may keep blanks around it
+// that an entry drops): beyond the words the drill keeps, empty, a character no key types, or the
+// same word in another row. Row by row, in time linear in the words.
+QList<WordCheck> checkRows(const QStringList& words);
 
 // What the learner is told about a problem, in the program's words.
 QString message(const WordCheck& check);

@@ -166,18 +166,21 @@ void tst_WordListDocument::rowsReadFromAFileAreCheckedAsTheyStand()
     QCOMPARE(int(read.status), int(WordListDocument::FileStatus::Read));
     QCOMPARE(read.words, (QStringList{u" pad"_s, u"ok"_s, u"ok"_s}));
 
-    QCOMPARE(int(WordListDocument::checkRow(read.words, 0).problem), int(WordProblem::NotOnKeyboard));
-    QCOMPARE(WordListDocument::checkRow(read.words, 0).lacking, u" "_s);
+    const QList<WordCheck> checks = WordListDocument::checkRows(read.words);
+    QCOMPARE(int(checks[0].problem), int(WordProblem::NotOnKeyboard));
+    QCOMPARE(checks[0].lacking, u" "_s);
     // Both of two equal words point at the other.
-    QCOMPARE(int(WordListDocument::checkRow(read.words, 1).problem), int(WordProblem::Duplicate));
-    QCOMPARE(WordListDocument::checkRow(read.words, 1).otherRow, 2);
-    QCOMPARE(WordListDocument::checkRow(read.words, 2).otherRow, 1);
+    QCOMPARE(int(checks[1].problem), int(WordProblem::Duplicate));
+    QCOMPARE(checks[1].otherRow, 2);
+    QCOMPARE(int(checks[2].problem), int(WordProblem::Duplicate));
+    QCOMPARE(checks[2].otherRow, 1);
     const auto unsavable = WordListDocument::firstUnsavable(read.words);
     QVERIFY(unsavable);
     QCOMPARE(unsavable->first, 0);
 
     QStringList tooLong = numberedWords(652);
-    QCOMPARE(int(WordListDocument::checkRow(tooLong, 651).problem), int(WordProblem::TooMany));
+    QCOMPARE(int(WordListDocument::checkRows(tooLong)[651].problem), int(WordProblem::TooMany));
+    QCOMPARE(int(WordListDocument::checkRows(tooLong)[650].problem), int(WordProblem::None));
     QCOMPARE(WordListDocument::firstUnsavable(tooLong)->first, 651);
     tooLong.removeLast();
     QVERIFY(!WordListDocument::firstUnsavable(tooLong));
