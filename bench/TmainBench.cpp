@@ -8,6 +8,7 @@
 #include "position/Tmain.h"
 #include "practice/AssetImages.h"
 #include "practice/DateTimeSource.h"
+#include "practice/MonotonicClock.h"
 #include "settings/SettingsStore.h"
 
 #include <QApplication>
@@ -97,7 +98,8 @@ void runTmainBench()
     NoBusyCursor busy;
     NowhereNavigator navigator;
     SystemDateTime clock;
-    AppServices services{state, settings, boxes, busy, navigator, clock};
+    SystemMonotonicClock monotonic;
+    AppServices services{state, settings, boxes, busy, navigator, clock, monotonic};
     if (!AssetImages(state.AppDir).isComplete())
         std::printf("tmain_key: pictures missing in %s, the copies draw nothing\n", qPrintable(state.AppDir));
 

@@ -32,10 +32,8 @@ const PracticeWindowLayout& tmainLayout()
 
 } // namespace
 
-Tmain::Tmain(AppServices& services, QWidget* parent) : Tmain(services, MonotonicClock(), parent) {}
-
-Tmain::Tmain(AppServices& services, MonotonicClock monotonic, QWidget* parent)
-    : PracticeWindowFor<PositionView>(services, tmainLayout(), std::move(monotonic), parent),
+Tmain::Tmain(AppServices& services, QWidget* parent)
+    : PracticeWindowFor<PositionView>(services, tmainLayout(), parent),
       m_engine(services.state, *this, keyboard(), m_random)
 {
     m_label1 = addLabel(QStringLiteral("Label1"), QRect(216, 40, 49, 41));

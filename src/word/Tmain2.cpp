@@ -37,10 +37,8 @@ const PracticeWindowLayout& tmain2Layout()
 
 } // namespace
 
-Tmain2::Tmain2(AppServices& services, QWidget* parent) : Tmain2(services, MonotonicClock(), parent) {}
-
-Tmain2::Tmain2(AppServices& services, MonotonicClock monotonic, QWidget* parent)
-    : PracticeWindowFor<WordView>(services, tmain2Layout(), std::move(monotonic), parent),
+Tmain2::Tmain2(AppServices& services, QWidget* parent)
+    : PracticeWindowFor<WordView>(services, tmain2Layout(), parent),
       m_engine(services.state, *this, keyboard(), m_random)
 {
     // The same place across, the same width, the same fixed-pitch font and centred text, blanks
