@@ -1,6 +1,6 @@
 #include "app/AppState.h"
 #include "position/PositionSetup.h"
-#include "support/TestSupport.h"
+#include "support/CoreSupport.h"
 
 #include <QTest>
 

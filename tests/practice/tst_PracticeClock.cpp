@@ -3,7 +3,7 @@
 #include "app/AppState.h"
 #include "settings/SettingsStore.h"
 #include "support/ServicesFixture.h"
-#include "support/TestSupport.h"
+#include "support/CoreSupport.h"
 
 #include <QTemporaryDir>
 #include <QTest>

@@ -1,6 +1,6 @@
 #include "settings/SettingsStore.h"
 
-#include "support/TestSupport.h"
+#include "support/CoreSupport.h"
 
 #include <QDir>
 #include <QFile>

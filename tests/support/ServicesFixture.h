@@ -5,7 +5,7 @@
 #include "practice/DateTimeSource.h"
 #include "practice/MonotonicClock.h"
 #include "settings/SettingsStore.h"
-#include "support/TestSupport.h"
+#include "support/CoreSupport.h"
 
 #include <QDateTime>
 #include <QTemporaryDir>

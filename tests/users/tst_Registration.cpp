@@ -1,7 +1,7 @@
 #include "users/Registration.h"
 
 #include "support/ServicesFixture.h"
-#include "support/TestSupport.h"
+#include "support/CoreSupport.h"
 
 #include <QFile>
 #include <QTest>
