@@ -92,7 +92,7 @@ void runTmainBench()
     state.CurrentUser = QStringLiteral("bench");
     state.FirstKey = 1; // all rows
     state.LastKey = 47;
-    state.TimeMode = 2; // no clock to end the run
+    state.TimeMode = TimeModeValue::Unlimited; // no clock to end the run
     SettingsStore settings(state.SettingsPath);
     SilentBoxes boxes;
     NoBusyCursor busy;

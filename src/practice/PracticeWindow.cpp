@@ -109,7 +109,7 @@ void PracticeWindow::load()
         m_clock.LoadBestRecords();
     }
     startRun();
-    if (s.TimeMode != static_cast<int16_t>(TimeModeValue::Unlimited)) {
+    if (s.TimeMode != TimeModeValue::Unlimited) {
         m_schedule.start(nowMs());
         armTimer();
     }

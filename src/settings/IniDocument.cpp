@@ -1,16 +1,12 @@
 #include "settings/IniDocument.h"
 
+#include "settings/Blanks.h"
 #include "settings/Cp932.h"
 
 #include <algorithm>
 #include <cstring>
 
 namespace {
-
-constexpr bool isBlank(char c)
-{
-    return c == ' ' || c == '\t';
-}
 
 constexpr bool isTrailByte(unsigned char byte)
 {
@@ -66,7 +62,7 @@ qsizetype nextLineOf(const char* data, qsizetype contentEnd, qsizetype size)
 
 qsizetype skipBlanks(const char* data, qsizetype begin, qsizetype end)
 {
-    while (begin < end && isBlank(data[begin]))
+    while (begin < end && Blanks::isBlankByte(data[begin]))
         ++begin;
     return begin;
 }
@@ -140,7 +136,7 @@ IniDocument::IniDocument(QByteArray bytes) : m_bytes(std::move(bytes))
             break;
         const qsizetype bracket = static_cast<const char*>(hit) - data;
         qsizetype lineBegin = bracket;
-        while (lineBegin > 0 && isBlank(data[lineBegin - 1]))
+        while (lineBegin > 0 && Blanks::isBlankByte(data[lineBegin - 1]))
             --lineBegin;
         if (lineBegin > 0 && data[lineBegin - 1] != '\n' && data[lineBegin - 1] != '\r') {
             pos = bracket + 1;
@@ -348,9 +344,9 @@ QByteArrayView IniDocument::trimmed(QByteArrayView text)
     // A blank is never the second byte of a double-byte character, so trimming needs no walk.
     qsizetype begin = 0;
     qsizetype end = text.size();
-    while (begin < end && isBlank(text[begin]))
+    while (begin < end && Blanks::isBlankByte(text[begin]))
         ++begin;
-    while (end > begin && isBlank(text[end - 1]))
+    while (end > begin && Blanks::isBlankByte(text[end - 1]))
         --end;
     return text.sliced(begin, end - begin);
 }

@@ -251,7 +251,7 @@ QList<Shot> shots()
              g.state.FirstKey = 26; // the home row
              g.state.LastKey = 37;
              g.state.CourseNo = 0;
-             g.state.TimeMode = static_cast<int16_t>(TimeModeValue::Seconds30);
+             g.state.TimeMode = TimeModeValue::Seconds30;
              return new Tmain(g.services);
          },
          typePositionRun},
@@ -271,7 +271,7 @@ QList<Shot> shots()
              g.state.FirstKey = 0;
              g.state.LastKey = load.lastIndex;
              g.state.CourseNo = kCList;
-             g.state.TimeMode = static_cast<int16_t>(TimeModeValue::Seconds30);
+             g.state.TimeMode = TimeModeValue::Seconds30;
              return new Tmain2(g.services);
          },
          typeWordRun},

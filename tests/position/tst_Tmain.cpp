@@ -46,7 +46,7 @@ struct Fixture : ServicesFixture
         state.FirstKey = 26; // home row
         state.LastKey = 37;
         state.CourseNo = 0;
-        state.TimeMode = 0;
+        state.TimeMode = TimeModeValue::Seconds30;
     }
 
     Tmain* open()
@@ -278,7 +278,7 @@ void tst_Tmain::exitEndsTheRun()
     QFETCH(int, timeMode);
 
     Fixture f;
-    f.state.TimeMode = static_cast<int16_t>(timeMode);
+    f.state.TimeMode = static_cast<TimeModeValue>(timeMode);
     f.state.TotalHits = 1234;
     f.state.TotalUses = 9;
     Tmain* w = f.openShown();
@@ -321,7 +321,7 @@ void tst_Tmain::exitEndsTheRun()
 void tst_Tmain::unlimitedRunHasNoTimer()
 {
     Fixture f;
-    f.state.TimeMode = 2;
+    f.state.TimeMode = TimeModeValue::Unlimited;
     Tmain* w = f.openShown();
     QVERIFY(!w->isTimerRunning());
     QVERIFY(!w->findChild<QTimer*>(QStringLiteral("Timer1"))->isActive());

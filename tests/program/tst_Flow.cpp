@@ -321,7 +321,7 @@ void tst_Flow::registrationLeadsThroughBothDrills()
     QCOMPARE(p.state.CourseNo, int16_t{0});
     QCOMPARE(p.state.FirstKey, int16_t{26});
     QCOMPARE(p.state.LastKey, int16_t{37});
-    QCOMPARE(p.state.TimeMode, int16_t{0});
+    QCOMPARE(p.state.TimeMode, TimeModeValue::Seconds30);
 
     auto* run = shown<PracticeWindow>(QStringLiteral("Tmain"));
     QVERIFY(run);

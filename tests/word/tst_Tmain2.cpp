@@ -166,7 +166,7 @@ void tst_Tmain2::labelsAtLoad()
     QFETCH(bool, timerRuns);
 
     Fixture f;
-    f.state.TimeMode = static_cast<int16_t>(timeMode);
+    f.state.TimeMode = static_cast<TimeModeValue>(timeMode);
     QPointer<Tmain2> window = f.open();
 
     QCOMPARE(window->windowTitle(), QStringLiteral("単語練習"));
@@ -209,7 +209,7 @@ void tst_Tmain2::labelsAtLoad()
 void tst_Tmain2::wholeThirtySecondRun()
 {
     Fixture f;
-    f.state.TimeMode = 0;
+    f.state.TimeMode = TimeModeValue::Seconds30;
     QPointer<Tmain2> window = f.open();
 
     int hits = 0;
@@ -280,7 +280,7 @@ void tst_Tmain2::exitEndsTheRunWithoutRecord()
     QFETCH(int, timeMode);
 
     Fixture f;
-    f.state.TimeMode = static_cast<int16_t>(timeMode);
+    f.state.TimeMode = static_cast<TimeModeValue>(timeMode);
     QPointer<Tmain2> window = f.open();
     const QString word = shownWord(window);
     typeText(window, word);
@@ -308,7 +308,7 @@ void tst_Tmain2::exitEndsTheRunWithoutRecord()
 void tst_Tmain2::typedPartStandsUnderItsCharacters()
 {
     Fixture f;
-    f.state.TimeMode = 2;
+    f.state.TimeMode = TimeModeValue::Unlimited;
     QPointer<Tmain2> window = f.open();
 
     // Words come at random: type on until every word of the list has been checked.
@@ -332,7 +332,7 @@ void tst_Tmain2::keyboardLightsTheNextCharacter()
 {
     // A list of one lower-case word: its letters light their upper-case keys.
     Fixture f(QStringLiteral("dog\r\n"));
-    f.state.TimeMode = 2;
+    f.state.TimeMode = TimeModeValue::Unlimited;
     QPointer<Tmain2> window = f.open();
     const QImage sheet = AssetImages(f.state.AppDir).source(ImageSource::TileSheet);
     QVERIFY2(!sheet.isNull(), "the shipped pictures come from KIBARIN_SOURCE_DIR");
