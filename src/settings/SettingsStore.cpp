@@ -159,7 +159,11 @@ WriteResult SettingsStore::WriteSettings(const QList<SettingWrite>& writes)
     DurableFile::ReadResult file = readFile(m_path);
     if (file.status != DurableFile::ReadStatus::Ok && file.status != DurableFile::ReadStatus::Missing)
         return WriteResult::Failed;
-    const QByteArray bytes = IniDocument(std::move(file.bytes)).applied(encoded);
+    const bool exists = file.status == DurableFile::ReadStatus::Ok;
+    const QByteArray bytes = IniDocument(file.bytes).applied(encoded);
+    // Values already stored: the file holds what was asked, and is neither replaced nor flushed.
+    if (exists && bytes == file.bytes)
+        return WriteResult::Written;
     // A file past the limit could not be read back; better to keep the one that can.
     if (bytes.size() > kSettingsFileLimit)
         return WriteResult::Failed;
