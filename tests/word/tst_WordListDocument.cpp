@@ -1,7 +1,7 @@
 #include "word/WordListDocument.h"
 
 #include "app/AppState.h"
-#include "support/TestSupport.h"
+#include "support/CoreSupport.h"
 #include "word/WordLists.h"
 #include "word/WordSetup.h"
 
