@@ -6,6 +6,7 @@
 #include "app/MessageBoxes.h"
 #include "app/Navigator.h"
 #include "practice/DateTimeSource.h"
+#include "practice/MonotonicClock.h"
 #include "settings/Cp932.h"
 #include "settings/SettingsStore.h"
 #include "users/UserRegistry.h"
@@ -102,7 +103,8 @@ void runUserListBench()
         NoBusyCursor busy;
         NowhereNavigator navigator;
         SystemDateTime clock;
-        AppServices services{state, settings, boxes, busy, navigator, clock};
+        SystemMonotonicClock monotonic;
+        AppServices services{state, settings, boxes, busy, navigator, clock, monotonic};
         {
             QFile file(state.AppDir + QStringLiteral("kbr.dat"));
             if (!file.open(QIODevice::WriteOnly) || file.write(list.bytes) != list.bytes.size()) {

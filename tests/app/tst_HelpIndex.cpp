@@ -1,6 +1,6 @@
 #include "app/HelpIndex.h"
 
-#include "support/TestSupport.h"
+#include "support/CoreSupport.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "settings/DurableFile.h"
 #include "settings/SettingsStore.h"
 
-#include "support/TestSupport.h"
+#include "support/CoreSupport.h"
 
 #include <QDir>
 #include <QFile>

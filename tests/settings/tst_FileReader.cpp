@@ -1,6 +1,6 @@
 #include "settings/FileReader.h"
 
-#include "support/TestSupport.h"
+#include "support/CoreSupport.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,66 +1,10 @@
 #include "support/TestSupport.h"
 
-#include "settings/Cp932.h"
-
 #include <QApplication>
-#include <QFile>
 #include <QLabel>
 #include <QTest>
 
-#include <sys/stat.h>
-#include <unistd.h>
-
-BoxAnswer FakeMessageBoxes::show(const MessageBoxRequest& request)
-{
-    shown.append(request);
-    if (whileOpen)
-        whileOpen(request);
-    if (request.buttons == BoxButtons::Ok)
-        return BoxAnswer::Ok;
-    return answers.isEmpty() ? request.defaultAnswer : answers.takeFirst();
-}
-
 namespace TestSupport {
-
-QByteArray cp932(const QString& text)
-{
-    return Cp932::encode(text).value();
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return file.readAll();
-}
-
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        file.write(bytes);
-}
-
-bool placeOddFile(const QString& path, OddFile kind)
-{
-    const QByteArray native = QFile::encodeName(path);
-    QFile::remove(path);
-    switch (kind) {
-    case OddFile::Fifo:
-        return ::mkfifo(native.constData(), 0644) == 0;
-    case OddFile::LinkToDevZero:
-        return ::symlink("/dev/zero", native.constData()) == 0;
-    case OddFile::Folder:
-        return ::mkdir(native.constData(), 0755) == 0;
-    }
-    return false;
-}
-
-QString builtAppDir()
-{
-    return qEnvironmentVariable("KIBARIN_APP_DIR") + QLatin1Char('/');
-}
 
 bool showActive(QWidget& window)
 {
@@ -97,6 +41,13 @@ void deleteAllWindows()
         windows.append(window);
     for (const QPointer<QWidget>& window : std::as_const(windows))
         delete window.data();
+}
+
+void watchAtShow(FakeNavigator& navigator, QWidget* window)
+{
+    navigator.isWatchedOpen = [watched = QPointer<QWidget>(window)] {
+        return watched && watched->isVisible();
+    };
 }
 
 void typeToFocus(Qt::Key key)

@@ -2,7 +2,7 @@
 
 #include "app/AppState.h"
 #include "settings/Cp932.h"
-#include "support/TestSupport.h"
+#include "support/CoreSupport.h"
 
 #include <QDir>
 #include <QTemporaryDir>
