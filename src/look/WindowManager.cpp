@@ -57,6 +57,10 @@ xcb_window_t rootWindow(xcb_connection_t* c)
     return xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
 }
 
+// Set when a window manager that says it answers did not: it is not asked again, so no later
+// window waits for it.
+bool g_frameRequestUnanswered = false;
+
 // Whether the running window manager answers a request for the frame of a window not yet shown.
 // Asked once: the window manager does not change while the program runs.
 bool reportsFrames(xcb_connection_t* c)
@@ -110,7 +114,7 @@ void requestCaptionOnly(QWidget& window)
 std::optional<QMargins> frameMargins(QWidget& window)
 {
     xcb_connection_t* c = connection();
-    if (!c || !reportsFrames(c))
+    if (!c || g_frameRequestUnanswered || !reportsFrames(c))
         return std::nullopt;
     const auto native = static_cast<xcb_window_t>(window.winId());
     const xcb_atom_t extents = atom(c, "_NET_FRAME_EXTENTS");
@@ -134,6 +138,7 @@ std::optional<QMargins> frameMargins(QWidget& window)
             return margins;
         QThread::msleep(2);
     }
+    g_frameRequestUnanswered = true;
     return std::nullopt;
 }
 

@@ -67,7 +67,7 @@ int showWindow(int argc, char* argv[])
     f.state.FirstKey = 26;
     f.state.LastKey = 37;
     f.state.TimeMode = TimeModeValue::Unlimited;
-    f.state.WordList[0] = u"ABC"_s;
+    f.state.WordList.fill(u"ABC"_s);
 
     std::unique_ptr<QWidget> window(makeWindow(QString::fromLocal8Bit(argv[2]), f, programFolder.path()));
     if (!window)
