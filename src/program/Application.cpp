@@ -11,7 +11,6 @@
 
 Application::Application(int& argc, char** argv) : m_qt(argc, argv)
 {
-    QApplication::setQuitOnLastWindowClosed(true);
     JapaneseFont::install();
     QApplication::setWindowIcon(QIcon(QPixmap::fromImage(
         PictureFile::read(QCoreApplication::applicationDirPath() + QStringLiteral("/assets/icon.png")))));
