@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -21,6 +22,8 @@ private Q_SLOTS:
     void savedOptionsLoadBack_data();
     void savedOptionsLoadBack();
     void failedSaveSaysSo();
+    void oddFileKeepsTheDefaults_data();
+    void oddFileKeepsTheDefaults();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -111,6 +114,34 @@ void tst_OptionsStore::failedSaveSaysSo()
     m_state.MissSound = false;
     QVERIFY(!OptionsStore::save(m_state));
     QCOMPARE(TestSupport::readFile(m_dir->filePath(u"missing"_s)), QByteArray("x"));
+}
+
+void tst_OptionsStore::oddFileKeepsTheDefaults_data()
+{
+    QTest::addColumn<int>("kind"); // a TestSupport::OddFile, or -1 for a file far too large
+    QTest::newRow("pipe") << int(TestSupport::OddFile::Fifo);
+    QTest::newRow("link to /dev/zero") << int(TestSupport::OddFile::LinkToDevZero);
+    QTest::newRow("far too large") << -1;
+}
+
+void tst_OptionsStore::oddFileKeepsTheDefaults()
+{
+    // Neither loading nor saving may wait on a pipe or read for ever.
+    QFETCH(int, kind);
+    const QString path = OptionsStore::path(m_state.DataDir);
+    if (kind < 0) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("[Practice]\nMissSound=false\n");
+        QVERIFY(file.resize(64 * 1024 * 1024)); // sparse: the test stays fast
+    } else {
+        QVERIFY(TestSupport::placeOddFile(path, TestSupport::OddFile(kind)));
+    }
+    m_state.MissSound = false;
+    OptionsStore::load(m_state);
+    QCOMPARE(m_state.MissSound, true);
+    QVERIFY(!OptionsStore::save(m_state));
+    QCOMPARE(QFileInfo(path).isFile(), kind < 0);
 }
 
 QTEST_GUILESS_MAIN(tst_OptionsStore)
