@@ -21,6 +21,7 @@ private Q_SLOTS:
     void existingFileIsLeftAlone_data();
     void existingFileIsLeftAlone();
     void secondStartChangesNothing();
+    void startClearsWhatKilledWritersLeft();
     void countersStartAtZero();
 };
 
@@ -110,6 +111,24 @@ void tst_Startup::secondStartChangesNothing()
 
     QCOMPARE(TestSupport::readFile(path), kSeeded);
     QCOMPARE(QFileInfo(path).lastModified(), written);
+}
+
+void tst_Startup::startClearsWhatKilledWritersLeft()
+{
+    // A write killed half way leaves its temporary copy; the next start takes it away, the file
+    // itself stays as it was.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("kibarin.ini"));
+    TestSupport::writeFile(path, kSeeded);
+    const QString stray = dir.filePath(QStringLiteral(".kibarin.ini.new-1x2y3z"));
+    TestSupport::writeFile(stray, "[KB_SYSTEM]\r\nNOW_");
+
+    AppState state;
+    SettingsStore settings;
+    Startup::run(state, settings, dir.path());
+
+    QVERIFY(!QFileInfo::exists(stray));
+    QCOMPARE(TestSupport::readFile(path), kSeeded);
 }
 
 void tst_Startup::countersStartAtZero()
