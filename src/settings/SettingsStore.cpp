@@ -4,7 +4,13 @@
 #include "settings/DurableFile.h"
 #include "settings/IniDocument.h"
 
+#include <QDeadlineTimer>
+#include <QFileInfo>
+#include <QLockFile>
+#include <QThread>
+
 #include <limits>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -113,7 +119,57 @@ int32_t SettingsSnapshot::ReadUserNumber(const QString& user, const QString& key
     return userNumber(ReadSetting(user, key, QStringLiteral("-1")));
 }
 
+SettingsStore::Lock::Lock(Lock&& other) noexcept : m_store(std::exchange(other.m_store, nullptr)) {}
+
+SettingsStore::Lock::~Lock()
+{
+    if (m_store)
+        m_store->unlockOnce();
+}
+
 SettingsStore::SettingsStore(QString path) : m_path(std::move(path)) {}
+
+SettingsStore::~SettingsStore() = default;
+
+QString SettingsStore::lockPath() const
+{
+    if (m_path.isEmpty())
+        return {};
+    return QFileInfo(m_path).absolutePath() + QStringLiteral("/kibarin.lock");
+}
+
+SettingsStore::Lock SettingsStore::lock()
+{
+    if (m_lockDepth > 0) {
+        ++m_lockDepth;
+        return Lock(this);
+    }
+    const QString path = lockPath();
+    if (path.isEmpty())
+        return Lock(nullptr);
+    if (!m_lockFile || m_lockFile->fileName() != path) {
+        m_lockFile = std::make_unique<QLockFile>(path);
+        m_lockFile->setStaleLockTime(kStaleLockMs);
+    }
+    // Writes take milliseconds, so the wait is tried again at short steps; the lock file's own
+    // wait would sleep ten times longer than a write lasts.
+    QDeadlineTimer deadline(kLockWaitMs);
+    int pauseMs = 1;
+    while (!m_lockFile->tryLock(0)) {
+        if (m_lockFile->error() != QLockFile::LockFailedError || deadline.hasExpired())
+            return Lock(nullptr);
+        QThread::msleep(static_cast<unsigned long>(pauseMs));
+        pauseMs = std::min(pauseMs * 2, 50);
+    }
+    m_lockDepth = 1;
+    return Lock(this);
+}
+
+void SettingsStore::unlockOnce()
+{
+    if (--m_lockDepth == 0)
+        m_lockFile->unlock();
+}
 
 QString SettingsStore::ReadSetting(const QString& section, const QString& key,
                                    const QString& defaultValue) const
@@ -154,6 +210,9 @@ WriteResult SettingsStore::WriteSettings(const QList<SettingWrite>& writes)
         encoded.push_back({std::move(*section), std::move(*key), std::move(*value)});
     }
 
+    const Lock guard = lock();
+    if (!guard.held())
+        return WriteResult::Failed;
     DurableFile::ReadResult file = readFile(m_path);
     if (file.status != DurableFile::ReadStatus::Ok && file.status != DurableFile::ReadStatus::Missing)
         return WriteResult::Failed;

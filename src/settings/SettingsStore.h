@@ -8,6 +8,7 @@
 #include <memory>
 
 class IniDocument;
+class QLockFile;
 
 enum class WriteResult
 {
@@ -57,16 +58,55 @@ private:
 // The settings file kibarin.ini (code page 932, CR LF). Every read asks the file; every write is
 // all or nothing: the file on disk is either the old one or the new one, never a mix.
 //
+// Several copies of the program may share the file (a user who starts it twice, a class's shared
+// folder). Every write, and every change that reads before it writes, holds the lock file
+// kibarin.lock beside the settings file, so no copy writes over what another has just written.
+// The lock is not kibarin.ini itself: each write puts a new file at that path. Reads need no lock,
+// since a reader always finds a whole file. The lock file exists only while a copy holds it;
+// one left behind by a copy that died is taken over once its process is gone, or, when that cannot
+// be told (a copy on another computer sharing a network folder), after kStaleLockMs. On a network
+// file system the lock holds as far as the file system creates files exclusively (NFS 3 and later,
+// SMB do); the clocks of the computers must roughly agree for a stale lock to be seen.
+//
 // A section or key name that code page 932 cannot hold is never found on reading and fails on
 // writing. So does any text that would change the file's structure when written: a line end in a
 // name or value, "]" in a section name, "=" in a key, a key beginning with "[" or ";".
 class SettingsStore
 {
 public:
+    // How long a copy waits for another's write, and when a lock nobody holds any more is stale.
+    static constexpr int kLockWaitMs = 10000;
+    static constexpr int kStaleLockMs = 30000;
+
+    // Holds the lock while it lives. The store's own writes inside it do not take the lock again,
+    // so a read, a decision and a write can be one step that no other copy comes between.
+    class Lock
+    {
+    public:
+        Lock(Lock&& other) noexcept;
+        Lock& operator=(Lock&&) = delete;
+        ~Lock();
+        // False when the lock could not be had (the folder cannot be written, or another copy
+        // held it for longer than kLockWaitMs); writing then fails.
+        bool held() const { return m_store != nullptr; }
+
+    private:
+        friend class SettingsStore;
+        explicit Lock(SettingsStore* store) : m_store(store) {}
+        SettingsStore* m_store;
+    };
+
     explicit SettingsStore(QString path = {});
+    ~SettingsStore();
+    SettingsStore(const SettingsStore&) = delete;
+    SettingsStore& operator=(const SettingsStore&) = delete;
 
     void setPath(const QString& path) { m_path = path; }
     const QString& path() const { return m_path; }
+    // kibarin.lock in the settings file's folder.
+    QString lockPath() const;
+
+    [[nodiscard]] Lock lock();
 
     QString ReadSetting(const QString& section, const QString& key, const QString& defaultValue) const;
     int32_t ReadUserNumber(const QString& user, const QString& key) const;
@@ -82,5 +122,9 @@ public:
     WriteResult SeedSettingsFile();
 
 private:
+    void unlockOnce();
+
     QString m_path;
+    std::unique_ptr<QLockFile> m_lockFile;
+    int m_lockDepth = 0;
 };

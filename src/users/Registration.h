@@ -8,7 +8,8 @@ struct AppServices;
 
 enum class RegistrationOutcome
 {
-    StayOpen,   // refused or not confirmed: the dialog keeps its text and the focus goes back to it
+    StayOpen,   // refused, not confirmed or not written: the dialog keeps its text and the focus goes back to
+                // it
     Registered, // the user is registered and signed in: the practice menu comes next
 };
 

@@ -6,6 +6,7 @@
 #include "settings/Cp932.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QStringList>
 
 namespace WordLists {
@@ -65,6 +66,14 @@ QStringList wordsOf(const QString& text)
 }
 
 } // namespace
+
+QString folderOf(const AppState& state, int listIndex)
+{
+    if (listIndex == kUserListIndex && !state.DataDir.isEmpty() &&
+        QFileInfo::exists(state.DataDir + Table[listIndex].fileName.toString()))
+        return state.DataDir;
+    return state.AppDir;
+}
 
 WordListLoad LoadWordList(const QString& appDir, int listIndex, AppState& state)
 {

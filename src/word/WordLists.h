@@ -9,7 +9,8 @@
 struct AppState;
 
 // The nine word lists of the word drill: plain code page 932 files in the program folder, read
-// only. A list's index is the word drill's CourseNo.
+// only (the user's own list may also lie in the data folder, see folderOf). A list's index is the word
+// drill's CourseNo.
 namespace WordLists {
 
 struct WordListFile
@@ -43,6 +44,13 @@ struct WordListLoad
     WordListStatus status;
     int16_t lastIndex; // index of the last word read; -1 unless Loaded
 };
+
+// The user's own word list, the one list a user may change: read from the data folder when a copy
+// lies there, else from the program folder like the others.
+inline constexpr int kUserListIndex = 8;
+
+// The folder, ending in '/', that list listIndex is read from.
+QString folderOf(const AppState& state, int listIndex);
 
 // Reads list listIndex from appDir (which ends in '/') into state.WordList from slot 0 on; slots
 // above the last word keep what they held. Only a Loaded list touches state.WordList.

@@ -60,7 +60,7 @@ private Q_SLOTS:
     void loadsTotals();
 
 private:
-    QString path(const QString& name) const { return m_state.AppDir + name; }
+    QString path(const QString& name) const { return m_state.DataDir + name; }
     void registerUser(UserRegistry& registry, const QString& name);
 
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -74,6 +74,7 @@ void tst_UserRegistry::init()
     QVERIFY(m_dir->isValid());
     m_state = AppState{};
     m_state.AppDir = m_dir->path() + u'/';
+    m_state.DataDir = m_state.AppDir;
     m_state.SettingsPath = path(u"kibarin.ini"_qs);
     m_settings.setPath(m_state.SettingsPath);
     QCOMPARE(m_settings.SeedSettingsFile(), WriteResult::Written);
@@ -246,7 +247,7 @@ void tst_UserRegistry::failedAppendLeavesList()
     QFETCH(QString, name);
     writeFile(path(u"kbr.dat"_qs), "abcd\r\n");
     QVERIFY(QDir(m_dir->path()).mkpath(u"folder/kbr.dat"_qs));
-    m_state.AppDir += appDir;
+    m_state.DataDir += appDir;
     UserRegistry registry(m_state, m_settings);
     QCOMPARE(registry.AppendUserName(name), WriteResult::Failed);
     QCOMPARE(registry.ReadUserNames(), appDir.isEmpty() ? QStringList{u"abcd"_qs} : QStringList());
