@@ -58,6 +58,8 @@ private Q_SLOTS:
     void validateNewName_data();
     void validateNewName();
     void loadsTotals();
+    void nameRegisteredMeanwhileIsListedOnce();
+    void listIsInTheDataFolder();
 
 private:
     QString path(const QString& name) const { return m_state.DataDir + name; }
@@ -317,6 +319,33 @@ void tst_UserRegistry::loadsTotals()
     registry.LoadTotals();
     QCOMPARE(m_state.TotalHits, 5);
     QCOMPARE(m_state.TotalUses, -1);
+}
+
+// Another copy of the program registers the name between this copy's check and its writes.
+void tst_UserRegistry::nameRegisteredMeanwhileIsListedOnce()
+{
+    UserRegistry registry(m_state, m_settings);
+    QVERIFY(!registry.CheckRegistration(u"abcd"_qs).registered);
+
+    AppState otherState = m_state;
+    SettingsStore otherSettings(m_state.SettingsPath);
+    UserRegistry other(otherState, otherSettings);
+    otherState.CurrentUser = u"abcd"_qs;
+    QCOMPARE(other.RegisterCurrentUser(), WriteResult::Written);
+
+    QCOMPARE(registry.RegisterCurrentUser(), WriteResult::Written);
+    QCOMPARE(registry.ReadUserNames(), QStringList{u"abcd"_qs});
+    QCOMPARE(readFile(m_state.SettingsPath), kSystem + seededUser("abcd", "abcd"));
+}
+
+void tst_UserRegistry::listIsInTheDataFolder()
+{
+    QVERIFY(QDir(m_dir->path()).mkdir(u"program"_qs));
+    m_state.AppDir = m_dir->filePath(u"program/"_qs);
+    UserRegistry registry(m_state, m_settings);
+    registerUser(registry, u"abcd"_qs);
+    QCOMPARE(readFile(path(u"kbr.dat"_qs)), QByteArray("abcd\r\n"));
+    QVERIFY(QDir(m_state.AppDir).isEmpty());
 }
 
 QTEST_GUILESS_MAIN(tst_UserRegistry)
