@@ -140,17 +140,31 @@ void tst_Startup::dataFolder_data()
     QTest::addColumn<QString>("user");
     QTest::addColumn<QString>("expected");
     QTest::addColumn<bool>("writable");
-    QTest::newRow("program folder that can be written keeps the data")
-        << "program" << "" << "user/kibarin" << "program" << true;
+    QTest::newRow("program folder that can be written keeps the data") << "program"
+                                                                       << ""
+                                                                       << "user/kibarin"
+                                                                       << "program" << true;
     QTest::newRow("program folder that cannot be written: the user's folder, made for it")
-        << "file/program" << "" << "user/share/kibarin" << "user/share/kibarin" << true;
-    QTest::newRow("a folder of the system that cannot be written")
-        << "/proc" << "" << "user/kibarin" << "user/kibarin" << true;
-    QTest::newRow("chosen folder comes first and is made for it")
-        << "program" << "class/shared" << "user/kibarin" << "class/shared" << true;
-    QTest::newRow("nothing can be written") << "file/program" << "" << "file/kibarin" << "file/kibarin" << false;
-    QTest::newRow("chosen folder that cannot be written is kept")
-        << "program" << "file/chosen" << "user/kibarin" << "file/chosen" << false;
+        << "file/program"
+        << ""
+        << "user/share/kibarin"
+        << "user/share/kibarin" << true;
+    QTest::newRow("a folder of the system that cannot be written") << "/proc"
+                                                                   << ""
+                                                                   << "user/kibarin"
+                                                                   << "user/kibarin" << true;
+    QTest::newRow("chosen folder comes first and is made for it") << "program"
+                                                                  << "class/shared"
+                                                                  << "user/kibarin"
+                                                                  << "class/shared" << true;
+    QTest::newRow("nothing can be written") << "file/program"
+                                            << ""
+                                            << "file/kibarin"
+                                            << "file/kibarin" << false;
+    QTest::newRow("chosen folder that cannot be written is kept") << "program"
+                                                                  << "file/chosen"
+                                                                  << "user/kibarin"
+                                                                  << "file/chosen" << false;
 }
 
 void tst_Startup::dataFolder()
@@ -163,7 +177,9 @@ void tst_Startup::dataFolder()
     QTemporaryDir dir;
     QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("program")));
     TestSupport::writeFile(dir.filePath(QStringLiteral("file")), "not a folder");
-    const auto inside = [&dir](const QString& path) { return path.startsWith(u'/') ? path : dir.filePath(path); };
+    const auto inside = [&dir](const QString& path) {
+        return path.startsWith(u'/') ? path : dir.filePath(path);
+    };
     AppState state;
     state.DataDirChosen = chosen.isEmpty() ? QString() : inside(chosen);
     SettingsStore settings;
