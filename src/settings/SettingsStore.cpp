@@ -6,10 +6,14 @@
 
 #include <QDeadlineTimer>
 #include <QFileInfo>
-#include <QLockFile>
+#include <QFile>
 #include <QThread>
 
+#include <cerrno>
+#include <fcntl.h>
 #include <limits>
+#include <sys/file.h>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -147,28 +151,37 @@ SettingsStore::Lock SettingsStore::lock()
     const QString path = lockPath();
     if (path.isEmpty())
         return Lock(nullptr);
-    if (!m_lockFile || m_lockFile->fileName() != path) {
-        m_lockFile = std::make_unique<QLockFile>(path);
-        m_lockFile->setStaleLockTime(kStaleLockMs);
-    }
-    // Writes take milliseconds, so the wait is tried again at short steps; the lock file's own
-    // wait would sleep ten times longer than a write lasts.
+    // Read-only is enough for the lock, so a lock file made by another user of a shared folder
+    // serves everyone. O_NONBLOCK: a pipe at that path must not hold the program up.
+    const int fd =
+        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return Lock(nullptr);
+    // Tried again at short steps: another copy's write lasts milliseconds.
     QDeadlineTimer deadline(kLockWaitMs);
     int pauseMs = 1;
-    while (!m_lockFile->tryLock(0)) {
-        if (m_lockFile->error() != QLockFile::LockFailedError || deadline.hasExpired())
+    while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        if (errno == ENOLCK || errno == EOPNOTSUPP || errno == ENOSYS)
+            break; // no locking on this file system: written as a single copy would
+        if ((errno != EWOULDBLOCK && errno != EINTR) || deadline.hasExpired()) {
+            ::close(fd);
             return Lock(nullptr);
+        }
         QThread::msleep(static_cast<unsigned long>(pauseMs));
         pauseMs = std::min(pauseMs * 2, 50);
     }
+    m_lockDescriptor = fd;
     m_lockDepth = 1;
     return Lock(this);
 }
 
 void SettingsStore::unlockOnce()
 {
-    if (--m_lockDepth == 0)
-        m_lockFile->unlock();
+    if (--m_lockDepth == 0) {
+        // Closing the file gives the lock back.
+        ::close(m_lockDescriptor);
+        m_lockDescriptor = -1;
+    }
 }
 
 QString SettingsStore::ReadSetting(const QString& section, const QString& key,

@@ -8,7 +8,6 @@
 #include <memory>
 
 class IniDocument;
-class QLockFile;
 
 enum class WriteResult
 {
@@ -59,24 +58,25 @@ private:
 // all or nothing: the file on disk is either the old one or the new one, never a mix.
 //
 // Several copies of the program may share the file (a user who starts it twice, a class's shared
-// folder). Every write, and every change that reads before it writes, holds the lock file
-// kibarin.lock beside the settings file, so no copy writes over what another has just written.
-// The lock is not kibarin.ini itself: each write puts a new file at that path. Reads need no lock,
-// since a reader always finds a whole file. The lock file exists only while a copy holds it;
-// one left behind by a copy that died is taken over once its process is gone, or, when that cannot
-// be told (a copy on another computer sharing a network folder), after kStaleLockMs. On a network
-// file system the lock holds as far as the file system creates files exclusively (NFS 3 and later,
-// SMB do); the clocks of the computers must roughly agree for a stale lock to be seen.
+// folder). Every write, and every change that reads before it writes, holds an exclusive lock on
+// the file kibarin.lock beside the settings file, so no copy writes over what another has just
+// written. The lock is not taken on kibarin.ini itself: each write puts a new file at that path.
+// Reads need no lock, since a reader always finds a whole file.
 //
-// A section or key name that code page 932 cannot hold is never found on reading and fails on
-// writing. So does any text that would change the file's structure when written: a line end in a
-// name or value, "]" in a section name, "=" in a key, a key beginning with "[" or ";".
+// The lock is the system's lock on an open file (flock), so it ends with the process that held
+// it, however that process ended: no lock is ever left behind, and taking it costs no disk write.
+// kibarin.lock stays in the folder, empty; deleting it while no copy runs is harmless. On a network
+// file system the system passes the lock on to the server's locking (NFS), so copies on different
+// computers exclude each other too; a computer that crashes holding it frees it when the server
+// drops its lease. Where the file system offers no locking at all, the program writes unlocked,
+// as a single copy always may.
+//
 class SettingsStore
 {
 public:
-    // How long a copy waits for another's write, and when a lock nobody holds any more is stale.
+    // How long a copy waits for another's write before its own fails. Writes take milliseconds;
+    // only a copy that is stopped while it holds the lock keeps it longer.
     static constexpr int kLockWaitMs = 10000;
-    static constexpr int kStaleLockMs = 30000;
 
     // Holds the lock while it lives. The store's own writes inside it do not take the lock again,
     // so a read, a decision and a write can be one step that no other copy comes between.
@@ -125,6 +125,6 @@ private:
     void unlockOnce();
 
     QString m_path;
-    std::unique_ptr<QLockFile> m_lockFile;
+    int m_lockDescriptor = -1;
     int m_lockDepth = 0;
 };

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSet>
 #include <QTemporaryDir>
@@ -80,7 +81,6 @@ void tst_TwoCopies::twoCopiesLoseNothing()
     // Each run of either copy added to the shared user's totals.
     QCOMPARE(file.ReadUserNumber(QStringLiteral("shared"), QStringLiteral("TOTAL_HIT")), 2 * kRounds);
     QCOMPARE(file.ReadUserNumber(QStringLiteral("shared"), QStringLiteral("TOTAL_USE")), 2 * kRounds);
-    QVERIFY(!QFile::exists(m_settings.lockPath()));
 }
 
 void tst_TwoCopies::lockOfACopyThatDiedIsTakenOver()
@@ -90,16 +90,14 @@ void tst_TwoCopies::lockOfACopyThatDiedIsTakenOver()
     QCOMPARE(holder->readAllStandardOutput().trimmed(), QByteArray("held"));
     holder->kill();
     QVERIFY(holder->waitForFinished(20000));
-    QVERIFY(QFile::exists(m_settings.lockPath()));
 
-    // Long before the lock would count as stale by its age: its process is gone.
+    // At once, not after the wait for a living copy runs out.
     QElapsedTimer waited;
     waited.start();
     QCOMPARE(
         m_settings.WriteSetting(QStringLiteral("abcd"), QStringLiteral("TOTAL_HIT"), QStringLiteral("1")),
         WriteResult::Written);
-    QVERIFY(waited.elapsed() < SettingsStore::kStaleLockMs / 2);
-    QVERIFY(!QFile::exists(m_settings.lockPath()));
+    QVERIFY(waited.elapsed() < SettingsStore::kLockWaitMs / 2);
 }
 
 void tst_TwoCopies::oneCopyLeavesOnlyItsFiles()
@@ -111,7 +109,9 @@ void tst_TwoCopies::oneCopyLeavesOnlyItsFiles()
         m_settings.WriteSetting(QStringLiteral("abcd"), QStringLiteral("TOTAL_HIT"), QStringLiteral("5")),
         WriteResult::Written);
     const QStringList files = QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden | QDir::System);
-    QCOMPARE(files, (QStringList{QStringLiteral("kbr.dat"), QStringLiteral("kibarin.ini")}));
+    QCOMPARE(files, (QStringList{QStringLiteral("kbr.dat"), QStringLiteral("kibarin.ini"),
+                                 QStringLiteral("kibarin.lock")}));
+    QCOMPARE(QFileInfo(m_settings.lockPath()).size(), 0);
 }
 
 QTEST_GUILESS_MAIN(tst_TwoCopies)
