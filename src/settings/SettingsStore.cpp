@@ -4,10 +4,8 @@
 #include "settings/DurableFile.h"
 #include "settings/IniDocument.h"
 
-#include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QFile>
-#include <QThread>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -157,18 +155,16 @@ SettingsStore::Lock SettingsStore::lock()
         ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
     if (fd < 0)
         return Lock(nullptr);
-    // Tried again at short steps: another copy's write lasts milliseconds.
-    QDeadlineTimer deadline(kLockWaitMs);
-    int pauseMs = 1;
-    while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    // Waits while another copy writes. The system hands the lock to a waiting copy as soon as it
+    // is free; trying again at intervals instead would let a copy that writes without pause keep
+    // it from the others for ever.
+    while (::flock(fd, LOCK_EX) != 0) {
+        if (errno == EINTR)
+            continue;
         if (errno == ENOLCK || errno == EOPNOTSUPP || errno == ENOSYS)
             break; // no locking on this file system: written as a single copy would
-        if ((errno != EWOULDBLOCK && errno != EINTR) || deadline.hasExpired()) {
-            ::close(fd);
-            return Lock(nullptr);
-        }
-        QThread::msleep(static_cast<unsigned long>(pauseMs));
-        pauseMs = std::min(pauseMs * 2, 50);
+        ::close(fd);
+        return Lock(nullptr);
     }
     m_lockDescriptor = fd;
     m_lockDepth = 1;

@@ -65,6 +65,8 @@ private:
 //
 // The lock is the system's lock on an open file (flock), so it ends with the process that held
 // it, however that process ended: no lock is ever left behind, and taking it costs no disk write.
+// A copy waits while another writes, which takes milliseconds; only a copy that is stopped (not
+// ended) in the middle of a write would keep the others waiting.
 // kibarin.lock stays in the folder, empty; deleting it while no copy runs is harmless. On a network
 // file system the system passes the lock on to the server's locking (NFS), so copies on different
 // computers exclude each other too; a computer that crashes holding it frees it when the server
@@ -74,10 +76,6 @@ private:
 class SettingsStore
 {
 public:
-    // How long a copy waits for another's write before its own fails. Writes take milliseconds;
-    // only a copy that is stopped while it holds the lock keeps it longer.
-    static constexpr int kLockWaitMs = 10000;
-
     // Holds the lock while it lives. The store's own writes inside it do not take the lock again,
     // so a read, a decision and a write can be one step that no other copy comes between.
     class Lock
@@ -86,8 +84,7 @@ public:
         Lock(Lock&& other) noexcept;
         Lock& operator=(Lock&&) = delete;
         ~Lock();
-        // False when the lock could not be had (the folder cannot be written, or another copy
-        // held it for longer than kLockWaitMs); writing then fails.
+        // False when the lock could not be had (the folder cannot be written); writing then fails.
         bool held() const { return m_store != nullptr; }
 
     private:

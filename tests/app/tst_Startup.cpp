@@ -1,4 +1,5 @@
 #include "app/AppState.h"
+#include "app/DataFolder.h"
 #include "app/Startup.h"
 #include "settings/SettingsStore.h"
 #include "support/TestSupport.h"
@@ -25,6 +26,7 @@ private Q_SLOTS:
     void countersStartAtZero();
     void dataFolder_data();
     void dataFolder();
+    void chosenFolder();
 };
 
 namespace {
@@ -204,6 +206,18 @@ void tst_Startup::dataFolder()
     }
     // The user's folder is only made when it is the one used.
     QCOMPARE(QFileInfo::exists(inside(user)), writable && expected == user);
+}
+
+void tst_Startup::chosenFolder()
+{
+    qunsetenv(DataFolder::kEnvironmentVariable);
+    QCOMPARE(DataFolder::chosen(QString()), QString());
+    QCOMPARE(DataFolder::chosen(QStringLiteral("/srv/class")), QStringLiteral("/srv/class"));
+    qputenv(DataFolder::kEnvironmentVariable, "/srv/environment");
+    QCOMPARE(DataFolder::chosen(QString()), QStringLiteral("/srv/environment"));
+    // The command line wins over the environment.
+    QCOMPARE(DataFolder::chosen(QStringLiteral("/srv/class")), QStringLiteral("/srv/class"));
+    qunsetenv(DataFolder::kEnvironmentVariable);
 }
 
 QTEST_GUILESS_MAIN(tst_Startup)
