@@ -181,7 +181,7 @@ void runSettingsBench()
         NoBoxes boxes;
         NoHost host;
         FixedTime now;
-        state.TimeMode = 0;
+        state.TimeMode = TimeModeValue::Seconds30;
         state.CourseNo = 4;
         int16_t score = 0;
         const Timing endOfRun = measure(runs, plain, [&] {

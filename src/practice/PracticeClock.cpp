@@ -4,6 +4,7 @@
 #include "app/MessageBoxes.h"
 #include "practice/DateTimeSource.h"
 #include "settings/RecordLine.h"
+#include "settings/SettingNames.h"
 #include "settings/SettingsStore.h"
 
 #include <QList>
@@ -13,9 +14,21 @@
 
 namespace {
 
-constexpr int kSecondsOf[] = {30, 60};
-const QString kTotalHit = QStringLiteral("TOTAL_HIT");
-const QString kTotalUse = QStringLiteral("TOTAL_USE");
+constexpr TimeModeValue kTimedModes[] = {TimeModeValue::Seconds30, TimeModeValue::Minute};
+
+// The seconds a timed run lasts; none for the unlimited mode.
+constexpr int32_t secondsOf(TimeModeValue mode)
+{
+    switch (mode) {
+    case TimeModeValue::Seconds30:
+        return 30;
+    case TimeModeValue::Minute:
+        return 60;
+    case TimeModeValue::Unlimited:
+        break;
+    }
+    return 0;
+}
 
 // A line that cannot be split (the default "no" of a missing key) loads as an empty record with
 // score 0, so any positive score becomes the new best.
@@ -49,10 +62,10 @@ PracticeClock::PracticeClock(Drill drill, AppState& state, SettingsStore& settin
 void PracticeClock::LoadBestRecords()
 {
     const SettingsSnapshot file = m_settings.snapshot();
-    for (int mode = 0; mode < 2; ++mode) {
+    for (const TimeModeValue mode : kTimedModes) {
         const QString section = m_profile.recordSection(mode, m_state.CurrentUser);
         for (int course = 0; course < m_profile.courseCount; ++course) {
-            m_state.BestRecords[course][mode] =
+            m_state.BestRecords[static_cast<size_t>(course)][bestRecordIndex(mode)] =
                 recordOf(file.ReadSetting(section, m_profile.recordKey(course), QStringLiteral("no")));
         }
     }
@@ -62,11 +75,11 @@ void PracticeClock::ClockTick()
 {
     if (m_ended)
         return;
-    const int mode = m_state.TimeMode;
-    if (mode != 0 && mode != 1)
+    const TimeModeValue mode = m_state.TimeMode;
+    if (mode == TimeModeValue::Unlimited)
         return;
     ++m_state.ElapsedSeconds;
-    if (m_state.ElapsedSeconds > kSecondsOf[mode])
+    if (m_state.ElapsedSeconds > secondsOf(mode))
         EndTimedRun(mode);
 }
 
@@ -95,7 +108,7 @@ QString PracticeClock::exitText() const
            QStringLiteral("平均　　：　") + QString::number(average);
 }
 
-void PracticeClock::EndTimedRun(int mode)
+void PracticeClock::EndTimedRun(TimeModeValue mode)
 {
     m_ended = true;
     // Stopped before the box rather than after it: nothing the user sees changes, and no tick
@@ -113,28 +126,30 @@ void PracticeClock::EndTimedRun(int mode)
 QList<SettingWrite> PracticeClock::totalsWrites() const
 {
     return {
-        {m_state.CurrentUser, kTotalHit, QString::number(m_state.TotalHits)},
-        {m_state.CurrentUser, kTotalUse, QString::number(m_state.TotalUses)},
+        {m_state.CurrentUser, SettingNames::kTotalHit, QString::number(m_state.TotalHits)},
+        {m_state.CurrentUser, SettingNames::kTotalUse, QString::number(m_state.TotalUses)},
     };
 }
 
-bool PracticeClock::saveRun(std::optional<int> recordMode)
+bool PracticeClock::saveRun(std::optional<TimeModeValue> recordMode)
 {
     // Without the lock the write below fails as well; the totals in memory are still brought up
     // to date from the file, which is only read.
     const SettingsStore::Lock guard = m_settings.lock();
     const SettingsSnapshot stored = m_settings.snapshot();
     const QString& user = m_state.CurrentUser;
-    m_state.TotalHits = withRunAdded(stored.ReadUserNumber(user, kTotalHit), m_startHits, m_state.TotalHits);
-    m_state.TotalUses = withRunAdded(stored.ReadUserNumber(user, kTotalUse), m_startUses, m_state.TotalUses);
+    m_state.TotalHits =
+        withRunAdded(stored.ReadUserNumber(user, SettingNames::kTotalHit), m_startHits, m_state.TotalHits);
+    m_state.TotalUses =
+        withRunAdded(stored.ReadUserNumber(user, SettingNames::kTotalUse), m_startUses, m_state.TotalUses);
     QList<SettingWrite> writes = totalsWrites();
 
     bool newBest = false;
     if (recordMode) {
-        const int mode = *recordMode;
-        const QString section = m_profile.recordSection(mode, user);
+        const QString section = m_profile.recordSection(*recordMode, user);
         const QString key = m_profile.recordKey(m_state.CourseNo);
-        BestRecord& best = m_state.BestRecords[m_state.CourseNo][mode];
+        BestRecord& best =
+            m_state.BestRecords[static_cast<size_t>(m_state.CourseNo)][bestRecordIndex(*recordMode)];
         best = recordOf(stored.ReadSetting(section, key, QStringLiteral("no")));
         newBest = best.score < m_state.Score;
         if (newBest) {
@@ -155,7 +170,7 @@ void PracticeClock::ExitRun()
     if (m_ended)
         return;
     m_ended = true;
-    if (m_state.TimeMode != 2) {
+    if (m_state.TimeMode != TimeModeValue::Unlimited) {
         m_host.stopTimer();
         m_state.ElapsedSeconds = 0;
     }

@@ -49,11 +49,11 @@ public:
     QString exitText() const;
 
 private:
-    void EndTimedRun(int mode);
+    void EndTimedRun(TimeModeValue mode);
     // Under the settings lock, as one replacement of the file: the run's counts added to the stored
     // totals and, for a timed run's end (recordMode set), its record when it beats the stored one.
     // True when a new best record was written.
-    bool saveRun(std::optional<int> recordMode);
+    bool saveRun(std::optional<TimeModeValue> recordMode);
     // The user's lifetime totals, TOTAL_HIT then TOTAL_USE.
     QList<SettingWrite> totalsWrites() const;
 

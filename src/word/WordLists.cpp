@@ -9,6 +9,8 @@
 #include <QFileInfo>
 #include <QStringList>
 
+#include <limits>
+
 namespace WordLists {
 
 namespace {
@@ -28,12 +30,13 @@ bool onKeyboard(const QString& word)
     return true;
 }
 
-QStringList wordsOf(const QString& text)
+// Items in file order, up to limit of them that pass keep.
+template <class Keep> QStringList itemsOf(const QString& text, qsizetype limit, Keep keep)
 {
     QStringList words;
     const qsizetype end = text.size();
     qsizetype pos = 0;
-    while (pos < end && words.size() < kWordListSlots) {
+    while (pos < end && words.size() < limit) {
         while (pos < end && isBlank(text[pos]))
             ++pos;
         QString item;
@@ -59,20 +62,30 @@ QStringList wordsOf(const QString& text)
                 ++pos;
             ++pos;
         }
-        if (!item.isEmpty() && onKeyboard(item))
+        if (!item.isEmpty() && keep(item))
             words.append(item);
     }
     return words;
 }
 
+QStringList wordsOf(const QString& text)
+{
+    return itemsOf(text, kWordListSlots, onKeyboard);
+}
+
 } // namespace
 
-QString folderOf(const AppState& state, int listIndex)
+QString ListFolder(const AppState& state, int listIndex)
 {
-    if (listIndex == kUserListIndex && !state.DataDir.isEmpty() &&
-        QFileInfo::exists(state.DataDir + Table[listIndex].fileName.toString()))
+    if (listIndex == kRegisteredList && !state.DataDir.isEmpty() &&
+        QFileInfo::exists(state.DataDir + Table[kRegisteredList].fileName.toString()))
         return state.DataDir;
     return state.AppDir;
+}
+
+QStringList ItemsOf(const QString& text)
+{
+    return itemsOf(text, std::numeric_limits<qsizetype>::max(), [](const QString&) { return true; });
 }
 
 WordListLoad LoadWordList(const QString& appDir, int listIndex, AppState& state)

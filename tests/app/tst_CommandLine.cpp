@@ -1,6 +1,6 @@
 #include "app/CommandLine.h"
 
-#include "support/TestSupport.h"
+#include "support/CoreSupport.h"
 
 #include <QDir>
 #include <QProcess>

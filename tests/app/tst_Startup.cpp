@@ -2,7 +2,7 @@
 #include "app/DataFolder.h"
 #include "app/Startup.h"
 #include "settings/SettingsStore.h"
-#include "support/TestSupport.h"
+#include "support/CoreSupport.h"
 
 #include <QDateTime>
 #include <QDir>

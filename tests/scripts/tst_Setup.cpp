@@ -22,7 +22,7 @@ namespace {
 
 const QStringList kRunPackages{QStringLiteral("g++"), QStringLiteral("cmake"), QStringLiteral("qt6-base-dev"),
                                QStringLiteral("fonts-ipafont-gothic")};
-const QStringList kTestTools{QStringLiteral("libbenchmark-dev"), QStringLiteral("xvfb"),
+const QStringList kTestTools{QStringLiteral("xauth"), QStringLiteral("xvfb"),
                              QStringLiteral("clang-format")};
 
 struct FreshMachine

@@ -8,7 +8,7 @@
 #include "practice/PracticeClock.h"
 #include "settings/SettingsStore.h"
 #include "support/ServicesFixture.h"
-#include "support/TestSupport.h"
+#include "support/CoreSupport.h"
 #include "users/UserRegistry.h"
 
 #include <QCoreApplication>
@@ -40,7 +40,7 @@ int main(int argc, char* argv[])
     state.AppDir = arguments.at(1) + u'/';
     state.DataDir = state.AppDir;
     state.SettingsPath = state.DataDir + QStringLiteral("kibarin.ini");
-    state.TimeMode = 2;
+    state.TimeMode = TimeModeValue::Unlimited;
     SettingsStore settings(state.SettingsPath);
     UserRegistry registry(state, settings);
     FakeMessageBoxes boxes;

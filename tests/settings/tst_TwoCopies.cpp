@@ -1,6 +1,6 @@
 #include "app/AppState.h"
 #include "settings/SettingsStore.h"
-#include "support/TestSupport.h"
+#include "support/CoreSupport.h"
 #include "users/UserRegistry.h"
 
 #include <QDir>
