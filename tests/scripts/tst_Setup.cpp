@@ -22,8 +22,7 @@ namespace {
 
 const QStringList kRunPackages{QStringLiteral("g++"), QStringLiteral("cmake"), QStringLiteral("qt6-base-dev"),
                                QStringLiteral("fonts-ipafont-gothic")};
-const QStringList kTestTools{QStringLiteral("xauth"), QStringLiteral("xvfb"),
-                             QStringLiteral("clang-format")};
+const QStringList kTestTools{QStringLiteral("xauth"), QStringLiteral("xvfb"), QStringLiteral("clang-format")};
 
 struct FreshMachine
 {
