@@ -150,7 +150,8 @@ void runSettingsBench()
         QTemporaryDir dir;
         AppState state;
         state.AppDir = dir.path() + QLatin1Char('/');
-        state.SettingsPath = state.AppDir + QStringLiteral("kibarin.ini");
+        state.DataDir = state.AppDir;
+        state.SettingsPath = state.DataDir + QStringLiteral("kibarin.ini");
         SettingsStore settings(state.SettingsPath);
         UserRegistry registry(state, settings);
         buildFiles(state.SettingsPath, registry.userListPath(), users);
