@@ -13,7 +13,6 @@ Application::Application(int& argc, char** argv, const QString& dataFolder)
     : m_qt(argc, argv), m_programFolder(Startup::programFilesFolder(QCoreApplication::applicationDirPath()))
 {
     m_state.DataDirChosen = DataFolder::chosen(dataFolder);
-    QApplication::setQuitOnLastWindowClosed(true);
     JapaneseFont::install();
     QApplication::setWindowIcon(QIcon(m_programFolder + QStringLiteral("/assets/icon.png")));
     ProgramWindows::registerAll(m_flow, m_services);
