@@ -48,7 +48,8 @@ QString problemText(const QString& folder, const QString& reason)
            reason + QStringLiteral("\r\n\r\nこのまま練習できますが、ユーザー登録と成績は保存されません。");
 }
 
-// 0, or the error that stopped the folder from being made.
+// Makes the folder and any missing parents for their owner alone (an existing folder keeps its
+// permissions). 0, or the error that stopped it.
 int makeFolder(const QString& folder)
 {
     const QString clean = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
@@ -104,16 +105,10 @@ Probe probe(const QString& folder)
     return {false, reasonOf(EEXIST)};
 }
 
-bool makePrivateFolder(const QString& folder)
-{
-    return makeFolder(folder) == 0;
-}
-
 Resolution resolve(const QString& programFolder, const QString& chosenFolder, const QString& userFolder)
 {
-    if (!chosenFolder.isEmpty()) {
+    if (!chosenFolder.isEmpty())
         return resolved(QDir::cleanPath(QFileInfo(chosenFolder).absoluteFilePath()));
-    }
     if (probe(programFolder).writable)
         return {withSeparator(programFolder), true, {}};
     return resolved(userFolder);

@@ -31,10 +31,6 @@ struct Probe
 // (network and removable file systems), and the superuser passes every permission check.
 Probe probe(const QString& folder);
 
-// Creates the folder and any missing parents with permissions for the owner only; an existing
-// folder keeps its permissions.
-bool makePrivateFolder(const QString& folder);
-
 struct Resolution
 {
     QString folder; // ending in '/'

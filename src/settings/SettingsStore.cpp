@@ -6,8 +6,8 @@
 #include "settings/IniDocument.h"
 #include "settings/SettingNames.h"
 
-#include <QFileInfo>
 #include <QFile>
+#include <QFileInfo>
 
 #include <cerrno>
 #include <fcntl.h>

@@ -66,13 +66,16 @@ private:
 // The lock is the system's lock on an open file (flock), so it ends with the process that held
 // it, however that process ended: no lock is ever left behind, and taking it costs no disk write.
 // A copy waits while another writes, which takes milliseconds; only a copy that is stopped (not
-// ended) in the middle of a write would keep the others waiting.
-// kibarin.lock stays in the folder, empty; deleting it while no copy runs is harmless. On a network
+// ended) in the middle of a write would keep the others waiting. kibarin.lock stays in the
+// folder, empty; deleting it while no copy runs is harmless. On a network
 // file system the system passes the lock on to the server's locking (NFS), so copies on different
 // computers exclude each other too; a computer that crashes holding it frees it when the server
 // drops its lease. Where the file system offers no locking at all, the program writes unlocked,
 // as a single copy always may.
 //
+// A section or key name that code page 932 cannot hold is never found on reading and fails on
+// writing. So does any text that would change the file's structure when written: a line end in a
+// name or value, "]" in a section name, "=" in a key, a key beginning with "[" or ";".
 class SettingsStore
 {
 public:
