@@ -106,9 +106,8 @@ QString displayProblem(const QProcessEnvironment& environment)
         for (const QString& entry : chosen.split(u';', Qt::SkipEmptyParts))
             platforms.append(entry.section(u':', 0, 0).trimmed());
     } else {
-        if (environment.value(QStringLiteral("XDG_SESSION_TYPE")) == QLatin1String("wayland"))
-            platforms.append(QStringLiteral("wayland"));
-        platforms.append(QStringLiteral("xcb"));
+        // Either, as the toolkit picks one by the session; when both are out of reach it would abort.
+        platforms = {QStringLiteral("wayland"), QStringLiteral("xcb")};
     }
     for (const QString& platform : platforms) {
         if (platformHasDisplay(platform, environment))

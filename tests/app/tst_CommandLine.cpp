@@ -78,6 +78,8 @@ void tst_CommandLine::displayProblem_data()
     QTest::newRow("X display") << QStringList{u"DISPLAY=:0"_qs} << false;
     QTest::newRow("Wayland display in a Wayland session")
         << QStringList{u"XDG_SESSION_TYPE=wayland"_qs, u"WAYLAND_DISPLAY=wayland-1"_qs} << false;
+    QTest::newRow("Wayland display without a session type")
+        << QStringList{u"WAYLAND_DISPLAY=wayland-0"_qs} << false;
     QTest::newRow("X display in a Wayland session")
         << QStringList{u"XDG_SESSION_TYPE=wayland"_qs, u"DISPLAY=:1"_qs} << false;
     QTest::newRow("Wayland display but X chosen")
