@@ -97,7 +97,8 @@ void runUserListBench()
         QTemporaryDir dir;
         AppState state;
         state.AppDir = dir.path() + QLatin1Char('/');
-        state.SettingsPath = state.AppDir + QStringLiteral("kibarin.ini");
+        state.DataDir = state.AppDir;
+        state.SettingsPath = state.DataDir + QStringLiteral("kibarin.ini");
         SettingsStore settings(state.SettingsPath);
         SilentBoxes boxes;
         NoBusyCursor busy;
@@ -106,7 +107,7 @@ void runUserListBench()
         SystemMonotonicClock monotonic;
         AppServices services{state, settings, boxes, busy, navigator, clock, monotonic};
         {
-            QFile file(state.AppDir + QStringLiteral("kbr.dat"));
+            QFile file(UserRegistry(state, settings).userListPath());
             if (!file.open(QIODevice::WriteOnly) || file.write(list.bytes) != list.bytes.size()) {
                 std::fprintf(stderr, "cannot write the benchmark list\n");
                 std::exit(1);

@@ -8,6 +8,8 @@
 #include "settings/RecordLine.h"
 #include "settings/SettingNames.h"
 
+#include <QFile>
+
 namespace {
 
 // The list file holds a few bytes per name; a file this large is not a list of names.
@@ -85,10 +87,34 @@ WriteResult UserRegistry::AppendUserName(const QString& name)
     const std::optional<QByteArray> encoded = Cp932::encode(withoutBlanks(name));
     if (!encoded || encoded->contains('\r') || encoded->contains('\n'))
         return WriteResult::Failed;
+    const SettingsStore::Lock guard = m_settings.lock();
+    if (!guard.held())
+        return WriteResult::Failed;
     const QString path = userListPath();
     // A hand-edited list may lack the last line end; the new name must not join that line.
     const QByteArray line = lineBreakBeforeAppend(path) + *encoded + "\r\n";
     return DurableFile::append(path, line) ? WriteResult::Written : WriteResult::Failed;
+}
+
+WriteResult UserRegistry::RegisterCurrentUser()
+{
+    const SettingsStore::Lock guard = m_settings.lock();
+    if (!guard.held())
+        return WriteResult::Failed;
+    const FileReader::Result before = FileReader::read(m_settings.path(), kSettingsFileLimit);
+    const bool registered =
+        before.ok() &&
+        SettingsSnapshot(before.bytes).ReadUserNumber(m_state.CurrentUser, SettingNames::kTotalHit) != -1;
+    if (SeedUserRecords() != WriteResult::Written)
+        return WriteResult::Failed;
+    if (registered || AppendUserName(m_state.CurrentUser) == WriteResult::Written)
+        return WriteResult::Written;
+    // Undone under the same lock, so nothing another copy wrote is lost by it.
+    if (before.ok())
+        DurableFile::replace(m_settings.path(), before.bytes);
+    else if (before.status == FileReader::Status::Missing)
+        QFile::remove(m_settings.path());
+    return WriteResult::Failed;
 }
 
 QStringList UserRegistry::ReadUserNames() const
@@ -133,5 +159,5 @@ void UserRegistry::LoadTotals(const RegistrationCheck& check)
 
 QString UserRegistry::userListPath() const
 {
-    return m_state.AppDir + QStringLiteral("kbr.dat");
+    return m_state.DataDir + QStringLiteral("kbr.dat");
 }

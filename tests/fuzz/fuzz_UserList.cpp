@@ -14,6 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static QTemporaryDir folder;
     AppState state;
     state.AppDir = folder.path() + QLatin1Char('/');
+    state.DataDir = state.AppDir;
     SettingsStore settings(state.AppDir + QStringLiteral("kibarin.ini"));
     const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
     {
