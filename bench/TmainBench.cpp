@@ -5,6 +5,7 @@
 #include "app/BusyCursor.h"
 #include "app/MessageBoxes.h"
 #include "app/Navigator.h"
+#include "history/HistoryStore.h"
 #include "position/Tmain.h"
 #include "practice/AssetImages.h"
 #include "practice/DateTimeSource.h"
@@ -97,7 +98,8 @@ void runTmainBench()
     NoBusyCursor busy;
     NowhereNavigator navigator;
     SystemDateTime clock;
-    AppServices services{state, settings, boxes, busy, navigator, clock};
+    HistoryStore history{state};
+    AppServices services{state, settings, boxes, busy, navigator, clock, history};
     if (!AssetImages(state.AppDir).isComplete())
         std::printf("tmain_key: pictures missing in %s, the copies draw nothing\n", qPrintable(state.AppDir));
 

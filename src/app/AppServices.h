@@ -3,6 +3,7 @@
 struct AppState;
 class BusyCursor;
 class DateTimeSource;
+class HistoryStore;
 class MessageBoxes;
 class Navigator;
 class SettingsStore;
@@ -17,4 +18,5 @@ struct AppServices
     BusyCursor& busy;
     Navigator& navigator;
     const DateTimeSource& clock;
+    HistoryStore& history;
 };

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "history/RunRecord.h"
 #include "practice/DrillProfile.h"
+
+#include <QDateTime>
 
 #include <QList>
 
@@ -8,6 +11,7 @@
 
 struct AppState;
 class DateTimeSource;
+class HistoryStore;
 class MessageBoxes;
 class SettingsStore;
 struct SettingWrite;
@@ -25,11 +29,13 @@ public:
 // Counts the seconds of a run, ends it, shows the result, saves the totals and the best records.
 // One clock belongs to one run: once the run has ended, ticks and a second EXIT do nothing, so a
 // tick delivered while a result box is open can never end the run a second time.
+// With a history, each run that ends is also kept there (when KeepHistory is on), after the
+// settings file is written and whatever the history answers.
 class PracticeClock
 {
 public:
     PracticeClock(Drill drill, AppState& state, SettingsStore& settings, MessageBoxes& boxes, RunHost& host,
-                  const DateTimeSource& clock);
+                  const DateTimeSource& clock, HistoryStore* history = nullptr);
 
     void LoadBestRecords();
     void ClockTick();
@@ -47,6 +53,7 @@ private:
     bool saveTotalsAndBestRecord(int mode);
     // The user's lifetime totals, TOTAL_HIT then TOTAL_USE.
     QList<SettingWrite> totalsWrites() const;
+    void keepInHistory(RunEnding ending, int seconds);
 
     const DrillProfile& m_profile;
     AppState& m_state;
@@ -54,5 +61,8 @@ private:
     MessageBoxes& m_boxes;
     RunHost& m_host;
     const DateTimeSource& m_clock;
+    HistoryStore* m_history;
+    const Drill m_drill;
+    const QDateTime m_startedAt;
     bool m_ended = false;
 };

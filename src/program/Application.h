@@ -5,6 +5,7 @@
 #include "app/QtBusyCursor.h"
 #include "app/QtMessageBoxes.h"
 #include "app/WindowFlow.h"
+#include "history/HistoryStore.h"
 #include "practice/DateTimeSource.h"
 #include "settings/SettingsStore.h"
 
@@ -40,7 +41,8 @@ private:
     QtMessageBoxes m_boxes;
     QtBusyCursor m_busy;
     SystemDateTime m_clock;
+    HistoryStore m_history{m_state};
     WindowFlow m_flow;
-    AppServices m_services{m_state, m_settings, m_boxes, m_busy, m_flow, m_clock};
+    AppServices m_services{m_state, m_settings, m_boxes, m_busy, m_flow, m_clock, m_history};
     std::unique_ptr<Ttitle> m_title;
 };

@@ -10,6 +10,7 @@
 #include "app/Tabout.h"
 #include "app/Ttitle.h"
 #include "app/WindowFlow.h"
+#include "history/HistoryStore.h"
 #include "position/Tmain.h"
 #include "practice/PracticeWindow.h"
 #include "settings/SettingsStore.h"
@@ -242,7 +243,8 @@ struct Program
     FakeBusyCursor busy;
     FixedDateTime clock;
     WindowFlow flow;
-    AppServices services{state, settings, boxes, busy, flow, clock};
+    HistoryStore history{state};
+    AppServices services{state, settings, boxes, busy, flow, clock, history};
     std::unique_ptr<Ttitle> title;
 };
 

@@ -2,6 +2,7 @@
 
 #include "app/AppServices.h"
 #include "app/AppState.h"
+#include "history/HistoryStore.h"
 #include "practice/DateTimeSource.h"
 #include "settings/SettingsStore.h"
 #include "support/TestSupport.h"
@@ -43,5 +44,7 @@ struct ServicesFixture
     FakeBusyCursor busy;
     FakeNavigator navigator;
     FixedDateTime clock;
-    AppServices services{state, settings, boxes, busy, navigator, clock};
+    // Keeps nothing until a test gives the state a data folder.
+    HistoryStore history{state};
+    AppServices services{state, settings, boxes, busy, navigator, clock, history};
 };
