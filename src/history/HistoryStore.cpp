@@ -34,13 +34,13 @@ const std::vector<SchemaStep>& schemaSteps()
         {1,
          {QStringLiteral("CREATE TABLE runs ("
                          "id INTEGER PRIMARY KEY,"
-                         "user_key BLOB NOT NULL,"   // the name folded as the settings file folds it
-                         "user_name TEXT NOT NULL,"  // the name as it was signed in
-                         "drill INTEGER NOT NULL,"   // 0 position, 1 word
-                         "course INTEGER NOT NULL,"  // 0-based, as in the setup dialog's list
+                         "user_key BLOB NOT NULL,"     // the name folded as the settings file folds it
+                         "user_name TEXT NOT NULL,"    // the name as it was signed in
+                         "drill INTEGER NOT NULL,"     // 0 position, 1 word
+                         "course INTEGER NOT NULL,"    // 0-based, as in the setup dialog's list
                          "time_mode INTEGER NOT NULL," // 0 thirty seconds, 1 one minute, 2 unlimited
-                         "ending INTEGER NOT NULL,"  // 0 the time ran out, 1 EXIT
-                         "started_at TEXT NOT NULL," // local time, yyyy-MM-ddTHH:mm:ss
+                         "ending INTEGER NOT NULL,"    // 0 the time ran out, 1 EXIT
+                         "started_at TEXT NOT NULL,"   // local time, yyyy-MM-ddTHH:mm:ss
                          "seconds INTEGER NOT NULL,"
                          "hits INTEGER NOT NULL,"
                          "misses INTEGER NOT NULL,"
@@ -130,16 +130,19 @@ HistoryStore::OpenResult HistoryStore::open()
     if (m_open && m_openPath == file)
         return OpenResult::Open;
     close();
+    bool opened = false;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
         db.setDatabaseName(file);
         // Another copy of the program writing at the same moment is waited for briefly, no longer.
         db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=500"));
-        if (!db.open()) {
+        opened = db.open();
+        if (!opened)
             note(QStringLiteral("履歴ファイル %1 を開けません（%2）").arg(file, db.lastError().text()));
-            close();
-            return OpenResult::Failed;
-        }
+    }
+    if (!opened) {
+        QSqlDatabase::removeDatabase(m_connection);
+        return OpenResult::Failed;
     }
     m_open = true;
     m_openPath = file;
@@ -180,7 +183,8 @@ bool HistoryStore::prepareSchema()
         return false;
     }
     if (version > kSchemaVersion) {
-        note(QStringLiteral("履歴ファイル %1 は新しい版のプログラムのものです。履歴は記録されません").arg(m_openPath));
+        note(QStringLiteral("履歴ファイル %1 は新しい版のプログラムのものです。履歴は記録されません")
+                 .arg(m_openPath));
         return false;
     }
     if (!query.exec(QStringLiteral("PRAGMA journal_mode=WAL")))
@@ -226,7 +230,8 @@ bool HistoryStore::setAsideAndStartAgain()
             QFile::rename(file + side, aside + side);
     }
     m_setAside = aside;
-    note(QStringLiteral("履歴ファイルが壊れていたので %1 として残し、新しい履歴を始めました").arg(aside));
+    note(QStringLiteral("履歴ファイルとして読めないファイルを %1 として残し、新しい履歴を始めました")
+             .arg(aside));
     m_settingAside = true;
     const bool opened = open() == OpenResult::Open;
     m_settingAside = false;
@@ -313,9 +318,10 @@ std::vector<RunRecord> HistoryStore::latestRuns(const QString& user, const Cours
         return runs;
     QSqlQuery query(QSqlDatabase::database(m_connection, false));
     query.setForwardOnly(true);
-    query.prepare(QStringLiteral("SELECT ") + kRunColumns +
-                  QStringLiteral(" FROM runs WHERE user_key = ? AND drill = ? AND course = ? AND time_mode = ? "
-                                 "AND (time_mode = 2 OR ending = 0) ORDER BY id DESC LIMIT ?"));
+    query.prepare(
+        QStringLiteral("SELECT ") + kRunColumns +
+        QStringLiteral(" FROM runs WHERE user_key = ? AND drill = ? AND course = ? AND time_mode = ? "
+                       "AND (time_mode = 2 OR ending = 0) ORDER BY id DESC LIMIT ?"));
     query.addBindValue(userKey(user));
     query.addBindValue(choice.drill);
     query.addBindValue(choice.course);

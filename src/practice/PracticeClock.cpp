@@ -145,9 +145,9 @@ void PracticeClock::ExitRun()
         return;
     m_ended = true;
     // An unlimited run counts no seconds; its length is the time since the window opened.
-    const int seconds =
-        m_state.TimeMode == 2 ? int(qBound(qint64{0}, m_startedAt.secsTo(m_clock.now()), qint64{INT32_MAX}))
-                              : m_state.ElapsedSeconds;
+    const int seconds = m_state.TimeMode == 2
+                            ? int(qBound(qint64{0}, m_startedAt.secsTo(m_clock.now()), qint64{INT32_MAX}))
+                            : m_state.ElapsedSeconds;
     if (m_state.TimeMode != 2) {
         m_host.stopTimer();
         m_state.ElapsedSeconds = 0;

@@ -12,12 +12,13 @@ ReportCsv::ReportCsv(const ReportData& data)
     for (const ScoreTable& table : data.tables) {
         line({});
         line({table.caption});
-        line({QStringLiteral("コース"), QStringLiteral("ヒット"), QStringLiteral("ミス"), QStringLiteral("スコア"),
-              QStringLiteral("更新日"), QStringLiteral("更新時刻")});
+        line({QStringLiteral("コース"), QStringLiteral("ヒット"), QStringLiteral("ミス"),
+              QStringLiteral("スコア"), QStringLiteral("更新日"), QStringLiteral("更新時刻")});
         for (const ScoreRow& row : table.rows) {
             if (row.name.isEmpty())
                 continue;
-            line({row.name, row.hits.trimmed(), row.misses.trimmed(), row.score.trimmed(), row.date, row.time});
+            line({row.name, row.hits.trimmed(), row.misses.trimmed(), row.score.trimmed(), row.date,
+                  row.time});
         }
     }
     line({});

@@ -157,11 +157,11 @@ QString timeModeName(int timeMode)
 
 QString fingerName(int finger)
 {
-    static const std::array<QString, 10> names{
-        QStringLiteral("左小指"),   QStringLiteral("左薬指"), QStringLiteral("左中指"),
-        QStringLiteral("左人差指"), QStringLiteral("左親指"), QStringLiteral("右親指"),
-        QStringLiteral("右人差指"), QStringLiteral("右中指"), QStringLiteral("右薬指"),
-        QStringLiteral("右小指")};
+    static const std::array<QString, 10> names{QStringLiteral("左小指"),   QStringLiteral("左薬指"),
+                                               QStringLiteral("左中指"),   QStringLiteral("左人差指"),
+                                               QStringLiteral("左親指"),   QStringLiteral("右親指"),
+                                               QStringLiteral("右人差指"), QStringLiteral("右中指"),
+                                               QStringLiteral("右薬指"),   QStringLiteral("右小指")};
     return finger >= 0 && finger < 10 ? names[static_cast<size_t>(finger)] : QString();
 }
 

@@ -59,8 +59,8 @@ struct WeakKeys
     int runs = 0;       // the runs there were
     QDateTime first;
     QDateTime last;
-    std::array<KeyRate, 48> keys{}; // by key index; element 0 unused
-    std::vector<KeyRate> weakest;   // at most kWeakest, weakest first
+    std::array<KeyRate, 48> keys{};  // by key index; element 0 unused
+    std::vector<KeyRate> weakest;    // at most kWeakest, weakest first
     std::vector<FingerRate> fingers; // the eight fingers that type keys, left to right
 };
 
