@@ -15,6 +15,7 @@ enum class WindowId
     WordRun,        // Tmain2
     ScoreSelection, // Tsmode
     ScoreTable,     // Tscore, over Tsmode
+    Report,         // Treport
 };
 
 class Navigator

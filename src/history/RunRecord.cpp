@@ -39,7 +39,8 @@ int32_t clampedSum(int32_t a, uint32_t b)
 
 QByteArray encode(const KeyTally& tally)
 {
-    QByteArray bytes;
+    // Empty but not null: a run without a judged key is stored with no counts, not without them.
+    QByteArray bytes("");
     for (int key = 1; key <= KeyTally::kKeys; ++key) {
         const auto k = static_cast<size_t>(key);
         if (tally.targets[k] <= 0)

@@ -6,6 +6,7 @@
 #include "app/WindowFlow.h"
 #include "position/Tmain.h"
 #include "position/Tpoji.h"
+#include "report/Treport.h"
 #include "scores/Tsmode.h"
 #include "users/Tset.h"
 #include "users/UserSel.h"
@@ -35,6 +36,7 @@ void registerAll(WindowFlow& flow, AppServices& services)
     add<Tmain2>(flow, services, WindowId::WordRun);
     // The score table is made by the selection dialog, which it stays above.
     add<Tsmode>(flow, services, WindowId::ScoreSelection);
+    add<Treport>(flow, services, WindowId::Report);
 }
 
 void attachTitle(WindowFlow& flow, Ttitle& title)

@@ -171,6 +171,8 @@ void tst_HistoryStore::keyCountsSurviveTheirStoredForm()
     QCOMPARE(damaged.misses[1], 2);
     KeyCounts::addTo(damaged, QByteArray("\x02\xFF\xFF", 3)); // unfinished number
     QCOMPARE(damaged.targets[2], 0);
+
+    QVERIFY(!KeyCounts::encode(KeyTally{}).isNull()); // stored as no counts, not as a missing value
 }
 
 void tst_HistoryStore::fileIsThisProgramsWriteAheadLogDatabase()
