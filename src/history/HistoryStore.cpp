@@ -238,30 +238,45 @@ bool HistoryStore::setAsideAndStartAgain()
     return opened;
 }
 
-bool HistoryStore::insert(const RunRecord& run)
+bool HistoryStore::insert(qint64 count, const std::function<const RunRecord&(qint64)>& runAt)
 {
     QSqlQuery query(QSqlDatabase::database(m_connection, false));
-    query.prepare(QStringLiteral("INSERT INTO runs (user_key, user_name, drill, course, time_mode, ending, "
-                                 "started_at, seconds, hits, misses, score, key_counts) "
-                                 "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
-    query.addBindValue(userKey(run.user));
-    query.addBindValue(run.user);
-    query.addBindValue(run.drill);
-    query.addBindValue(run.course);
-    query.addBindValue(run.timeMode);
-    query.addBindValue(static_cast<int>(run.ending));
-    query.addBindValue(run.startedAt.toString(kDateFormat));
-    query.addBindValue(run.seconds);
-    query.addBindValue(run.hits);
-    query.addBindValue(run.misses);
-    query.addBindValue(run.score);
-    query.addBindValue(KeyCounts::encode(run.keys));
-    if (query.exec())
-        return true;
-    m_lastErrorDamaged = isDamage(query.lastError());
-    if (!m_lastErrorDamaged)
-        note(QStringLiteral("履歴を記録できません（%1）").arg(query.lastError().text()));
-    return false;
+    if (!query.prepare(
+            QStringLiteral("INSERT INTO runs (user_key, user_name, drill, course, time_mode, ending, "
+                           "started_at, seconds, hits, misses, score, key_counts) "
+                           "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"))) {
+        m_lastErrorDamaged = isDamage(query.lastError());
+        return false;
+    }
+    // A batch is mostly one user's runs: the name is folded once for all of them.
+    QString lastUser;
+    QByteArray lastKey;
+    for (qint64 i = 0; i < count; ++i) {
+        const RunRecord* run = &runAt(i);
+        if (i == 0 || run->user != lastUser) {
+            lastUser = run->user;
+            lastKey = userKey(lastUser);
+        }
+        query.bindValue(0, lastKey);
+        query.bindValue(1, run->user);
+        query.bindValue(2, run->drill);
+        query.bindValue(3, run->course);
+        query.bindValue(4, run->timeMode);
+        query.bindValue(5, static_cast<int>(run->ending));
+        query.bindValue(6, run->startedAt.toString(kDateFormat));
+        query.bindValue(7, run->seconds);
+        query.bindValue(8, run->hits);
+        query.bindValue(9, run->misses);
+        query.bindValue(10, run->score);
+        query.bindValue(11, KeyCounts::encode(run->keys));
+        if (!query.exec()) {
+            m_lastErrorDamaged = isDamage(query.lastError());
+            if (!m_lastErrorDamaged)
+                note(QStringLiteral("履歴を記録できません（%1）").arg(query.lastError().text()));
+            return false;
+        }
+    }
+    return true;
 }
 
 HistoryStatus HistoryStore::write(const std::function<bool()>& statements)
@@ -297,17 +312,18 @@ HistoryStatus HistoryStore::write(const std::function<bool()>& statements)
 
 HistoryStatus HistoryStore::record(const RunRecord& run)
 {
-    return write([&] { return insert(run); });
+    return write([&] { return insert(1, [&run](qint64) -> const RunRecord& { return run; }); });
 }
 
-HistoryStatus HistoryStore::recordAll(const std::vector<RunRecord>& runs)
+HistoryStatus HistoryStore::recordAll(qint64 count, const std::function<void(qint64, RunRecord&)>& fill)
 {
+    RunRecord run;
     return write([&] {
-        for (const RunRecord& run : runs) {
-            if (!insert(run))
-                return false;
-        }
-        return true;
+        return insert(count, [&](qint64 i) -> const RunRecord& {
+            run = RunRecord{};
+            fill(i, run);
+            return run;
+        });
     });
 }
 

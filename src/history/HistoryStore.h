@@ -72,8 +72,9 @@ public:
     QString path() const;
 
     HistoryStatus record(const RunRecord& run);
-    // Many runs in one transaction (importing, or building a large history for measurements).
-    HistoryStatus recordAll(const std::vector<RunRecord>& runs);
+    // Many runs in one transaction, each filled in turn by fill(i, run) for i = 0..count-1, so a
+    // large history is built without holding it in memory (importing, or for measurements).
+    HistoryStatus recordAll(qint64 count, const std::function<void(qint64, RunRecord&)>& fill);
 
     // The user's latest `limit` runs of the choice that can be compared, oldest first, without key
     // counts: in a timed mode the runs that went their full time, in the unlimited mode every run.
@@ -107,7 +108,7 @@ private:
     void close();
     bool prepareSchema();
     bool setAsideAndStartAgain();
-    bool insert(const RunRecord& run);
+    bool insert(qint64 count, const std::function<const RunRecord&(qint64)>& runAt);
     // Runs one write in a transaction; a damaged file is set aside and the write tried once more.
     HistoryStatus write(const std::function<bool()>& statements);
     void note(const QString& problem);

@@ -49,22 +49,18 @@ struct ReportFixture : ServicesFixture
                                  QStringLiteral("68,2,66,24/05/12,19:42:07")},
                                 {QStringLiteral("TANGO60:") + kYamada, QStringLiteral("4TAN"),
                                  QStringLiteral("143,11,132,24/05/27,21:05:33")}});
-        std::vector<RunRecord> runs;
-        for (int i = 0; i < 25; ++i) {
-            RunRecord run;
+        history.recordAll(25, [](qint64 i, RunRecord& run) {
             run.user = kYamada;
             run.startedAt = QDateTime(QDate(2024, 5, 1), QTime(19, 0)).addDays(i);
             run.seconds = 30;
-            run.hits = 40 + i;
+            run.hits = 40 + int(i);
             run.misses = 3;
-            run.score = 37 + i;
+            run.score = 37 + int(i);
             for (int k = 0; k < 10; ++k)
                 run.keys.count(26, k == 0); // A: one miss in ten
             for (int k = 0; k < 5; ++k)
                 run.keys.count(46, k < 2); // "." : two in five
-            runs.push_back(run);
-        }
-        history.recordAll(runs);
+        });
     }
 
     std::unique_ptr<Treport> open()
