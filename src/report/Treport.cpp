@@ -43,16 +43,19 @@ const QString kTitle = QStringLiteral("成績印刷");
 const QString kSizeKey = QStringLiteral("ReportWindow/Size");
 constexpr QSize kFirstSize{820, 620};
 
-QTableWidget* makeTable(const QString& name, const QStringList& headings, int rows)
+// A read-only table with one line per row; the stretched column takes the width left over.
+QTableWidget* makeTable(const QString& name, const QStringList& headings, int rows, int stretched)
 {
     auto* table = new QTableWidget(rows, int(headings.size()));
     table->setObjectName(name);
     table->setHorizontalHeaderLabels(headings);
     table->verticalHeader()->hide();
+    table->verticalHeader()->setDefaultSectionSize(table->fontMetrics().height() + 6);
+    table->setWordWrap(false);
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table->setSelectionMode(QAbstractItemView::NoSelection);
-    table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-    table->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    table->horizontalHeader()->setSectionResizeMode(stretched, QHeaderView::Stretch);
     return table;
 }
 
@@ -206,7 +209,13 @@ QWidget* Treport::makeTablesPage()
             makeTable(QStringLiteral("Table%1").arg(i + 1),
                       {QStringLiteral("コース"), QStringLiteral("ヒット"), QStringLiteral("ミス"),
                        QStringLiteral("スコア"), QStringLiteral("更新日時")},
-                      ScoreTable::kRows);
+                      ScoreTable::kRows, 0);
+        // All nine rows in view, as in the score window.
+        QTableWidget* table = m_tables[index];
+        table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        table->setMinimumHeight(table->horizontalHeader()->sizeHint().height() +
+                                ScoreTable::kRows * table->verticalHeader()->defaultSectionSize() +
+                                2 * table->frameWidth());
         const int row = 1 + (i / 2) * 2;
         grid->addWidget(m_captions[index], row, i % 2);
         grid->addWidget(m_tables[index], row + 1, i % 2);
@@ -273,10 +282,11 @@ QWidget* Treport::makeWeakKeysPage()
     m_weakest = makeTable(QStringLiteral("Weakest"),
                           {QStringLiteral("順位"), QStringLiteral("キー"), QStringLiteral("指"),
                            QStringLiteral("出題"), QStringLiteral("ミス"), QStringLiteral("ミス率")},
-                          0);
+                          0, 2);
     m_fingers = makeTable(
         QStringLiteral("Fingers"),
-        {QStringLiteral("指"), QStringLiteral("出題"), QStringLiteral("ミス"), QStringLiteral("ミス率")}, 0);
+        {QStringLiteral("指"), QStringLiteral("出題"), QStringLiteral("ミス"), QStringLiteral("ミス率")}, 0,
+        0);
 
     auto* choice = new QHBoxLayout;
     choice->addWidget(buddyLabel(QStringLiteral("対象(&W):"), m_keyWindow));
