@@ -140,6 +140,10 @@ void runHistoryBench()
         AppServices services{state, settings, boxes, busy, navigator, clock, history};
         history.runCount(kUser); // the file is open already when the menu item is chosen
         timer.start();
+        const ReportData figures =
+            ReportFigures::load(history, settings.snapshot(), kUser, CourseChoice{}, 200, 20);
+        std::printf("report_open: the figures alone in %.1f ms\n", msSince(timer));
+        timer.start();
         auto* window = new Treport(services);
         window->show();
         QApplication::processEvents();

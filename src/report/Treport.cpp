@@ -260,10 +260,10 @@ QWidget* Treport::makeProgressPage()
 
     connect(m_drill, &QComboBox::currentIndexChanged, this, [this] {
         fillCourses();
-        showProgress();
+        loadProgress();
     });
     for (QComboBox* combo : {m_course, m_mode, m_range})
-        connect(combo, &QComboBox::activated, this, [this] { showProgress(); });
+        connect(combo, &QComboBox::activated, this, [this] { loadProgress(); });
     return page;
 }
 
@@ -350,7 +350,10 @@ void Treport::reload()
     m_data = name.isEmpty() ? ReportData{}
                             : ReportFigures::load(m_services.history, m_services.settings.snapshot(), name,
                                                   choice(), progressRuns(), keyRuns());
-    m_data.weak.windowRuns = keyRuns();
+    if (name.isEmpty()) {
+        m_data.progress.choice = choice();
+        m_data.weak.windowRuns = keyRuns();
+    }
     for (QPushButton* action : m_actions)
         action->setEnabled(!name.isEmpty());
     m_views->setEnabled(!name.isEmpty());
@@ -391,13 +394,18 @@ void Treport::showTables()
     }
 }
 
-void Treport::showProgress()
+void Treport::loadProgress()
 {
     if (!user().isEmpty())
         m_data.progress = ReportFigures::progress(m_services.history, m_services.settings.snapshot(), user(),
                                                   choice(), progressRuns());
     else
         m_data.progress = ProgressSeries{choice(), {}, -1, {}};
+    showProgress();
+}
+
+void Treport::showProgress()
+{
     const ProgressSeries& series = m_data.progress;
     QChart* old = m_chart->chart();
     QChart* chart = ProgressChart::make(series);

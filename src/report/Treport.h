@@ -58,6 +58,7 @@ private:
     void fillCourses();
     void reload();
     void showTables();
+    void loadProgress();
     void showProgress();
     void showWeakKeys();
     CourseChoice choice() const;
