@@ -103,7 +103,7 @@ void runHistoryBench()
         HistoryStore history(state);
         QElapsedTimer timer;
         timer.start();
-        if (history.recordAll(size, fillRun) != HistoryStatus::Kept) {
+        if (history.recordAll(size, fillRun) != HistoryStatus::Written) {
             std::printf("history: could not build %lld runs: %s\n", size, qPrintable(history.problem()));
             addSummaryLine("bench history_record runs=" + std::to_string(size) + " ms=failed");
             continue;

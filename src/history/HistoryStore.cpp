@@ -294,7 +294,7 @@ HistoryStatus HistoryStore::write(const std::function<bool()>& statements)
         m_lastErrorDamaged = false;
         if (db.transaction()) {
             if (statements() && db.commit())
-                return HistoryStatus::Kept;
+                return HistoryStatus::Written;
             m_lastErrorDamaged = m_lastErrorDamaged || isDamage(db.lastError());
             db.rollback();
         } else {
@@ -423,7 +423,7 @@ EraseResult HistoryStore::eraseUser(const QString& userName)
         result.erasedRuns = query.numRowsAffected();
         return true;
     });
-    if (result.status == HistoryStatus::Kept) {
+    if (result.status == HistoryStatus::Written) {
         // The erased rows are overwritten in the file; the log still holds their pages until it
         // is written back and emptied.
         QSqlQuery(QSqlDatabase::database(m_connection, false))

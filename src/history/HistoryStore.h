@@ -13,12 +13,12 @@ struct AppState;
 
 enum class HistoryStatus
 {
-    Kept,
+    Written,
     NotKept, // no data folder yet (nothing is written anywhere)
     Failed,  // the file could not be opened or written; problem() says why
 };
 
-// What erasing a user's history did.
+// What erasing a user's history did: Written when the runs are gone from the file.
 struct EraseResult
 {
     HistoryStatus status = HistoryStatus::Failed;

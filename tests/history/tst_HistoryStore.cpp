@@ -85,14 +85,14 @@ void tst_HistoryStore::runsAreReadBackByUserAndCourse()
     Folder folder;
     HistoryStore history(folder.state);
     const QString user = QStringLiteral("山田太郎");
-    QCOMPARE(history.record(run(user, 0, 3, 0, RunEnding::Timed, 40)), HistoryStatus::Kept);
-    QCOMPARE(history.record(run(user, 0, 3, 0, RunEnding::Exit, 12)), HistoryStatus::Kept);
-    QCOMPARE(history.record(run(user, 0, 3, 1, RunEnding::Timed, 90)), HistoryStatus::Kept);
-    QCOMPARE(history.record(run(user, 1, 3, 0, RunEnding::Timed, 55)), HistoryStatus::Kept);
-    QCOMPARE(history.record(run(user, 0, 3, 0, RunEnding::Timed, 44)), HistoryStatus::Kept);
-    QCOMPARE(history.record(run(user, 1, 0, 2, RunEnding::Exit, 70)), HistoryStatus::Kept);
+    QCOMPARE(history.record(run(user, 0, 3, 0, RunEnding::Timed, 40)), HistoryStatus::Written);
+    QCOMPARE(history.record(run(user, 0, 3, 0, RunEnding::Exit, 12)), HistoryStatus::Written);
+    QCOMPARE(history.record(run(user, 0, 3, 1, RunEnding::Timed, 90)), HistoryStatus::Written);
+    QCOMPARE(history.record(run(user, 1, 3, 0, RunEnding::Timed, 55)), HistoryStatus::Written);
+    QCOMPARE(history.record(run(user, 0, 3, 0, RunEnding::Timed, 44)), HistoryStatus::Written);
+    QCOMPARE(history.record(run(user, 1, 0, 2, RunEnding::Exit, 70)), HistoryStatus::Written);
     QCOMPARE(history.record(run(QStringLiteral("other"), 0, 3, 0, RunEnding::Timed, 99)),
-             HistoryStatus::Kept);
+             HistoryStatus::Written);
 
     // Position, whole keyboard, 30 seconds: the runs that went their full time, oldest first.
     std::vector<RunRecord> runs = history.latestRuns(user, {0, 3, 0}, 10);
@@ -123,6 +123,12 @@ void tst_HistoryStore::runsAreReadBackByUserAndCourse()
     QCOMPARE(last3.last, run(user, 0, 0, 0, RunEnding::Timed, 70).startedAt);
     QCOMPARE(history.latestKeys(user, 100).runs, 6);
     QVERIFY(history.problem().isEmpty());
+
+    // The next program run finds them all in the file.
+    HistoryStore again(folder.state);
+    QCOMPARE(again.runCount(user), 6);
+    QCOMPARE(again.record(run(user, 0, 3, 0, RunEnding::Timed, 50)), HistoryStatus::Written);
+    QCOMPARE(again.latestRuns(user, {0, 3, 0}, 10).size(), size_t(3));
 }
 
 void tst_HistoryStore::usersMatchAsTheSettingsFileMatchesThem_data()
@@ -142,7 +148,7 @@ void tst_HistoryStore::usersMatchAsTheSettingsFileMatchesThem()
     Folder folder;
     HistoryStore history(folder.state);
     QCOMPARE(history.record(run(QStringLiteral("taro yamada"), 0, 0, 0, RunEnding::Timed, 5)),
-             HistoryStatus::Kept);
+             HistoryStatus::Written);
     QCOMPARE(history.runCount(other), same ? 1 : 0);
 }
 
@@ -182,7 +188,7 @@ void tst_HistoryStore::fileIsThisProgramsWriteAheadLogDatabase()
         HistoryStore history(folder.state);
         QCOMPARE(history.path(), folder.file());
         QCOMPARE(history.record(run(QStringLiteral("abcd"), 0, 0, 0, RunEnding::Timed, 5)),
-                 HistoryStatus::Kept);
+                 HistoryStatus::Written);
     }
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("look"));
@@ -239,7 +245,7 @@ void tst_HistoryStore::aFileThatIsNoHistoryIsSetAsideAndANewOneStarted()
         {
             HistoryStore history(folder.state);
             QCOMPARE(history.record(run(QStringLiteral("abcd"), 0, 0, 0, RunEnding::Timed, 5)),
-                     HistoryStatus::Kept);
+                     HistoryStatus::Written);
         }
         QByteArray bytes = TestSupport::readFile(folder.file());
         QVERIFY(bytes.size() >= 4096);
@@ -254,7 +260,8 @@ void tst_HistoryStore::aFileThatIsNoHistoryIsSetAsideAndANewOneStarted()
     const QByteArray before = TestSupport::readFile(folder.file());
 
     HistoryStore history(folder.state);
-    QCOMPARE(history.record(run(QStringLiteral("abcd"), 0, 0, 0, RunEnding::Timed, 7)), HistoryStatus::Kept);
+    QCOMPARE(history.record(run(QStringLiteral("abcd"), 0, 0, 0, RunEnding::Timed, 7)),
+             HistoryStatus::Written);
     const QStringList aside = folder.setAside();
     QCOMPARE(aside.size(), 1);
     QCOMPARE(history.setAsidePath(), folder.state.DataDir + aside.first());
@@ -270,7 +277,7 @@ void tst_HistoryStore::aNewerHistoryIsLeftAlone()
     {
         HistoryStore history(folder.state);
         QCOMPARE(history.record(run(QStringLiteral("abcd"), 0, 0, 0, RunEnding::Timed, 5)),
-                 HistoryStatus::Kept);
+                 HistoryStatus::Written);
     }
     execOn(folder.file(),
            {QStringLiteral("PRAGMA journal_mode=DELETE"), QStringLiteral("PRAGMA user_version=99")});
@@ -307,12 +314,12 @@ void tst_HistoryStore::erasingAUserLeavesNothingOfTheirRuns()
     for (int i = 0; i < 30; ++i) {
         QCOMPARE(
             history.record(run(i % 3 ? QStringLiteral("erasemE") : erased, 0, 0, 0, RunEnding::Timed, i)),
-            HistoryStatus::Kept);
+            HistoryStatus::Written);
         QCOMPARE(history.record(run(QStringLiteral("keeper"), 0, 0, 0, RunEnding::Timed, i)),
-                 HistoryStatus::Kept);
+                 HistoryStatus::Written);
     }
     const EraseResult result = history.eraseUser(QStringLiteral(" eraseme"));
-    QCOMPARE(result.status, HistoryStatus::Kept);
+    QCOMPARE(result.status, HistoryStatus::Written);
     QCOMPARE(result.erasedRuns, 30);
     QCOMPARE(history.runCount(erased), 0);
     QCOMPARE(history.runCount(QStringLiteral("keeper")), 30);

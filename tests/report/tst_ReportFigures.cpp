@@ -135,8 +135,8 @@ void tst_ReportFigures::progressFollowsTheHistoryAndTheBestRecord()
                              QStringLiteral("120,4,116,26/12/19,18:07:05")}});
     HistoryStore history(state);
     for (int i = 0; i < 14; ++i)
-        QCOMPARE(history.record(timedRun(user, 1, 1, 100 + i, i)), HistoryStatus::Kept);
-    QCOMPARE(history.record(timedRun(user, 1, 0, 5, 30)), HistoryStatus::Kept); // another mode
+        QCOMPARE(history.record(timedRun(user, 1, 1, 100 + i, i)), HistoryStatus::Written);
+    QCOMPARE(history.record(timedRun(user, 1, 0, 5, 30)), HistoryStatus::Written); // another mode
 
     const ProgressSeries series =
         ReportFigures::progress(history, settings.snapshot(), user, CourseChoice{0, 1, 1}, 12);
