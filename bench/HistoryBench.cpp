@@ -8,6 +8,7 @@
 #include "app/Navigator.h"
 #include "history/HistoryStore.h"
 #include "practice/DateTimeSource.h"
+#include "practice/MonotonicClock.h"
 #include "report/ReportPages.h"
 #include "report/Treport.h"
 #include "settings/SettingsStore.h"
@@ -137,7 +138,8 @@ void runHistoryBench()
         NoBusyCursor busy;
         NowhereNavigator navigator;
         SystemDateTime clock;
-        AppServices services{state, settings, boxes, busy, navigator, clock, history};
+        SystemMonotonicClock monotonic;
+        AppServices services{state, settings, boxes, busy, navigator, clock, monotonic, history};
         history.runCount(kUser); // the file is open already when the menu item is chosen
         timer.start();
         const ReportData figures =

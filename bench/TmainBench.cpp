@@ -9,6 +9,7 @@
 #include "position/Tmain.h"
 #include "practice/AssetImages.h"
 #include "practice/DateTimeSource.h"
+#include "practice/MonotonicClock.h"
 #include "settings/SettingsStore.h"
 
 #include <QApplication>
@@ -92,14 +93,15 @@ void runTmainBench()
     state.CurrentUser = QStringLiteral("bench");
     state.FirstKey = 1; // all rows
     state.LastKey = 47;
-    state.TimeMode = 2; // no clock to end the run
+    state.TimeMode = TimeModeValue::Unlimited; // no clock to end the run
     SettingsStore settings(state.SettingsPath);
     SilentBoxes boxes;
     NoBusyCursor busy;
     NowhereNavigator navigator;
     SystemDateTime clock;
+    SystemMonotonicClock monotonic;
     HistoryStore history{state};
-    AppServices services{state, settings, boxes, busy, navigator, clock, history};
+    AppServices services{state, settings, boxes, busy, navigator, clock, monotonic, history};
     if (!AssetImages(state.AppDir).isComplete())
         std::printf("tmain_key: pictures missing in %s, the copies draw nothing\n", qPrintable(state.AppDir));
 

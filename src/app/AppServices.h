@@ -5,6 +5,7 @@ class BusyCursor;
 class DateTimeSource;
 class HistoryStore;
 class MessageBoxes;
+class MonotonicClock;
 class Navigator;
 class SettingsStore;
 
@@ -17,6 +18,7 @@ struct AppServices
     MessageBoxes& boxes;
     BusyCursor& busy;
     Navigator& navigator;
-    const DateTimeSource& clock;
+    const DateTimeSource& clock;     // the date and time of day
+    const MonotonicClock& monotonic; // the seconds of a timed run
     HistoryStore& history;
 };

@@ -13,8 +13,9 @@ enum class WindowId
     PositionRun,    // Tmain
     WordSetup,      // Ttango
     WordRun,        // Tmain2
-    ScoreSelection, // Tsmode
-    ScoreTable,     // Tscore, over Tsmode
+    ScoreSelection, // Tsmode, which opens the score table Tscore over itself
+    WordEditor,     // the registered words' editor
+    Options,        // the program's own options
     Report,         // Treport
 };
 

@@ -409,9 +409,9 @@ bool HistoryStore::forEachRun(const QString& user, const std::function<void(cons
     return query.lastError().type() == QSqlError::NoError;
 }
 
-EraseResult HistoryStore::eraseUser(const QString& userName)
+HistoryErasure HistoryStore::eraseUser(const QString& userName)
 {
-    EraseResult result;
+    HistoryErasure result;
     result.status = write([&] {
         QSqlQuery query(QSqlDatabase::database(m_connection, false));
         query.prepare(QStringLiteral("DELETE FROM runs WHERE user_key = ?"));

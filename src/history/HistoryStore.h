@@ -19,7 +19,7 @@ enum class HistoryStatus
 };
 
 // What erasing a user's history did: Written when the runs are gone from the file.
-struct EraseResult
+struct HistoryErasure
 {
     HistoryStatus status = HistoryStatus::Failed;
     qint64 erasedRuns = 0;
@@ -87,7 +87,7 @@ public:
 
     // Removes every run of the user (as the settings file matches the name). The space is
     // overwritten, so nothing of the erased runs stays in the file.
-    EraseResult eraseUser(const QString& userName);
+    HistoryErasure eraseUser(const QString& userName);
 
     // The first failure, in Japanese for the report window; empty when there was none.
     const QString& problem() const { return m_problem; }

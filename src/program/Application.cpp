@@ -3,6 +3,7 @@
 #include "app/JapaneseFont.h"
 #include "program/ProgramWindows.h"
 #include "app/Ttitle.h"
+#include "options/OptionsStore.h"
 
 #include <QIcon>
 
@@ -25,6 +26,8 @@ Application::~Application()
 int Application::run()
 {
     m_title = std::make_unique<Ttitle>(m_services, QCoreApplication::applicationDirPath());
+    // The start-up in the title window has fixed the data folder, where the options are kept.
+    OptionsStore::load(m_state);
     ProgramWindows::attachTitle(m_flow, *m_title);
     m_title->show();
     return m_qt.exec();

@@ -7,6 +7,7 @@
 #include "app/WindowFlow.h"
 #include "history/HistoryStore.h"
 #include "practice/DateTimeSource.h"
+#include "practice/MonotonicClock.h"
 #include "settings/SettingsStore.h"
 
 #include <QApplication>
@@ -41,8 +42,9 @@ private:
     QtMessageBoxes m_boxes;
     QtBusyCursor m_busy;
     SystemDateTime m_clock;
+    SystemMonotonicClock m_monotonic;
     HistoryStore m_history{m_state};
     WindowFlow m_flow;
-    AppServices m_services{m_state, m_settings, m_boxes, m_busy, m_flow, m_clock, m_history};
+    AppServices m_services{m_state, m_settings, m_boxes, m_busy, m_flow, m_clock, m_monotonic, m_history};
     std::unique_ptr<Ttitle> m_title;
 };

@@ -60,8 +60,9 @@ ProgressSeries progress(HistoryStore& history, const SettingsSnapshot& settings,
     if (choice.timeMode == 0 || choice.timeMode == 1) {
         const DrillProfile& profile = profileOf(choice.drill == 0 ? Drill::Position : Drill::Word);
         if (choice.course >= 0 && choice.course < profile.courseCount) {
-            const auto fields = RecordLine::split(settings.ReadSetting(
-                profile.recordSection(choice.timeMode, user), profile.recordKey(choice.course), QString()));
+            const auto fields = RecordLine::split(
+                settings.ReadSetting(profile.recordSection(static_cast<TimeModeValue>(choice.timeMode), user),
+                                     profile.recordKey(choice.course), QString()));
             if (fields && RecordLine::recordNumber(fields->score) > 0) {
                 series.bestScore = RecordLine::recordNumber(fields->score);
                 series.bestWhen = fields->dateText + u' ' + fields->timeText;

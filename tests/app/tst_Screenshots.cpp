@@ -13,6 +13,8 @@
 #include "app/Tabout.h"
 #include "app/Tmenu1.h"
 #include "app/Ttitle.h"
+#include "options/HistoryEraser.h"
+#include "options/OptionsDialog.h"
 #include "position/Tmain.h"
 #include "position/Tpoji.h"
 #include "practice/KeyboardModel.h"
@@ -27,6 +29,7 @@
 #include "users/UserSel.h"
 #include "word/Tmain2.h"
 #include "word/Ttango.h"
+#include "word/WordEditor.h"
 #include "word/WordLists.h"
 
 #include <QApplication>
@@ -60,9 +63,6 @@ struct SampleUser
 // and the services every window is given, with doubles for the boxes and the navigation.
 struct Gallery : ServicesFixture
 {
-    // Time stands still in the practice windows, so no tick ends a run while it is pictured.
-    int64_t monotonicMs = 0;
-
     // Registers the users as the registration dialog does, then stores their results; the last
     // one stays signed in with the totals that sign-in loads.
     void registerUsers(const QList<SampleUser>& users)
@@ -86,10 +86,11 @@ struct Gallery : ServicesFixture
         registry.LoadTotals();
     }
 
-    PracticeWindow::MonotonicClock monotonic()
+    // The options dialog as the program shows it, with a history to erase.
+    struct KeptHistory final : HistoryEraser
     {
-        return [this] { return monotonicMs; };
-    }
+        EraseResult eraseUser(const QString&) override { return EraseResult::Erased; }
+    } history;
 };
 
 struct Shot
@@ -222,7 +223,7 @@ QWidget* typeWordRun(QWidget* window)
 void keepYamadasHistory(Gallery& g)
 {
     g.state.DataDir = g.folder();
-    g.history.recordAll(64, [](qint64 i, RunRecord& run) {
+    g.services.history.recordAll(64, [](qint64 i, RunRecord& run) {
         run.user = kYamada;
         run.course = i % 4 == 3 ? 2 : 0;
         run.startedAt = QDateTime(QDate(2024, 4, 20), QTime(19, 0)).addSecs(i * 86400 / 3 + (i % 5) * 600);
@@ -301,8 +302,8 @@ QList<Shot> shots()
              g.state.FirstKey = 26; // the home row
              g.state.LastKey = 37;
              g.state.CourseNo = 0;
-             g.state.TimeMode = static_cast<int16_t>(TimeModeValue::Seconds30);
-             return new Tmain(g.services, g.monotonic());
+             g.state.TimeMode = TimeModeValue::Seconds30;
+             return new Tmain(g.services);
          },
          typePositionRun},
         {QStringLiteral("Ttango"),
@@ -321,8 +322,8 @@ QList<Shot> shots()
              g.state.FirstKey = 0;
              g.state.LastKey = load.lastIndex;
              g.state.CourseNo = kCList;
-             g.state.TimeMode = static_cast<int16_t>(TimeModeValue::Seconds30);
-             return new Tmain2(g.services, g.monotonic());
+             g.state.TimeMode = TimeModeValue::Seconds30;
+             return new Tmain2(g.services);
          },
          typeWordRun},
         {QStringLiteral("Tsmode"),
@@ -336,6 +337,24 @@ QList<Shot> shots()
         {QStringLiteral("Tscore_2"), [](Gallery& g) { return scoreTable(g, 2); }, tableOfYamada},
         {QStringLiteral("Tscore_3"), [](Gallery& g) { return scoreTable(g, 3); }, tableOfYamada},
         {QStringLiteral("Tscore_4"), [](Gallery& g) { return scoreTable(g, 4); }, tableOfYamada},
+        {QStringLiteral("WordEditor"),
+         [](Gallery& g) -> QWidget* {
+             g.useFolder();
+             g.state.DataDir = g.folder();
+             auto* editor = new WordEditor(g.services);
+             editor->pasteWords(QStringLiteral("shift\nenter\n"));
+             // A word the keyboard cannot type, marked, and one being typed.
+             editor->apply(editor->words() + QStringList{QStringLiteral("café")},
+                           int(editor->words().size()));
+             editor->findChild<QLineEdit*>(QStringLiteral("WordEntry"))->setText(QStringLiteral("tab"));
+             return editor;
+         }},
+        {QStringLiteral("OptionsDialog"),
+         [](Gallery& g) -> QWidget* {
+             g.registerUsers(sampleUsers());
+             g.state.DataDir = g.folder();
+             return new OptionsDialog(g.services, &g.history);
+         }},
         {QStringLiteral("Treport_tables"), report, reportView(0)},
         {QStringLiteral("Treport_progress"), report, reportView(1)},
         {QStringLiteral("Treport_weakkeys"), report, reportView(2)},
@@ -374,8 +393,11 @@ QImage framedPicture(QWidget* window, QWidget* subject)
     QFont font = painter.font();
     font.setBold(true);
     painter.setFont(font);
+    // The "[*]" of a window that shows unsaved changes is drawn as the window system draws it.
+    QString caption = window->windowTitle();
+    caption.replace(QStringLiteral("[*]"), window->isWindowModified() ? QStringLiteral("*") : QString());
     painter.drawText(QRect(8, 3, client.width() - 8, kCaption - 3), Qt::AlignVCenter | Qt::AlignLeft,
-                     window->windowTitle());
+                     caption);
     painter.drawImage(3, kCaption, client);
     return picture;
 }

@@ -129,8 +129,10 @@ void tst_Ttitle::menuItemsGoOn_data()
         << QStringLiteral("M2_1(0)") << 2 << QList<WindowId>{WindowId::UserSelection} << true;
     QTest::newRow("成績印刷 opens the report")
         << QStringLiteral("M2_1(1)") << 9 << QList<WindowId>{WindowId::Report} << true;
-    QTest::newRow("ﾌｧｲﾙｴﾃﾞｨﾄ does nothing") << QStringLiteral("M3_1(0)") << 9 << QList<WindowId>{} << false;
-    QTest::newRow("環境設定 does nothing") << QStringLiteral("M3_1(1)") << 9 << QList<WindowId>{} << false;
+    QTest::newRow("ﾌｧｲﾙｴﾃﾞｨﾄ opens the word editor")
+        << QStringLiteral("M3_1(0)") << 9 << QList<WindowId>{WindowId::WordEditor} << true;
+    QTest::newRow("環境設定 opens the options")
+        << QStringLiteral("M3_1(1)") << 9 << QList<WindowId>{WindowId::Options} << true;
 }
 
 void tst_Ttitle::menuItemsGoOn()

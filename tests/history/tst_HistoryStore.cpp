@@ -1,7 +1,7 @@
 #include "history/HistoryStore.h"
 
 #include "app/AppState.h"
-#include "support/TestSupport.h"
+#include "support/CoreSupport.h"
 
 #include <QDir>
 #include <QRegularExpression>
@@ -318,7 +318,7 @@ void tst_HistoryStore::erasingAUserLeavesNothingOfTheirRuns()
         QCOMPARE(history.record(run(QStringLiteral("keeper"), 0, 0, 0, RunEnding::Timed, i)),
                  HistoryStatus::Written);
     }
-    const EraseResult result = history.eraseUser(QStringLiteral(" eraseme"));
+    const HistoryErasure result = history.eraseUser(QStringLiteral(" eraseme"));
     QCOMPARE(result.status, HistoryStatus::Written);
     QCOMPARE(result.erasedRuns, 30);
     QCOMPARE(history.runCount(erased), 0);

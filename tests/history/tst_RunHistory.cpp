@@ -5,7 +5,7 @@
 #include "practice/PracticeClock.h"
 #include "settings/SettingsStore.h"
 #include "support/ServicesFixture.h"
-#include "support/TestSupport.h"
+#include "support/CoreSupport.h"
 
 #include <QDir>
 #include <QRegularExpression>
@@ -33,14 +33,14 @@ struct Run
     {
         state.DataDir = dir.path() + u'/';
         state.CurrentUser = kUser;
-        state.TimeMode = timeMode;
+        state.TimeMode = static_cast<TimeModeValue>(timeMode);
         state.CourseNo = 2;
         state.TotalHits = 500;
         state.TotalUses = 7;
         const DrillProfile& profile = profileOf(drill);
         QList<SettingWrite> seed{{kUser, QStringLiteral("TOTAL_HIT"), QStringLiteral("480")},
                                  {kUser, QStringLiteral("TOTAL_USE"), QStringLiteral("6")}};
-        for (int mode = 0; mode < 2; ++mode)
+        for (TimeModeValue mode : {TimeModeValue::Seconds30, TimeModeValue::Minute})
             for (int c = 0; c < profile.courseCount; ++c)
                 seed.append({profile.recordSection(mode, kUser), profile.recordKey(c),
                              QStringLiteral("10,1,9,24/01/02,03:04:05")});
@@ -58,7 +58,7 @@ struct Run
             now.moment = now.moment.addSecs(95); // an unlimited run's length comes from the clock
             clock.ExitRun();
         } else {
-            for (int i = 0; i <= (state.TimeMode == 0 ? 30 : 60); ++i)
+            for (int i = 0; i <= (state.TimeMode == TimeModeValue::Seconds30 ? 30 : 60); ++i)
                 clock.ClockTick();
         }
     }

@@ -159,10 +159,17 @@ QChar nextWordCharacter(const QWidget* run)
 
 } // namespace
 
-// The program as the application puts it together, in a program folder of its own: the shipped
-// word lists, pictures and help copied in; the settings and user list files are the test's.
-struct Program
+struct ProgramFlow
 {
+    WindowFlow flow;
+};
+
+// The program as the application puts it together, in a program folder of its own: the shipped
+// word lists, pictures and help copied in; the settings and user list files are the test's. The
+// windows go from one to the next through the program's own flow.
+struct Program : ProgramFlow, ServicesFixture
+{
+    Program() : ServicesFixture(flow) {}
     ~Program()
     {
         // The windows that are still open go before the stores they refer to.
@@ -230,22 +237,12 @@ struct Program
         QTest::keyClick(QApplication::activePopupWidget(), itemKey);
     }
 
-    QString folder() const { return dir.path() + QLatin1Char('/'); }
     QByteArray settingsFile() const
     {
         return TestSupport::readFile(folder() + QStringLiteral("kibarin.ini"));
     }
     QByteArray userList() const { return TestSupport::readFile(folder() + QStringLiteral("kbr.dat")); }
 
-    QTemporaryDir dir;
-    AppState state;
-    SettingsStore settings;
-    FakeMessageBoxes boxes;
-    FakeBusyCursor busy;
-    FixedDateTime clock;
-    WindowFlow flow;
-    HistoryStore history{state};
-    AppServices services{state, settings, boxes, busy, flow, clock, history};
     std::unique_ptr<Ttitle> title;
 };
 
@@ -262,6 +259,7 @@ private Q_SLOTS:
     void cancelLeadsBackToTheTitle_data();
     void cancelLeadsBackToTheTitle();
     void helpAndVersionOpenBesideTheTitle();
+    void optionsMenuEditsWordsAndOptionsAndLeadsBack();
     // Last: it runs the event loop until the program ends it.
     void endClosesEveryWindowAndStopsTheEventLoop();
 
@@ -326,7 +324,7 @@ void tst_Flow::registrationLeadsThroughBothDrills()
     QCOMPARE(p.state.CourseNo, int16_t{0});
     QCOMPARE(p.state.FirstKey, int16_t{26});
     QCOMPARE(p.state.LastKey, int16_t{37});
-    QCOMPARE(p.state.TimeMode, int16_t{0});
+    QCOMPARE(p.state.TimeMode, TimeModeValue::Seconds30);
 
     auto* run = shown<PracticeWindow>(QStringLiteral("Tmain"));
     QVERIFY(run);
@@ -440,12 +438,6 @@ void tst_Flow::signInLeadsToPracticeAndToTheScores()
     p.start();
     QVERIFY2(p.shows({QStringLiteral("Ttitle")}), p.report());
     QCOMPARE(p.settingsFile(), before);
-    // The flow's own window of the timed run, with time that moves only when the test moves it;
-    // the one the program registers reads the system's clock and would take 31 seconds.
-    int64_t nowMs = 0;
-    p.flow.registerWindow(WindowId::PositionRun,
-                          [&] { return new Tmain(p.services, [&nowMs] { return nowMs; }); });
-
     p.choose(Qt::Key_L, Qt::Key_L); // "練習開始(&L)"
     QVERIFY2(p.shows({QStringLiteral("UserSel")}), p.report());
     QCOMPARE(p.state.AfterSignIn, int16_t{1});
@@ -476,12 +468,13 @@ void tst_Flow::signInLeadsToPracticeAndToTheScores()
     QCOMPARE(labelText(run, "Label8"), QStringLiteral("11"));
     for (int hit = 0; hit < 4; ++hit)
         type(labelText(run, "Label1").at(0));
-    // The 30th second does not end a 30-second run; the 31st does.
-    nowMs = 30'000;
+    // The 30th second does not end a 30-second run; the 31st does. Time moves only when the test
+    // moves it.
+    p.monotonic.ms = 30'000;
     run->onTimer1();
     QCOMPARE(shownWindows(), QStringList{QStringLiteral("Tmain")});
     left = run;
-    nowMs = 31'000;
+    p.monotonic.ms = 31'000;
     run->onTimer1();
     QVERIFY2(p.shows({QStringLiteral("Tpoji")}), p.report());
     QVERIFY(Program::gone(left));
@@ -585,6 +578,42 @@ void tst_Flow::cancelLeadsBackToTheTitle()
     QVERIFY(p.boxes.shown.isEmpty());
     QCOMPARE(p.settingsFile(), before);
     QCOMPARE(p.userList(), QByteArray("abcd\r\n"));
+}
+
+void tst_Flow::optionsMenuEditsWordsAndOptionsAndLeadsBack()
+{
+    Program& p = *m_program;
+    p.start();
+    QVERIFY2(p.shows({QStringLiteral("Ttitle")}), p.report());
+    const QByteArray shipped = TestSupport::readFile(p.folder() + QStringLiteral("ttango.dat"));
+
+    // A word typed into the editor and saved with the keyboard alone; Escape leads back.
+    p.choose(Qt::Key_O, Qt::Key_F);
+    QVERIFY2(p.shows({QStringLiteral("WordEditor")}), p.report());
+    QPointer<QWidget> left = shown(QStringLiteral("WordEditor"));
+    for (QChar character : QStringLiteral("zz,x"))
+        type(character);
+    press(Qt::Key_Return);
+    press(Qt::Key_S, Qt::ControlModifier);
+    press(Qt::Key_Escape);
+    QVERIFY2(p.shows({QStringLiteral("Ttitle")}), p.report());
+    QVERIFY(Program::gone(left));
+    // The program folder is the data folder here: the program's own list is kept aside.
+    QCOMPARE(TestSupport::readFile(p.folder() + QStringLiteral("ttango.dat")), shipped + "\"zz,x\"\r\n");
+    QCOMPARE(TestSupport::readFile(p.folder() + QStringLiteral("ttango.org")), shipped);
+
+    // The miss sound, the option that has the focus, switched off with the space bar.
+    p.choose(Qt::Key_O, Qt::Key_E);
+    QVERIFY2(p.shows({QStringLiteral("OptionsDialog")}), p.report());
+    left = shown(QStringLiteral("OptionsDialog"));
+    press(Qt::Key_Space);
+    QVERIFY(!p.state.MissSound);
+    QVERIFY(p.state.KeepHistory);
+    press(Qt::Key_Escape);
+    QVERIFY2(p.shows({QStringLiteral("Ttitle")}), p.report());
+    QVERIFY(Program::gone(left));
+    QVERIFY(QFile::exists(p.folder() + QStringLiteral("options.ini")));
+    QVERIFY(p.boxes.shown.isEmpty());
 }
 
 void tst_Flow::helpAndVersionOpenBesideTheTitle()

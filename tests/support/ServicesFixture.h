@@ -4,8 +4,9 @@
 #include "app/AppState.h"
 #include "history/HistoryStore.h"
 #include "practice/DateTimeSource.h"
+#include "practice/MonotonicClock.h"
 #include "settings/SettingsStore.h"
-#include "support/TestSupport.h"
+#include "support/CoreSupport.h"
 
 #include <QDateTime>
 #include <QTemporaryDir>
@@ -23,12 +24,23 @@ public:
     QDateTime moment{QDate(2024, 3, 5), QTime(9, 7, 3)};
 };
 
+// A monotonic clock that moves only when the test sets it.
+class ManualMonotonicClock final : public MonotonicClock
+{
+public:
+    int64_t nowMs() const override { return ms; }
+
+    int64_t ms = 0;
+};
+
 // What a window test gives its window: a fresh state record, a settings store, doubles for the
-// boxes, the cursor and the navigation, a clock standing still, and a temporary folder that
-// becomes the program folder once useFolder() is called.
+// boxes, the cursor and the navigation (or the program's own navigation), clocks standing still,
+// and a temporary folder that becomes the program folder once useFolder() is called.
 struct ServicesFixture
 {
     ServicesFixture() = default;
+    // With the windows shown by the program's navigation rather than recorded by the double.
+    explicit ServicesFixture(Navigator& programNavigator) : services{withNavigator(programNavigator)} {}
     Q_DISABLE_COPY_MOVE(ServicesFixture)
 
     // The temporary folder, ending in '/'.
@@ -44,7 +56,14 @@ struct ServicesFixture
     FakeBusyCursor busy;
     FakeNavigator navigator;
     FixedDateTime clock;
+    ManualMonotonicClock monotonic;
     // Keeps nothing until a test gives the state a data folder.
     HistoryStore history{state};
-    AppServices services{state, settings, boxes, busy, navigator, clock, history};
+    AppServices services{withNavigator(navigator)};
+
+private:
+    AppServices withNavigator(Navigator& shows)
+    {
+        return {state, settings, boxes, busy, shows, clock, monotonic, history};
+    }
 };
