@@ -9,7 +9,6 @@
 
 Application::Application(int& argc, char** argv) : m_qt(argc, argv)
 {
-    QApplication::setQuitOnLastWindowClosed(true);
     JapaneseFont::install();
     QApplication::setWindowIcon(
         QIcon(QCoreApplication::applicationDirPath() + QStringLiteral("/assets/icon.png")));
