@@ -23,13 +23,14 @@
 #include <cstdio>
 #include <vector>
 
-// The practice history as it grows: keeping one run at the end of a practice run with 100, 10,000
-// and 1,000,000 runs already kept (the history file is written to disk on every run, so this is
-// what the end of a run waits for), then the report window opened on a user with 1,000,000 runs
-// and its PDF. The large histories are built in one transaction each, not run by run.
+// The practice history as it grows: keeping one run (200 times; the median, 90th percentile and
+// slowest) at the end of a practice run with 100, 10,000 and 1,000,000 runs already kept (the
+// history file is written to disk on every run, so this is what the end of a run waits for), then the report
+// window opened on a user with 1,000,000 runs and its PDF. The large histories are built in one transaction
+// each, not run by run.
 namespace {
 
-constexpr int kRecordRepeats = 25;
+constexpr int kRecordRepeats = 200;
 const QString kUser = QStringLiteral("生徒00001");
 
 class SilentBoxes final : public MessageBoxes
@@ -72,10 +73,10 @@ void fillRun(qint64 i, RunRecord& run)
     }
 }
 
-double median(std::vector<double> values)
+double percentile(std::vector<double> values, double fraction)
 {
     std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
+    return values[std::min(values.size() - 1, static_cast<size_t>(fraction * double(values.size())))];
 }
 
 double msSince(const QElapsedTimer& timer)
@@ -110,7 +111,9 @@ void runHistoryBench()
             continue;
         }
         std::printf("history: %lld runs built in %.0f ms, %.1f MB\n", size, msSince(timer),
-                    double(QFileInfo(history.path()).size()) / 1e6);
+                    double(QFileInfo(history.path()).size() +
+                           QFileInfo(history.path() + QStringLiteral("-wal")).size()) /
+                        1e6);
 
         std::vector<double> times;
         for (int repeat = 0; repeat < kRecordRepeats; ++repeat) {
@@ -121,8 +124,9 @@ void runHistoryBench()
             times.push_back(msSince(timer));
         }
         char line[160];
-        std::snprintf(line, sizeof line, "bench history_record runs=%lld ms=%.2f max_ms=%.2f", size,
-                      median(times), *std::max_element(times.begin(), times.end()));
+        std::snprintf(line, sizeof line, "bench history_record runs=%lld ms=%.2f p90_ms=%.2f max_ms=%.2f",
+                      size, percentile(times, 0.5), percentile(times, 0.9),
+                      *std::max_element(times.begin(), times.end()));
         addSummaryLine(line);
         if (size != 1'000'000)
             continue;
@@ -141,6 +145,9 @@ void runHistoryBench()
         SystemMonotonicClock monotonic;
         AppServices services{state, settings, boxes, busy, navigator, clock, monotonic, history};
         history.runCount(kUser); // the file is open already when the menu item is chosen
+        timer.start();
+        history.runCount(kUser);
+        std::printf("report_open: counting the runs takes %.1f ms\n", msSince(timer));
         timer.start();
         const ReportData figures =
             ReportFigures::load(history, settings.snapshot(), kUser, CourseChoice{}, 200, 20);

@@ -318,13 +318,18 @@ HistoryStatus HistoryStore::record(const RunRecord& run)
 HistoryStatus HistoryStore::recordAll(qint64 count, const std::function<void(qint64, RunRecord&)>& fill)
 {
     RunRecord run;
-    return write([&] {
+    const HistoryStatus status = write([&] {
         return insert(count, [&](qint64 i) -> const RunRecord& {
             run = RunRecord{};
             fill(i, run);
             return run;
         });
     });
+    // A large batch would leave its pages in the log, to be copied back during a later run's end.
+    if (status == HistoryStatus::Written)
+        QSqlQuery(QSqlDatabase::database(m_connection, false))
+            .exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    return status;
 }
 
 std::vector<RunRecord> HistoryStore::latestRuns(const QString& user, const CourseChoice& choice, int limit)

@@ -2,6 +2,7 @@
 
 #include "history/HistoryStore.h"
 #include "report/KeyShadeView.h"
+#include "report/ReportPages.h"
 #include "scores/ScoreTable.h"
 #include "settings/Cp932.h"
 #include "settings/SettingsStore.h"
@@ -17,6 +18,7 @@
 #include <QRegularExpression>
 #include <QLabel>
 #include <QLineSeries>
+#include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
 #include <QSettings>
@@ -100,6 +102,7 @@ private Q_SLOTS:
     void opensOnTheSignedInUserWithTheScoreWindowsFigures();
     void withoutASignedInUserTheListIsOffered();
     void progressAndWeakKeysFollowTheChoices();
+    void pdfHoldsTheUserNameAndTheFigures_data();
     void pdfHoldsTheUserNameAndTheFigures();
     void savingNeverReplacesAFileUnasked_data();
     void savingNeverReplacesAFileUnasked();
@@ -193,8 +196,16 @@ void tst_Treport::progressAndWeakKeysFollowTheChoices()
     QVERIFY(KeyShadeView::shade(weak.keys[46]).green() < KeyShadeView::shade(weak.keys[26]).green());
 }
 
+void tst_Treport::pdfHoldsTheUserNameAndTheFigures_data()
+{
+    QTest::addColumn<bool>("printed");
+    QTest::newRow("saved as PDF") << false;
+    QTest::newRow("printed, as the print dialog and the preview print") << true;
+}
+
 void tst_Treport::pdfHoldsTheUserNameAndTheFigures()
 {
+    QFETCH(bool, printed);
     const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
     if (pdftotext.isEmpty())
         QSKIP("pdftotext (poppler-utils, installed by scripts/setup) is missing");
@@ -202,7 +213,15 @@ void tst_Treport::pdfHoldsTheUserNameAndTheFigures()
     f.state.CurrentUser = kYamada;
     auto window = f.open();
     const QString path = f.folder() + QStringLiteral("report.pdf");
-    QVERIFY(window->savePdfTo(path));
+    if (printed) {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setPageSize(QPageSize(QPageSize::A4));
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(path);
+        ReportPages::paint(printer, window->data(), f.clock.now());
+    } else {
+        QVERIFY(window->savePdfTo(path));
+    }
     if (!qEnvironmentVariableIsEmpty("KIBARIN_KEEP_PDF"))
         QFile::copy(path, qEnvironmentVariable("KIBARIN_KEEP_PDF"));
     QVERIFY(TestSupport::readFile(path).startsWith("%PDF"));
