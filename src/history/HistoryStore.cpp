@@ -263,7 +263,9 @@ bool HistoryStore::insert(qint64 count, const std::function<const RunRecord&(qin
         query.bindValue(3, run->course);
         query.bindValue(4, run->timeMode);
         query.bindValue(5, static_cast<int>(run->ending));
-        query.bindValue(6, run->startedAt.toString(kDateFormat));
+        // A time that is not a time (a clock without a date) is kept as an empty text, with the run.
+        query.bindValue(6,
+                        run->startedAt.isValid() ? run->startedAt.toString(kDateFormat) : QStringLiteral(""));
         query.bindValue(7, run->seconds);
         query.bindValue(8, run->hits);
         query.bindValue(9, run->misses);

@@ -4,6 +4,7 @@
 #include "history/HistoryStore.h"
 #include "practice/PracticeClock.h"
 #include "settings/SettingsStore.h"
+#include "users/Registration.h"
 #include "support/ServicesFixture.h"
 #include "support/CoreSupport.h"
 
@@ -92,6 +93,7 @@ private Q_SLOTS:
     void everyEndedRunIsKept_data();
     void everyEndedRunIsKept();
     void nothingIsKeptWhenHistoryIsOff();
+    void reRegisteringResetsTheRecordsButKeepsTheHistory();
     void aBrokenHistoryLeavesTheRunAsItWas_data();
     void aBrokenHistoryLeavesTheRunAsItWas();
 };
@@ -148,6 +150,25 @@ void tst_RunHistory::nothingIsKeptWhenHistoryIsOff()
     run.end(RunEnding::Timed);
     QCOMPARE(run.host.closes, 1);
     QVERIFY(!QFile::exists(run.historyFile()));
+}
+
+void tst_RunHistory::reRegisteringResetsTheRecordsButKeepsTheHistory()
+{
+    ServicesFixture f;
+    f.useFolder();
+    f.state.DataDir = f.folder();
+    Registration registration(f.services);
+    QCOMPARE(registration.Register(QStringLiteral("abcd")), RegistrationOutcome::Registered);
+    RunRecord run;
+    run.user = QStringLiteral("abcd");
+    run.score = 40; // and no time: it is kept all the same
+    QCOMPARE(f.history.record(run), HistoryStatus::Written);
+    f.settings.WriteSetting(QStringLiteral("abcd"), QStringLiteral("TOTAL_HIT"), QStringLiteral("40"));
+
+    f.boxes.answers = {BoxAnswer::Yes};
+    QCOMPARE(registration.Register(QStringLiteral("ABCD")), RegistrationOutcome::Registered);
+    QCOMPARE(f.settings.ReadUserNumber(QStringLiteral("abcd"), QStringLiteral("TOTAL_HIT")), 0);
+    QCOMPARE(f.history.runCount(QStringLiteral("abcd")), 1);
 }
 
 void tst_RunHistory::aBrokenHistoryLeavesTheRunAsItWas_data()
