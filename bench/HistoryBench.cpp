@@ -146,9 +146,6 @@ void runHistoryBench()
         AppServices services{state, settings, boxes, busy, navigator, clock, monotonic, history};
         history.runCount(kUser); // the file is open already when the menu item is chosen
         timer.start();
-        history.runCount(kUser);
-        std::printf("report_open: counting the runs takes %.1f ms\n", msSince(timer));
-        timer.start();
         const ReportData figures =
             ReportFigures::load(history, settings.snapshot(), kUser, CourseChoice{}, 200, 20);
         std::printf("report_open: the figures alone in %.1f ms\n", msSince(timer));

@@ -5,6 +5,7 @@
 #include "settings/IniDocument.h"
 
 #include <QFile>
+#include <QHash>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -47,7 +48,11 @@ const std::vector<SchemaStep>& schemaSteps()
                          "score INTEGER NOT NULL,"
                          "key_counts BLOB NOT NULL)"), // see KeyCounts
           QStringLiteral("CREATE INDEX runs_by_user ON runs (user_key, id)"),
-          QStringLiteral("CREATE INDEX runs_by_course ON runs (user_key, drill, course, time_mode, id)")}},
+          QStringLiteral("CREATE INDEX runs_by_course ON runs (user_key, drill, course, time_mode, id)"),
+          // Each user's number of runs, kept beside them in the same transactions, so the report
+          // need not count a long history.
+          QStringLiteral(
+              "CREATE TABLE user_runs (user_key BLOB PRIMARY KEY, runs INTEGER NOT NULL) WITHOUT ROWID")}},
     };
     return steps;
 }
@@ -251,12 +256,14 @@ bool HistoryStore::insert(qint64 count, const std::function<const RunRecord&(qin
     // A batch is mostly one user's runs: the name is folded once for all of them.
     QString lastUser;
     QByteArray lastKey;
+    QHash<QByteArray, qint64> added;
     for (qint64 i = 0; i < count; ++i) {
         const RunRecord* run = &runAt(i);
         if (i == 0 || run->user != lastUser) {
             lastUser = run->user;
             lastKey = userKey(lastUser);
         }
+        ++added[lastKey];
         query.bindValue(0, lastKey);
         query.bindValue(1, run->user);
         query.bindValue(2, run->drill);
@@ -275,6 +282,19 @@ bool HistoryStore::insert(qint64 count, const std::function<const RunRecord&(qin
             m_lastErrorDamaged = isDamage(query.lastError());
             if (!m_lastErrorDamaged)
                 note(QStringLiteral("履歴を記録できません（%1）").arg(query.lastError().text()));
+            return false;
+        }
+    }
+    QSqlQuery counted(QSqlDatabase::database(m_connection, false));
+    counted.prepare(QStringLiteral("INSERT INTO user_runs VALUES (?, ?) "
+                                   "ON CONFLICT (user_key) DO UPDATE SET runs = runs + excluded.runs"));
+    for (auto user = added.cbegin(); user != added.cend(); ++user) {
+        counted.bindValue(0, user.key());
+        counted.bindValue(1, user.value());
+        if (!counted.exec()) {
+            m_lastErrorDamaged = isDamage(counted.lastError());
+            if (!m_lastErrorDamaged)
+                note(QStringLiteral("履歴を記録できません（%1）").arg(counted.lastError().text()));
             return false;
         }
     }
@@ -391,7 +411,7 @@ qint64 HistoryStore::runCount(const QString& user)
     if (open() != OpenResult::Open)
         return 0;
     QSqlQuery query(QSqlDatabase::database(m_connection, false));
-    query.prepare(QStringLiteral("SELECT count(*) FROM runs WHERE user_key = ?"));
+    query.prepare(QStringLiteral("SELECT runs FROM user_runs WHERE user_key = ?"));
     query.addBindValue(userKey(user));
     if (!query.exec() || !query.next())
         return 0;
@@ -428,6 +448,12 @@ HistoryErasure HistoryStore::eraseUser(const QString& userName)
             return false;
         }
         result.erasedRuns = query.numRowsAffected();
+        query.prepare(QStringLiteral("DELETE FROM user_runs WHERE user_key = ?"));
+        query.addBindValue(userKey(userName));
+        if (!query.exec()) {
+            m_lastErrorDamaged = isDamage(query.lastError());
+            return false;
+        }
         return true;
     });
     if (result.status == HistoryStatus::Written) {
