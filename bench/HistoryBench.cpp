@@ -146,10 +146,6 @@ void runHistoryBench()
         AppServices services{state, settings, boxes, busy, navigator, clock, monotonic, history};
         history.runCount(kUser); // the file is open already when the menu item is chosen
         timer.start();
-        const ReportData figures =
-            ReportFigures::load(history, settings.snapshot(), kUser, CourseChoice{}, 200, 20);
-        std::printf("report_open: the figures alone in %.1f ms\n", msSince(timer));
-        timer.start();
         auto* window = new Treport(services);
         window->show();
         QApplication::processEvents();
@@ -158,6 +154,9 @@ void runHistoryBench()
                     window->data().progress.points.size(), window->data().weak.runs);
         std::snprintf(line, sizeof line, "bench report_open runs=%lld ms=%.1f", size, openMs);
         addSummaryLine(line);
+        timer.start();
+        ReportFigures::load(history, settings.snapshot(), kUser, CourseChoice{}, 200, 20);
+        std::printf("report_open: of which the figures, read again, %.1f ms\n", msSince(timer));
 
         timer.start();
         const QByteArray pdf = ReportPages::pdf(window->data(), clock.now());
