@@ -104,6 +104,14 @@ void runHistoryBench()
         state.SettingsPath = state.DataDir + QStringLiteral("kibarin.ini");
         HistoryStore history(state);
         QElapsedTimer timer;
+        if (size == 100) {
+            // The very first run also makes the file.
+            RunRecord first;
+            fillRun(0, first);
+            timer.start();
+            history.record(first);
+            std::printf("history: the first run, into a new file, in %.1f ms\n", msSince(timer));
+        }
         timer.start();
         if (history.recordAll(size, fillRun) != HistoryStatus::Written) {
             std::printf("history: could not build %lld runs: %s\n", size, qPrintable(history.problem()));
