@@ -1,17 +1,20 @@
 #include "program/Application.h"
 
+#include "app/DataFolder.h"
 #include "app/JapaneseFont.h"
+#include "app/Startup.h"
 #include "program/ProgramWindows.h"
 #include "app/Ttitle.h"
 #include "options/OptionsStore.h"
 
 #include <QIcon>
 
-Application::Application(int& argc, char** argv) : m_qt(argc, argv)
+Application::Application(int& argc, char** argv, const QString& dataFolder)
+    : m_qt(argc, argv), m_programFolder(Startup::programFilesFolder(QCoreApplication::applicationDirPath()))
 {
+    m_state.DataDirChosen = DataFolder::chosen(dataFolder);
     JapaneseFont::install();
-    QApplication::setWindowIcon(
-        QIcon(QCoreApplication::applicationDirPath() + QStringLiteral("/assets/icon.png")));
+    QApplication::setWindowIcon(QIcon(m_programFolder + QStringLiteral("/assets/icon.png")));
     ProgramWindows::registerAll(m_flow, m_services);
 }
 
@@ -24,7 +27,7 @@ Application::~Application()
 
 int Application::run()
 {
-    m_title = std::make_unique<Ttitle>(m_services, QCoreApplication::applicationDirPath());
+    m_title = std::make_unique<Ttitle>(m_services, m_programFolder);
     // The start-up in the title window has fixed the data folder, where the options are kept.
     OptionsStore::load(m_state);
     ProgramWindows::attachTitle(m_flow, *m_title);

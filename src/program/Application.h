@@ -28,7 +28,8 @@ class Ttitle;
 class Application
 {
 public:
-    Application(int& argc, char** argv);
+    // dataFolder: the data folder named on the command line, empty when none was.
+    Application(int& argc, char** argv, const QString& dataFolder = {});
     ~Application();
     Application(const Application&) = delete;
     Application& operator=(const Application&) = delete;
@@ -47,4 +48,5 @@ private:
     WindowFlow m_flow;
     AppServices m_services{m_state, m_settings, m_boxes, m_busy, m_flow, m_clock, m_monotonic, m_history};
     std::unique_ptr<Ttitle> m_title;
+    QString m_programFolder;
 };

@@ -1,9 +1,11 @@
 #include "app/AppState.h"
+#include "app/DataFolder.h"
 #include "app/Startup.h"
 #include "settings/SettingsStore.h"
 #include "support/CoreSupport.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -22,6 +24,9 @@ private Q_SLOTS:
     void existingFileIsLeftAlone();
     void secondStartChangesNothing();
     void countersStartAtZero();
+    void dataFolder_data();
+    void dataFolder();
+    void chosenFolder();
 };
 
 namespace {
@@ -126,6 +131,93 @@ void tst_Startup::countersStartAtZero()
     QCOMPARE(state.ElapsedSeconds, 0);
     QCOMPARE(state.AfterSignIn, int16_t{0});
     QCOMPARE(state.ScoreView, int16_t{0});
+}
+
+void tst_Startup::dataFolder_data()
+{
+    // Folders inside the temporary folder; "file/" is a path under a plain file, which nobody,
+    // the superuser included, can create anything in.
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<bool>("writable");
+    QTest::newRow("program folder that can be written keeps the data") << "program"
+                                                                       << ""
+                                                                       << "user/kibarin"
+                                                                       << "program" << true;
+    QTest::newRow("program folder that cannot be written: the user's folder, made for it")
+        << "file/program"
+        << ""
+        << "user/share/kibarin"
+        << "user/share/kibarin" << true;
+    QTest::newRow("a folder of the system that cannot be written") << "/proc"
+                                                                   << ""
+                                                                   << "user/kibarin"
+                                                                   << "user/kibarin" << true;
+    QTest::newRow("chosen folder comes first and is made for it") << "program"
+                                                                  << "class/shared"
+                                                                  << "user/kibarin"
+                                                                  << "class/shared" << true;
+    QTest::newRow("nothing can be written") << "file/program"
+                                            << ""
+                                            << "file/kibarin"
+                                            << "file/kibarin" << false;
+    QTest::newRow("chosen folder that cannot be written is kept") << "program"
+                                                                  << "file/chosen"
+                                                                  << "user/kibarin"
+                                                                  << "file/chosen" << false;
+}
+
+void tst_Startup::dataFolder()
+{
+    QFETCH(QString, program);
+    QFETCH(QString, chosen);
+    QFETCH(QString, user);
+    QFETCH(QString, expected);
+    QFETCH(bool, writable);
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("program")));
+    TestSupport::writeFile(dir.filePath(QStringLiteral("file")), "not a folder");
+    const auto inside = [&dir](const QString& path) {
+        return path.startsWith(u'/') ? path : dir.filePath(path);
+    };
+    AppState state;
+    state.DataDirChosen = chosen.isEmpty() ? QString() : inside(chosen);
+    SettingsStore settings;
+
+    const Startup::Report report = Startup::run(state, settings, inside(program), inside(user));
+
+    const QString dataDir = inside(expected) + u'/';
+    QCOMPARE(state.AppDir, inside(program) + u'/');
+    QCOMPARE(state.DataDir, dataDir);
+    QCOMPARE(state.SettingsPath, dataDir + QStringLiteral("kibarin.ini"));
+    QCOMPARE(settings.path(), state.SettingsPath);
+    if (writable) {
+        QVERIFY(report.dataFolderProblem.isEmpty());
+        QCOMPARE(TestSupport::readFile(state.SettingsPath), kSeeded);
+        // A folder made for the data is its owner's alone; an existing one keeps what it had.
+        if (expected != QLatin1String("program"))
+            QCOMPARE(QFile::permissions(inside(expected)) & 0x0077, QFileDevice::Permissions());
+    } else {
+        QVERIFY(report.dataFolderProblem.contains(QDir::toNativeSeparators(inside(expected))));
+        QVERIFY(report.dataFolderProblem.contains(QStringLiteral("フォルダーではありません")));
+        QVERIFY(!QFile::exists(state.SettingsPath));
+    }
+    // The user's folder is only made when it is the one used.
+    QCOMPARE(QFileInfo::exists(inside(user)), writable && expected == user);
+}
+
+void tst_Startup::chosenFolder()
+{
+    qunsetenv(DataFolder::kEnvironmentVariable);
+    QCOMPARE(DataFolder::chosen(QString()), QString());
+    QCOMPARE(DataFolder::chosen(QStringLiteral("/srv/class")), QStringLiteral("/srv/class"));
+    qputenv(DataFolder::kEnvironmentVariable, "/srv/environment");
+    QCOMPARE(DataFolder::chosen(QString()), QStringLiteral("/srv/environment"));
+    // The command line wins over the environment.
+    QCOMPARE(DataFolder::chosen(QStringLiteral("/srv/class")), QStringLiteral("/srv/class"));
+    qunsetenv(DataFolder::kEnvironmentVariable);
 }
 
 QTEST_GUILESS_MAIN(tst_Startup)
