@@ -15,7 +15,7 @@ Application::Application(int& argc, char** argv, const QString& dataFolder)
     m_state.DataDirChosen = DataFolder::chosen(dataFolder);
     JapaneseFont::install();
     QApplication::setWindowIcon(QIcon(m_programFolder + QStringLiteral("/assets/icon.png")));
-    ProgramWindows::registerAll(m_flow, m_services);
+    ProgramWindows::registerAll(m_flow, m_services, m_historyEraser);
 }
 
 Application::~Application()

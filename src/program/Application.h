@@ -6,6 +6,7 @@
 #include "app/QtMessageBoxes.h"
 #include "app/WindowFlow.h"
 #include "history/HistoryStore.h"
+#include "program/StoredHistoryEraser.h"
 #include "practice/DateTimeSource.h"
 #include "practice/MonotonicClock.h"
 #include "settings/SettingsStore.h"
@@ -45,6 +46,7 @@ private:
     SystemDateTime m_clock;
     SystemMonotonicClock m_monotonic;
     HistoryStore m_history{m_state};
+    StoredHistoryEraser m_historyEraser{m_history};
     WindowFlow m_flow;
     AppServices m_services{m_state, m_settings, m_boxes, m_busy, m_flow, m_clock, m_monotonic, m_history};
     std::unique_ptr<Ttitle> m_title;

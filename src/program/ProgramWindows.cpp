@@ -27,7 +27,7 @@ template <class Window> void add(WindowFlow& flow, AppServices& services, Window
 
 namespace ProgramWindows {
 
-void registerAll(WindowFlow& flow, AppServices& services)
+void registerAll(WindowFlow& flow, AppServices& services, HistoryEraser& historyEraser)
 {
     // One line per window that the flow can go on to.
     add<UserSel>(flow, services, WindowId::UserSelection);
@@ -40,7 +40,8 @@ void registerAll(WindowFlow& flow, AppServices& services)
     // The score table is made by the selection dialog, which it stays above.
     add<Tsmode>(flow, services, WindowId::ScoreSelection);
     add<WordEditor>(flow, services, WindowId::WordEditor);
-    add<OptionsDialog>(flow, services, WindowId::Options);
+    flow.registerWindow(WindowId::Options,
+                        [&services, &historyEraser] { return new OptionsDialog(services, &historyEraser); });
     add<Treport>(flow, services, WindowId::Report);
 }
 
