@@ -6,7 +6,7 @@
 #include "app/MessageBoxes.h"
 #include "app/Navigator.h"
 #include "position/Tmain.h"
-#include "practice/AssetImages.h"
+#include "look/AssetImages.h"
 #include "practice/DateTimeSource.h"
 #include "settings/SettingsStore.h"
 

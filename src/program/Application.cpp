@@ -1,17 +1,18 @@
 #include "program/Application.h"
 
 #include "app/JapaneseFont.h"
-#include "program/ProgramWindows.h"
+#include "app/ProgramFolder.h"
 #include "app/Ttitle.h"
+#include "look/AssetImages.h"
+#include "program/ProgramWindows.h"
 
-#include <QIcon>
-
-Application::Application(int& argc, char** argv) : m_qt(argc, argv)
+Application::Application(int& argc, char** argv)
+    : m_qt(argc, argv), m_programFolder(ProgramFolder::locate(QCoreApplication::applicationDirPath()))
 {
     QApplication::setQuitOnLastWindowClosed(true);
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.kibarin.Kibarin"));
     JapaneseFont::install();
-    QApplication::setWindowIcon(
-        QIcon(QCoreApplication::applicationDirPath() + QStringLiteral("/assets/icon.png")));
+    QApplication::setWindowIcon(AssetImages(m_programFolder).windowIcon());
     ProgramWindows::registerAll(m_flow, m_services);
 }
 
@@ -24,7 +25,7 @@ Application::~Application()
 
 int Application::run()
 {
-    m_title = std::make_unique<Ttitle>(m_services, QCoreApplication::applicationDirPath());
+    m_title = std::make_unique<Ttitle>(m_services, m_programFolder);
     ProgramWindows::attachTitle(m_flow, *m_title);
     m_title->show();
     return m_qt.exec();

@@ -35,6 +35,7 @@ public:
 
 private:
     QApplication m_qt;
+    QString m_programFolder; // the program's own files, AppState::AppDir
     AppState m_state;
     SettingsStore m_settings;
     QtMessageBoxes m_boxes;

@@ -1,4 +1,4 @@
-#include "practice/AssetImages.h"
+#include "look/AssetImages.h"
 
 #include <QDir>
 #include <QFile>
@@ -102,7 +102,7 @@ void tst_Assets::everyPictureHasItsSize()
     };
     for (const auto& [asset, size] : sizes)
         QCOMPARE(m_assets->image(asset).size(), size);
-    QCOMPARE(m_assets->source(ImageSource::TallFingerLit).size(), QSize(32, 64));
+    QCOMPARE(m_assets->image(Asset::TallFingerLit).size(), QSize(32, 64));
     QVERIFY(!m_assets->windowIcon().isNull());
 }
 

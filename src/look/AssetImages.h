@@ -1,7 +1,5 @@
 #pragma once
 
-#include "practice/KeyboardDisplay.h"
-
 #include <QIcon>
 #include <QImage>
 #include <QPixmap>
@@ -11,8 +9,11 @@
 #include <array>
 
 // The program's pictures, read once from AppDir + "assets/" and then shared (QImage copies are
-// cheap). A picture that is missing or unreadable stays a null image, which draws nothing, and
-// is named in missingFiles(); windows keep working without it.
+// cheap). Each picture has a double-size copy "<name>@2x.png" for screens of a device pixel
+// ratio above 1; it carries a device pixel ratio of 2, so it draws at the size of the plain one.
+// A picture that is missing or unreadable stays a null image, which draws nothing, and is named
+// in missingFiles(); windows keep working without it. A missing double-size copy falls back to
+// the plain picture and is named in missingLargeFiles().
 class AssetImages
 {
 public:
@@ -34,19 +35,25 @@ public:
     explicit AssetImages(const QString& appDir);
 
     const QImage& image(Asset asset) const;
-    // The keyboard picture's image sources.
-    const QImage& source(ImageSource source) const;
-    QPixmap pixmap(Asset asset) const;
+    // The double-size copy where the screen has more than one device pixel per pixel and the
+    // copy could be read, otherwise the plain picture. Its devicePixelRatio() says which it is.
+    const QImage& image(Asset asset, qreal devicePixelRatio) const;
+    QPixmap pixmap(Asset asset, qreal devicePixelRatio = 1) const;
+    // Both sizes of the icon.
     QIcon windowIcon() const;
 
     static QString fileName(Asset asset);
+    static QString largeFileName(Asset asset);
     static QSize expectedSize(Asset asset);
 
     // File names of the pictures that could not be read, or were not of their size.
     QStringList missingFiles() const { return m_missing; }
     bool isComplete() const { return m_missing.isEmpty(); }
+    QStringList missingLargeFiles() const { return m_missingLarge; }
 
 private:
     std::array<QImage, kAssetCount> m_images;
+    std::array<QImage, kAssetCount> m_largeImages;
     QStringList m_missing;
+    QStringList m_missingLarge;
 };
