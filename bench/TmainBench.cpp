@@ -8,6 +8,7 @@
 #include "position/Tmain.h"
 #include "look/AssetImages.h"
 #include "practice/DateTimeSource.h"
+#include "practice/MonotonicClock.h"
 #include "settings/SettingsStore.h"
 
 #include <QApplication>
@@ -91,13 +92,14 @@ void runTmainBench()
     state.CurrentUser = QStringLiteral("bench");
     state.FirstKey = 1; // all rows
     state.LastKey = 47;
-    state.TimeMode = 2; // no clock to end the run
+    state.TimeMode = TimeModeValue::Unlimited; // no clock to end the run
     SettingsStore settings(state.SettingsPath);
     SilentBoxes boxes;
     NoBusyCursor busy;
     NowhereNavigator navigator;
     SystemDateTime clock;
-    AppServices services{state, settings, boxes, busy, navigator, clock};
+    SystemMonotonicClock monotonic;
+    AppServices services{state, settings, boxes, busy, navigator, clock, monotonic};
     if (!AssetImages(state.AppDir).isComplete())
         std::printf("tmain_key: pictures missing in %s, the copies draw nothing\n", qPrintable(state.AppDir));
 

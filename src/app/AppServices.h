@@ -4,6 +4,7 @@ struct AppState;
 class BusyCursor;
 class DateTimeSource;
 class MessageBoxes;
+class MonotonicClock;
 class Navigator;
 class SettingsStore;
 
@@ -16,5 +17,6 @@ struct AppServices
     MessageBoxes& boxes;
     BusyCursor& busy;
     Navigator& navigator;
-    const DateTimeSource& clock;
+    const DateTimeSource& clock;     // the date and time of day
+    const MonotonicClock& monotonic; // the seconds of a timed run
 };

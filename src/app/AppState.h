@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 // One best result of a course and timed mode, as its record line holds it.
@@ -15,12 +16,19 @@ struct BestRecord
     QString timeText;
 };
 
+// The time mode of a run, in the order the setup dialogs list them.
 enum class TimeModeValue : int16_t
 {
     Seconds30 = 0,
     Minute = 1,
     Unlimited = 2
 };
+
+// The two timed modes keep their best records; the index of a mode's records in BestRecords.
+constexpr size_t bestRecordIndex(TimeModeValue mode)
+{
+    return static_cast<size_t>(mode);
+}
 
 inline constexpr int kWordListSlots = 651;
 inline constexpr int kBestRecordCourses = 10;
@@ -50,7 +58,7 @@ struct AppState
     int32_t TotalUses = 0;
 
     int16_t AfterSignIn = 0; // 1 practice menu, 2 score view selection
-    int16_t TimeMode = 0;    // TimeModeValue
+    TimeModeValue TimeMode = TimeModeValue::Seconds30;
     int16_t CourseNo = 0;
     int16_t FirstKey = 0;
     int16_t LastKey = 0;

@@ -13,8 +13,7 @@ enum class WindowId
     PositionRun,    // Tmain
     WordSetup,      // Ttango
     WordRun,        // Tmain2
-    ScoreSelection, // Tsmode
-    ScoreTable,     // Tscore, over Tsmode
+    ScoreSelection, // Tsmode, which opens the score table Tscore over itself
 };
 
 class Navigator

@@ -11,31 +11,32 @@ namespace {
 const PracticeWindowLayout& tmainLayout()
 {
     static const PracticeWindowLayout layout{
-        QStringLiteral("Tmain"), QStringLiteral("ポジション練習"),
-        QSize(486, 284),         Drill::Position,
-        QPoint(32, 72),          QPoint(72, 208),
-        QRect(0, 16, 81, 17),   // Label11
-        QRect(80, 16, 249, 17), // Label12
-        QRect(0, 32, 81, 17),   // Label9
-        QRect(80, 32, 129, 17), // Label7
-        QRect(0, 48, 81, 17),   // Label10
-        QRect(80, 48, 129, 17), // Label8
-        QRect(48, 8, 73, 17),   // Label6
-        QRect(336, 16, 57, 25), // Label2
-        QRect(400, 16, 81, 25), // Label4
-        QRect(336, 40, 57, 25), // Label3
-        QRect(400, 40, 81, 25), // Label5
-        QRect(424, 248, 49, 25) // Command1
+        .objectName = QStringLiteral("Tmain"),
+        .caption = QStringLiteral("ポジション練習"),
+        .outerSize = QSize(486, 284),
+        .drill = Drill::Position,
+        .keyOrigin = KeyboardPanel::kPositionKeys,
+        .fingerOrigin = KeyboardPanel::kPositionFingers,
+        .label11 = QRect(0, 16, 81, 17),
+        .label12 = QRect(80, 16, 249, 17),
+        .label9 = QRect(0, 32, 81, 17),
+        .label7 = QRect(80, 32, 129, 17),
+        .label10 = QRect(0, 48, 81, 17),
+        .label8 = QRect(80, 48, 129, 17),
+        .label6 = QRect(48, 8, 73, 17),
+        .label2 = QRect(336, 16, 57, 25),
+        .label4 = QRect(400, 16, 81, 25),
+        .label3 = QRect(336, 40, 57, 25),
+        .label5 = QRect(400, 40, 81, 25),
+        .command1 = QRect(424, 248, 49, 25),
     };
     return layout;
 }
 
 } // namespace
 
-Tmain::Tmain(AppServices& services, QWidget* parent) : Tmain(services, MonotonicClock(), parent) {}
-
-Tmain::Tmain(AppServices& services, MonotonicClock monotonic, QWidget* parent)
-    : PracticeWindowFor<PositionView>(services, tmainLayout(), std::move(monotonic), parent),
+Tmain::Tmain(AppServices& services, QWidget* parent)
+    : PracticeWindowFor<PositionView>(services, tmainLayout(), parent),
       m_engine(services.state, *this, keyboard(), m_random)
 {
     m_label1 = addLabel(QStringLiteral("Label1"), QRect(216, 40, 49, 41));

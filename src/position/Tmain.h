@@ -13,8 +13,6 @@ class Tmain final : public PracticeWindowFor<PositionView>
 
 public:
     explicit Tmain(AppServices& services, QWidget* parent = nullptr);
-    // With the monotonic clock of a test or benchmark driving the seconds.
-    Tmain(AppServices& services, MonotonicClock monotonic, QWidget* parent = nullptr);
     ~Tmain() override;
 
     void showTargetCharacter(const QString& character) override;

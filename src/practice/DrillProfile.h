@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/AppState.h"
 #include "app/Navigator.h"
 
 #include <QString>
@@ -22,12 +23,16 @@ struct DrillProfile
     QString exitTitle;
     WindowId setupWindow;
 
-    QString recordSection(int mode, const QString& user) const
+    // For the two timed modes, which keep records.
+    QString recordSection(TimeModeValue mode, const QString& user) const
     {
-        return mode == 0 ? section30(user) : section60(user);
+        return mode == TimeModeValue::Seconds30 ? section30(user) : section60(user);
     }
     QString recordKey(int course) const { return recordKeyOf(course); }
-    QString resultTitle(int mode) const { return mode == 0 ? resultTitle30 : resultTitle60; }
+    QString resultTitle(TimeModeValue mode) const
+    {
+        return mode == TimeModeValue::Seconds30 ? resultTitle30 : resultTitle60;
+    }
 };
 
 const DrillProfile& profileOf(Drill drill);

@@ -4,16 +4,24 @@ namespace KeyboardModel {
 
 namespace {
 
-// Finger of key k at element k - 1, row by row. A number-row key goes with the upper-row key below
-// it and to its left; "1" also belongs to the left little finger.
-constexpr std::array<int8_t, kKeyCount> kKeyFingers{
-    0, 0, 1, 2, 3, 3, 6, 6, 7, 8, 9, 9, 9, // 1 2 3 4 5 6 7 8 9 0 - ^ backslash
-    0, 1, 2, 3, 3, 6, 6, 7, 8, 9, 9, 9,    // Q W E R T Y U I O P @ [
-    0, 1, 2, 3, 3, 6, 6, 7, 8, 9, 9, 9,    // A S D F G H J K L ; : ]
-    0, 1, 2, 3, 3, 6, 6, 7, 8, 9,          // Z X C V B N M , . /
-};
+// The rows are read left to right, top to bottom: each row starts at column 0, and a key's column is
+// one right of the key before it.
+constexpr bool keysInReadingOrder()
+{
+    for (size_t box = 0; box < Keys.size(); ++box) {
+        const Key& key = Keys[box];
+        const bool startsRow = box == 0 || key.row != Keys[box - 1].row;
+        if (startsRow ? (key.column != 0 || (box > 0 && key.row != Keys[box - 1].row + 1))
+                      : key.column != Keys[box - 1].column + 1)
+            return false;
+        if (key.finger < kNoFinger || key.finger >= kFingerCount)
+            return false;
+    }
+    return true;
+}
 
-static_assert(KeyLayout.size() == kKeyCount);
+static_assert(keysInReadingOrder());
+static_assert(Keys[kBlankKey - 1].character == u'\0' && Keys[kBlankKey - 1].finger == kNoFinger);
 
 } // namespace
 
@@ -30,7 +38,7 @@ std::optional<int> FingerOfCharacter(QChar character)
     const std::optional<int> key = KeyIndexOf(character);
     if (!key)
         return std::nullopt;
-    return kKeyFingers[*key - 1];
+    return Keys[static_cast<size_t>(*key - 1)].finger;
 }
 
 std::optional<QChar> KeyCharacter(int keyIndex)

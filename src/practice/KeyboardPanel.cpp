@@ -10,7 +10,8 @@ namespace {
 constexpr int kPitch = 32;
 constexpr int kBoxSize = 33;
 constexpr int kTallBoxHeight = 65;
-constexpr std::array<int, 4> kRowStarts{0, 13, 25, 37};
+constexpr int kRowShift = 16;
+constexpr int kThumbGap = 16;
 
 AssetImages::Asset assetOf(ImageSource source)
 {
@@ -29,11 +30,6 @@ AssetImages::Asset assetOf(ImageSource source)
         return AssetImages::Asset::Thumb;
     }
     return AssetImages::Asset::TileSheet;
-}
-
-bool isTallFinger(int finger)
-{
-    return finger != 0 && finger != 4 && finger != 5 && finger != 9;
 }
 
 // A picture box: black, showing its own copy of the pixels put into it. On a screen of more than
@@ -135,17 +131,17 @@ QWidget* KeyboardPanel::fingerBox(int finger) const
 
 QRect KeyboardPanel::keyBoxGeometry(int box, QPoint keyOrigin)
 {
-    int row = static_cast<int>(kRowStarts.size()) - 1;
-    while (row > 0 && box < kRowStarts[static_cast<size_t>(row)])
-        --row;
-    const int column = box - kRowStarts[static_cast<size_t>(row)];
-    return {keyOrigin.x() + 16 * row + kPitch * column, keyOrigin.y() + kPitch * row, kBoxSize, kBoxSize};
+    if (box < 0 || box >= kKeyBoxes)
+        return {};
+    const KeyboardModel::Key& key = KeyboardModel::Keys[static_cast<size_t>(box)];
+    return {keyOrigin.x() + kRowShift * key.row + kPitch * key.column, keyOrigin.y() + kPitch * key.row,
+            kBoxSize, kBoxSize};
 }
 
 QRect KeyboardPanel::fingerBoxGeometry(int finger, QPoint fingerOrigin)
 {
-    const int left = fingerOrigin.x() + kPitch * finger + (finger >= 5 ? 16 : 0);
-    if (isTallFinger(finger))
+    const int left = fingerOrigin.x() + kPitch * finger + (finger >= kFingerBoxes / 2 ? kThumbGap : 0);
+    if (KeyboardModel::FingerPicture(finger) == KeyboardModel::kTallFingerPicture)
         return {left, fingerOrigin.y(), kBoxSize, kTallBoxHeight};
     return {left, fingerOrigin.y() + kPitch, kBoxSize, kBoxSize};
 }

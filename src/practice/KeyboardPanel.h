@@ -1,6 +1,7 @@
 #pragma once
 
 #include "practice/KeyboardDisplay.h"
+#include "practice/KeyboardModel.h"
 
 #include <QImage>
 #include <QPoint>
@@ -23,8 +24,8 @@ class QWidget;
 class KeyboardPanel final : public KeyboardSurface
 {
 public:
-    static constexpr int kKeyBoxes = 48;
-    static constexpr int kFingerBoxes = 10;
+    static constexpr int kKeyBoxes = KeyboardModel::kKeyBoxCount;
+    static constexpr int kFingerBoxes = KeyboardModel::kFingerCount;
     // Where the two practice windows put the top-left corners of key box 0 and of the fingers.
     static constexpr QPoint kPositionKeys{32, 72};
     static constexpr QPoint kPositionFingers{72, 208};
@@ -43,11 +44,11 @@ public:
     QWidget* keyBox(int box) const;
     QWidget* fingerBox(int finger) const;
 
-    // Rows of 13, 12, 12 and 11 keys at a 32-pixel pitch, each row 16 pixels right of the one
-    // above; boxes are 33 x 33, so neighbours overlap by one pixel.
+    // Each key at its row and column of the keyboard table, at a 32-pixel pitch, each row 16 pixels
+    // right of the one above; boxes are 33 x 33, so neighbours overlap by one pixel.
     static QRect keyBoxGeometry(int box, QPoint keyOrigin);
-    // Little fingers and thumbs 33 x 33, the others 33 x 65, bottoms in line; a 16-pixel gap
-    // between the thumbs.
+    // Fingers drawn from the tall picture 33 x 65, the little fingers and thumbs 33 x 33, bottoms in
+    // line; a 16-pixel gap between the thumbs.
     static QRect fingerBoxGeometry(int finger, QPoint fingerOrigin);
 
 private:

@@ -4,12 +4,29 @@
 #include "app/MessageBoxes.h"
 #include "practice/DateTimeSource.h"
 #include "settings/RecordLine.h"
+#include "settings/SettingNames.h"
 #include "settings/SettingsStore.h"
 
 #include <QList>
 
 namespace {
-constexpr int kSecondsOf[] = {30, 60};
+
+constexpr TimeModeValue kTimedModes[] = {TimeModeValue::Seconds30, TimeModeValue::Minute};
+
+// The seconds a timed run lasts; none for the unlimited mode.
+constexpr int32_t secondsOf(TimeModeValue mode)
+{
+    switch (mode) {
+    case TimeModeValue::Seconds30:
+        return 30;
+    case TimeModeValue::Minute:
+        return 60;
+    case TimeModeValue::Unlimited:
+        break;
+    }
+    return 0;
+}
+
 } // namespace
 
 PracticeClock::PracticeClock(Drill drill, AppState& state, SettingsStore& settings, MessageBoxes& boxes,
@@ -21,11 +38,11 @@ PracticeClock::PracticeClock(Drill drill, AppState& state, SettingsStore& settin
 void PracticeClock::LoadBestRecords()
 {
     const SettingsSnapshot file = m_settings.snapshot();
-    for (int mode = 0; mode < 2; ++mode) {
+    for (const TimeModeValue mode : kTimedModes) {
         const QString section = m_profile.recordSection(mode, m_state.CurrentUser);
         for (int course = 0; course < m_profile.courseCount; ++course) {
             const QString line = file.ReadSetting(section, m_profile.recordKey(course), QStringLiteral("no"));
-            BestRecord& cell = m_state.BestRecords[course][mode];
+            BestRecord& cell = m_state.BestRecords[static_cast<size_t>(course)][bestRecordIndex(mode)];
             // A line that cannot be split (the default "no" of a missing key) loads as an empty
             // record with score 0, so any positive score becomes the new best.
             const auto fields = RecordLine::split(line);
@@ -42,11 +59,11 @@ void PracticeClock::ClockTick()
 {
     if (m_ended)
         return;
-    const int mode = m_state.TimeMode;
-    if (mode != 0 && mode != 1)
+    const TimeModeValue mode = m_state.TimeMode;
+    if (mode == TimeModeValue::Unlimited)
         return;
     ++m_state.ElapsedSeconds;
-    if (m_state.ElapsedSeconds > kSecondsOf[mode])
+    if (m_state.ElapsedSeconds > secondsOf(mode))
         EndTimedRun(mode);
 }
 
@@ -75,7 +92,7 @@ QString PracticeClock::exitText() const
            QStringLiteral("平均　　：　") + QString::number(average);
 }
 
-void PracticeClock::EndTimedRun(int mode)
+void PracticeClock::EndTimedRun(TimeModeValue mode)
 {
     m_ended = true;
     // Stopped before the box rather than after it: nothing the user sees changes, and no tick
@@ -92,15 +109,15 @@ void PracticeClock::EndTimedRun(int mode)
 QList<SettingWrite> PracticeClock::totalsWrites() const
 {
     return {
-        {m_state.CurrentUser, QStringLiteral("TOTAL_HIT"), QString::number(m_state.TotalHits)},
-        {m_state.CurrentUser, QStringLiteral("TOTAL_USE"), QString::number(m_state.TotalUses)},
+        {m_state.CurrentUser, SettingNames::kTotalHit, QString::number(m_state.TotalHits)},
+        {m_state.CurrentUser, SettingNames::kTotalUse, QString::number(m_state.TotalUses)},
     };
 }
 
-bool PracticeClock::saveTotalsAndBestRecord(int mode)
+bool PracticeClock::saveTotalsAndBestRecord(TimeModeValue mode)
 {
     QList<SettingWrite> writes = totalsWrites();
-    BestRecord& best = m_state.BestRecords[m_state.CourseNo][mode];
+    BestRecord& best = m_state.BestRecords[static_cast<size_t>(m_state.CourseNo)][bestRecordIndex(mode)];
     const bool newBest = best.score < m_state.Score;
     if (newBest) {
         const QDateTime now = m_clock.now();
@@ -121,7 +138,7 @@ void PracticeClock::ExitRun()
     if (m_ended)
         return;
     m_ended = true;
-    if (m_state.TimeMode != 2) {
+    if (m_state.TimeMode != TimeModeValue::Unlimited) {
         m_host.stopTimer();
         m_state.ElapsedSeconds = 0;
     }

@@ -42,9 +42,9 @@ public:
     QString exitText() const;
 
 private:
-    void EndTimedRun(int mode);
+    void EndTimedRun(TimeModeValue mode);
     // The totals and, for a new best, its record line, written as one replacement of the file.
-    bool saveTotalsAndBestRecord(int mode);
+    bool saveTotalsAndBestRecord(TimeModeValue mode);
     // The user's lifetime totals, TOTAL_HIT then TOTAL_USE.
     QList<SettingWrite> totalsWrites() const;
 

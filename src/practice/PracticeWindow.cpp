@@ -5,6 +5,7 @@
 #include "app/BusyCursor.h"
 #include "app/Navigator.h"
 #include "look/WindowLook.h"
+#include "practice/MonotonicClock.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -15,15 +16,12 @@
 
 #include <limits>
 
-PracticeWindow::PracticeWindow(AppServices& services, const PracticeWindowLayout& layout,
-                               MonotonicClock monotonic, QWidget* parent)
-    : QWidget(parent), m_services(services), m_drill(layout.drill), m_monotonic(std::move(monotonic)),
-      m_timer1(new QTimer(this)),
+PracticeWindow::PracticeWindow(AppServices& services, const PracticeWindowLayout& layout, QWidget* parent)
+    : QWidget(parent), m_services(services), m_drill(layout.drill), m_timer1(new QTimer(this)),
       m_clock(layout.drill, services.state, services.settings, services.boxes, *this, services.clock),
       m_assets(services.state.AppDir), m_panel(*this, layout.keyOrigin, layout.fingerOrigin, m_assets),
       m_display(m_panel, services.state.FingerNo)
 {
-    m_elapsed.start();
     setObjectName(layout.objectName);
     // The run's end closes the window and a fresh one is made for the next run.
     setAttribute(Qt::WA_DeleteOnClose);
@@ -111,7 +109,7 @@ void PracticeWindow::load()
         m_clock.LoadBestRecords();
     }
     startRun();
-    if (s.TimeMode != static_cast<int16_t>(TimeModeValue::Unlimited)) {
+    if (s.TimeMode != TimeModeValue::Unlimited) {
         m_schedule.start(nowMs());
         armTimer();
     }
@@ -119,7 +117,7 @@ void PracticeWindow::load()
 
 int64_t PracticeWindow::nowMs() const
 {
-    return m_monotonic ? m_monotonic() : m_elapsed.elapsed();
+    return m_services.monotonic.nowMs();
 }
 
 void PracticeWindow::armTimer()

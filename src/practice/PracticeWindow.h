@@ -8,7 +8,6 @@
 #include "practice/PracticeView.h"
 #include "practice/TickSchedule.h"
 
-#include <QElapsedTimer>
 #include <QPoint>
 #include <QRect>
 #include <QSize>
@@ -16,7 +15,6 @@
 #include <QWidget>
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 
 struct AppServices;
@@ -67,9 +65,6 @@ class PracticeWindow : public QWidget, public RunHost
     Q_OBJECT
 
 public:
-    // Milliseconds on a monotonic clock. Tests and benchmarks pass their own to drive the ticks.
-    using MonotonicClock = std::function<int64_t()>;
-
     ~PracticeWindow() override;
 
     // The clock calls these at the end of the run.
@@ -77,7 +72,7 @@ public:
     void closeRun() override;
 
     // The Timer1 handler: hands every tick that is due by now to the clock, then waits for the
-    // next one. Public so tests can drive it with their own time.
+    // next one. Public so tests can drive it with their own monotonic clock.
     void onTimer1();
 
     bool isTimerRunning() const { return m_schedule.isRunning(); }
@@ -85,8 +80,7 @@ public:
     const KeyboardPanel& keyboardPanel() const { return m_panel; }
 
 protected:
-    PracticeWindow(AppServices& services, const PracticeWindowLayout& layout, MonotonicClock monotonic,
-                   QWidget* parent);
+    PracticeWindow(AppServices& services, const PracticeWindowLayout& layout, QWidget* parent);
 
     // The engine starts the run: counters, first target, labels.
     virtual void startRun() = 0;
@@ -126,8 +120,6 @@ private:
 
     AppServices& m_services;
     const Drill m_drill;
-    MonotonicClock m_monotonic;
-    QElapsedTimer m_elapsed;
     TickSchedule m_schedule;
     QTimer* m_timer1 = nullptr;
     PracticeClock m_clock;

@@ -9,11 +9,11 @@ const QStringList& texts()
     return modes;
 }
 
-void apply(const QString& text, int16_t& timeMode)
+void apply(const QString& text, TimeModeValue& timeMode)
 {
     const qsizetype mode = texts().indexOf(text);
     if (mode >= 0)
-        timeMode = static_cast<int16_t>(mode);
+        timeMode = static_cast<TimeModeValue>(mode);
 }
 
 } // namespace TimeModeChoice

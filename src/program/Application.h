@@ -6,6 +6,7 @@
 #include "app/QtMessageBoxes.h"
 #include "app/WindowFlow.h"
 #include "practice/DateTimeSource.h"
+#include "practice/MonotonicClock.h"
 #include "settings/SettingsStore.h"
 
 #include <QApplication>
@@ -41,7 +42,8 @@ private:
     QtMessageBoxes m_boxes;
     QtBusyCursor m_busy;
     SystemDateTime m_clock;
+    SystemMonotonicClock m_monotonic;
     WindowFlow m_flow;
-    AppServices m_services{m_state, m_settings, m_boxes, m_busy, m_flow, m_clock};
+    AppServices m_services{m_state, m_settings, m_boxes, m_busy, m_flow, m_clock, m_monotonic};
     std::unique_ptr<Ttitle> m_title;
 };

@@ -3,6 +3,7 @@
 #include "practice/DrillProfile.h"
 #include "practice/KeyboardModel.h"
 #include "settings/RecordLine.h"
+#include "settings/SettingNames.h"
 #include "settings/SettingsStore.h"
 #include "word/WordLists.h"
 
@@ -11,17 +12,17 @@ namespace {
 struct ViewInfo
 {
     Drill drill;
-    int mode; // 0 = 30 seconds, 1 = one minute
+    TimeModeValue mode; // one of the two timed modes
     QString caption;
 };
 
 const ViewInfo* viewInfo(int16_t view)
 {
     static const std::array<ViewInfo, 4> views{{
-        {Drill::Position, 0, QStringLiteral("ポジション練習３０秒")},
-        {Drill::Position, 1, QStringLiteral("ポジション練習１分")},
-        {Drill::Word, 0, QStringLiteral("単語練習３０秒")},
-        {Drill::Word, 1, QStringLiteral("単語練習１分")},
+        {Drill::Position, TimeModeValue::Seconds30, QStringLiteral("ポジション練習３０秒")},
+        {Drill::Position, TimeModeValue::Minute, QStringLiteral("ポジション練習１分")},
+        {Drill::Word, TimeModeValue::Seconds30, QStringLiteral("単語練習３０秒")},
+        {Drill::Word, TimeModeValue::Minute, QStringLiteral("単語練習１分")},
     }};
     if (view < ScoreTable::kFirstView || view > ScoreTable::kLastView)
         return nullptr;
@@ -58,8 +59,8 @@ std::optional<ScoreTable> ScoreTable::load(const SettingsSnapshot& settings, con
 
     ScoreTable table;
     table.user = user;
-    table.totalHits = withBlank(QString::number(settings.ReadUserNumber(user, QStringLiteral("TOTAL_HIT"))));
-    table.totalUses = withBlank(QString::number(settings.ReadUserNumber(user, QStringLiteral("TOTAL_USE"))));
+    table.totalHits = withBlank(QString::number(settings.ReadUserNumber(user, SettingNames::kTotalHit)));
+    table.totalUses = withBlank(QString::number(settings.ReadUserNumber(user, SettingNames::kTotalUse)));
     table.caption = info->caption;
 
     // The position tables have eight courses: their ninth row keeps no name and no values.

@@ -12,6 +12,12 @@ constexpr bool isBlank(QChar c)
     return c == u' ' || c == u'\t';
 }
 
+// The same blanks as bytes of code page 932 text: neither is ever part of a double-byte character.
+constexpr bool isBlankByte(char byte)
+{
+    return byte == ' ' || byte == '\t';
+}
+
 inline QString withoutBlanks(QStringView text)
 {
     qsizetype begin = 0;

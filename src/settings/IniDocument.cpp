@@ -1,16 +1,12 @@
 #include "settings/IniDocument.h"
 
+#include "settings/Blanks.h"
 #include "settings/Cp932.h"
 
 #include <algorithm>
 #include <cstring>
 
 namespace {
-
-constexpr bool isBlank(char c)
-{
-    return c == ' ' || c == '\t';
-}
 
 constexpr bool isTrailByte(unsigned char byte)
 {
@@ -66,7 +62,7 @@ qsizetype nextLineOf(const char* data, qsizetype contentEnd, qsizetype size)
 
 qsizetype skipBlanks(const char* data, qsizetype begin, qsizetype end)
 {
-    while (begin < end && isBlank(data[begin]))
+    while (begin < end && Blanks::isBlankByte(data[begin]))
         ++begin;
     return begin;
 }
@@ -140,7 +136,7 @@ IniDocument::IniDocument(QByteArray bytes) : m_bytes(std::move(bytes))
             break;
         const qsizetype bracket = static_cast<const char*>(hit) - data;
         qsizetype lineBegin = bracket;
-        while (lineBegin > 0 && isBlank(data[lineBegin - 1]))
+        while (lineBegin > 0 && Blanks::isBlankByte(data[lineBegin - 1]))
             --lineBegin;
         if (lineBegin > 0 && data[lineBegin - 1] != '\n' && data[lineBegin - 1] != '\r') {
             pos = bracket + 1;
@@ -148,9 +144,14 @@ IniDocument::IniDocument(QByteArray bytes) : m_bytes(std::move(bytes))
         }
         const qsizetype end = contentEndOf(data, bracket, size);
         const qsizetype next = nextLineOf(data, end, size);
+        const qsizetype nameEnd = findSingleByte(data, bracket + 1, end, ']');
+        // Without its closing bracket the line is damaged, not a header: the section above goes on.
+        if (nameEnd == end) {
+            pos = next;
+            continue;
+        }
         if (!m_sections.empty())
             m_sections.back().bodyEnd = lineBegin;
-        const qsizetype nameEnd = findSingleByte(data, bracket + 1, end, ']');
         const QByteArrayView name = trimmed(QByteArrayView(data + bracket + 1, nameEnd - bracket - 1));
         m_sectionHashes.push_back(rawNameHash(name));
         m_sections.push_back({name, next, size});
@@ -211,11 +212,16 @@ template <typename Visit> void IniDocument::forEachEntry(const Section& section,
         const qsizetype end = contentEndOf(data, pos, size);
         const qsizetype next = nextLineOf(data, end, size);
         const qsizetype first = skipBlanks(data, pos, end);
-        if (first < end && data[first] != ';') {
+        // A "[" line here is a damaged header: no entry either.
+        if (first < end && data[first] != ';' && data[first] != '[') {
             const qsizetype equals = findSingleByte(data, first, end, '=');
             if (equals < end) {
-                const Entry entry{pos, end, trimmed(QByteArrayView(data + first, equals - first)),
-                                  trimmed(QByteArrayView(data + equals + 1, end - equals - 1))};
+                const qsizetype valueBegin = skipBlanks(data, equals + 1, end);
+                qsizetype valueEnd = end;
+                while (valueEnd > valueBegin && Blanks::isBlankByte(data[valueEnd - 1]))
+                    --valueEnd;
+                const Entry entry{valueBegin, valueEnd, trimmed(QByteArrayView(data + first, equals - first)),
+                                  QByteArrayView(data + valueBegin, valueEnd - valueBegin)};
                 if (!visit(entry))
                     return;
             }
@@ -230,7 +236,8 @@ QByteArray IniDocument::applied(const std::vector<Write>& writes) const
     {
         qsizetype begin = 0;
         qsizetype end = 0;
-        QByteArray line; // null: the line stays as it is
+        std::optional<QByteArray> bytes; // none: the bytes stay as they are
+        QByteArrayView stored;           // the value the file holds there
     };
     // A section the writes touch: its entries as the file has them, and the lines added to it.
     struct Touched
@@ -240,6 +247,7 @@ QByteArray IniDocument::applied(const std::vector<Write>& writes) const
         QHash<QByteArray, int> fileKeys; // folded key -> index into replacements
         std::vector<Replacement> replacements;
         QHash<QByteArray, int> addedKeys; // folded key -> index into added
+        QList<QByteArray> addedNames;     // each added key as its first write spells it
         QList<QByteArray> added;
     };
 
@@ -256,7 +264,7 @@ QByteArray IniDocument::applied(const std::vector<Write>& writes) const
                     const QByteArray key = foldedName(entry.key);
                     if (!section.fileKeys.contains(key)) {
                         section.fileKeys.insert(key, static_cast<int>(section.replacements.size()));
-                        section.replacements.push_back({entry.lineBegin, entry.contentEnd, {}});
+                        section.replacements.push_back({entry.valueBegin, entry.valueEnd, {}, entry.value});
                     }
                     return true;
                 });
@@ -268,15 +276,17 @@ QByteArray IniDocument::applied(const std::vector<Write>& writes) const
         }
         Touched& section = touched[static_cast<size_t>(at.value())];
         const QByteArray key = foldedName(write.key);
-        const QByteArray line = trimmed(write.key).toByteArray() + '=' + write.value;
         if (const auto fileKey = section.fileKeys.constFind(key); fileKey != section.fileKeys.cend()) {
-            section.replacements[static_cast<size_t>(fileKey.value())].line = line;
+            Replacement& replacement = section.replacements[static_cast<size_t>(fileKey.value())];
+            // The value already there is left as it is, so a write that changes nothing changes no byte.
+            replacement.bytes = write.value == replacement.stored ? std::nullopt : std::optional(write.value);
         } else if (const auto addedKey = section.addedKeys.constFind(key);
                    addedKey != section.addedKeys.cend()) {
-            section.added[addedKey.value()] = line;
+            section.added[addedKey.value()] = section.addedNames[addedKey.value()] + '=' + write.value;
         } else {
             section.addedKeys.insert(key, static_cast<int>(section.added.size()));
-            section.added.append(line);
+            section.addedNames.append(trimmed(write.key).toByteArray());
+            section.added.append(section.addedNames.last() + '=' + write.value);
         }
     }
 
@@ -294,9 +304,9 @@ QByteArray IniDocument::applied(const std::vector<Write>& writes) const
             continue;
         }
         for (const Replacement& replacement : section.replacements) {
-            if (!replacement.line.isNull()) {
+            if (replacement.bytes) {
                 splices.push_back(replacement);
-                growth += replacement.line.size();
+                growth += replacement.bytes->size();
             }
         }
         if (!section.added.isEmpty()) {
@@ -305,7 +315,7 @@ QByteArray IniDocument::applied(const std::vector<Write>& writes) const
             QByteArray lines = point.needsBreak ? kLineEnd : QByteArray();
             for (const QByteArray& line : section.added)
                 lines += line + kLineEnd;
-            splices.push_back({point.at, point.at, lines});
+            splices.push_back({point.at, point.at, lines, {}});
         }
     }
     std::sort(splices.begin(), splices.end(),
@@ -316,7 +326,7 @@ QByteArray IniDocument::applied(const std::vector<Write>& writes) const
     qsizetype copied = 0;
     for (const Replacement& splice : splices) {
         result.append(m_bytes.constData() + copied, splice.begin - copied);
-        result.append(splice.line);
+        result.append(*splice.bytes);
         copied = splice.end;
     }
     result.append(m_bytes.constData() + copied, m_bytes.size() - copied);
@@ -348,9 +358,9 @@ QByteArrayView IniDocument::trimmed(QByteArrayView text)
     // A blank is never the second byte of a double-byte character, so trimming needs no walk.
     qsizetype begin = 0;
     qsizetype end = text.size();
-    while (begin < end && isBlank(text[begin]))
+    while (begin < end && Blanks::isBlankByte(text[begin]))
         ++begin;
-    while (end > begin && isBlank(text[end - 1]))
+    while (end > begin && Blanks::isBlankByte(text[end - 1]))
         --end;
     return text.sliced(begin, end - begin);
 }

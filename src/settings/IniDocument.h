@@ -16,10 +16,11 @@
 // Full-width letters are separate characters of the code page and are not folded: "Ａ" and "ａ"
 // are different names, as they were on the systems the file format comes from.
 //
-// A line is a header when its first non-blank byte is "[" (the name runs to the first "]"), a
-// comment when it is ";", and an entry when it holds "=" (key before the first one, value after
-// it, both without surrounding blanks). Anything else, and every entry before the first header,
-// belongs to no key. Lines end at CR LF, LF or CR.
+// A line is a header when its first non-blank byte is "[" and it holds a "]" (the name runs to the
+// first one), a comment when its first non-blank byte is ";", and an entry when it holds "=" (key
+// before the first one, value after it, both without surrounding blanks). A "[" line without "]"
+// is no header and no entry: the lines after it stay in the section above. Anything else, and
+// every entry before the first header, belongs to no key. Lines end at CR LF, LF or CR.
 class IniDocument
 {
 public:
@@ -37,8 +38,9 @@ public:
     // surrounding blanks; nullopt when the section or the key is missing.
     std::optional<QByteArrayView> value(QByteArrayView section, QByteArrayView key) const;
 
-    // The file after the writes, one after the other: an existing key is replaced on its line, a
-    // new key goes after the last non-blank line of its section, a new section at the end of the
+    // The file after the writes, one after the other: an existing key keeps its line and the file's
+    // spelling of its name, only its value is replaced (a value already stored changes nothing);
+    // a new key goes after the last non-blank line of its section, a new section at the end of the
     // file. Every other byte stays as it was; new lines end in CR LF.
     QByteArray applied(const std::vector<Write>& writes) const;
 
@@ -64,10 +66,10 @@ private:
     };
     struct Entry
     {
-        qsizetype lineBegin = 0;
-        qsizetype contentEnd = 0; // before the line end
-        QByteArrayView key;       // trimmed
-        QByteArrayView value;     // trimmed
+        qsizetype valueBegin = 0; // where the trimmed value lies in the file
+        qsizetype valueEnd = 0;
+        QByteArrayView key;   // trimmed
+        QByteArrayView value; // trimmed
     };
 
     // The first section of that (folded) name, or -1.

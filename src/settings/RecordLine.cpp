@@ -41,22 +41,22 @@ QString recordKey(int course, QLatin1StringView suffix)
 
 QString score30Section(const QString& user)
 {
-    return QStringLiteral("SCORE30:") + user;
+    return SettingNames::kScore30Prefix + user;
 }
 
 QString score60Section(const QString& user)
 {
-    return QStringLiteral("SCORE60:") + user;
+    return SettingNames::kScore60Prefix + user;
 }
 
 QString tango30Section(const QString& user)
 {
-    return QStringLiteral("TANGO30:") + user;
+    return SettingNames::kTango30Prefix + user;
 }
 
 QString tango60Section(const QString& user)
 {
-    return QStringLiteral("TANGO60:") + user;
+    return SettingNames::kTango60Prefix + user;
 }
 
 int16_t recordNumber(const QString& text)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "settings/SettingNames.h"
+
 #include <QLatin1StringView>
 #include <QString>
 
@@ -12,8 +14,8 @@ namespace RecordLine {
 // What registration writes for a course without a result yet.
 inline constexpr QLatin1StringView kSeedRecordLine{"0,0,0,00/00/00,00:00:00"};
 
-inline constexpr QLatin1StringView kPositionKeySuffix{"REC"};
-inline constexpr QLatin1StringView kWordKeySuffix{"TAN"};
+inline constexpr QLatin1StringView kPositionKeySuffix = SettingNames::kPositionKeySuffix;
+inline constexpr QLatin1StringView kWordKeySuffix = SettingNames::kWordKeySuffix;
 
 struct Fields
 {

@@ -1,8 +1,10 @@
 #include "settings/SettingsStore.h"
 
+#include "settings/Blanks.h"
 #include "settings/Cp932.h"
 #include "settings/DurableFile.h"
 #include "settings/IniDocument.h"
+#include "settings/SettingNames.h"
 
 #include <limits>
 #include <vector>
@@ -48,7 +50,7 @@ bool breaksStructure(const SettingWrite& write)
     if (write.section.contains(u']') || write.key.contains(u'='))
         return true;
     for (const QChar c : write.key) {
-        if (c != u' ' && c != u'\t')
+        if (!Blanks::isBlank(c))
             return c == u'[' || c == u';';
     }
     return false;
@@ -64,7 +66,7 @@ DurableFile::ReadResult readFile(const QString& path)
 int32_t userNumber(const QString& text)
 {
     qsizetype i = 0;
-    while (i < text.size() && (text[i] == u' ' || text[i] == u'\t'))
+    while (i < text.size() && Blanks::isBlank(text[i]))
         ++i;
     bool negative = false;
     if (i < text.size() && (text[i] == u'-' || text[i] == u'+')) {
@@ -157,7 +159,11 @@ WriteResult SettingsStore::WriteSettings(const QList<SettingWrite>& writes)
     DurableFile::ReadResult file = readFile(m_path);
     if (file.status != DurableFile::ReadStatus::Ok && file.status != DurableFile::ReadStatus::Missing)
         return WriteResult::Failed;
-    const QByteArray bytes = IniDocument(std::move(file.bytes)).applied(encoded);
+    const bool exists = file.status == DurableFile::ReadStatus::Ok;
+    const QByteArray bytes = IniDocument(file.bytes).applied(encoded);
+    // Values already stored: the file holds what was asked, and is neither replaced nor flushed.
+    if (exists && bytes == file.bytes)
+        return WriteResult::Written;
     // A file past the limit could not be read back; better to keep the one that can.
     if (bytes.size() > kSettingsFileLimit)
         return WriteResult::Failed;
@@ -167,8 +173,8 @@ WriteResult SettingsStore::WriteSettings(const QList<SettingWrite>& writes)
 WriteResult SettingsStore::SeedSettingsFile()
 {
     return WriteSettings({
-        {QStringLiteral("KB_SYSTEM"), QStringLiteral("NOW_USER"), QStringLiteral("NOTHING")},
-        {QStringLiteral("KB_SYSTEM"), QStringLiteral("ENTRY"), QStringLiteral("0")},
-        {QStringLiteral("ENTRY_NAME"), QStringLiteral("NAME"), QString()},
+        {SettingNames::kSystemSection, SettingNames::kNowUser, QStringLiteral("NOTHING")},
+        {SettingNames::kSystemSection, SettingNames::kEntry, QStringLiteral("0")},
+        {SettingNames::kEntryNameSection, SettingNames::kName, QString()},
     });
 }

@@ -75,7 +75,8 @@ public:
     // Callers do not look at the result (a failed write goes unnoticed by the user); tests do.
     WriteResult WriteSetting(const QString& section, const QString& key, const QString& value);
     // Several writes applied in order as one all-or-nothing replacement of the file; the
-    // resulting file is the same as after the single writes one by one.
+    // resulting file is the same as after the single writes one by one. Writes that leave every
+    // byte as it was do not touch the file.
     WriteResult WriteSettings(const QList<SettingWrite>& writes);
 
     // The system section of a new file; only called when no file exists.

@@ -4,8 +4,7 @@
 #include "app/AppState.h"
 #include "app/BusyCursor.h"
 #include "app/MessageBoxes.h"
-
-#include <algorithm>
+#include "settings/Blanks.h"
 
 namespace {
 
@@ -42,7 +41,7 @@ RegistrationOutcome Registration::Register(const QString& typedText)
     }
     // Only blanks would register a section with an empty name and an empty line in the list,
     // a user nobody can sign in as: treated like an empty box.
-    if (std::all_of(typedText.cbegin(), typedText.cend(), [](QChar c) { return c == u' '; })) {
+    if (Blanks::withoutBlanks(typedText).isEmpty()) {
         boxes.warning(QStringLiteral("入力してください"), kTitle);
         return RegistrationOutcome::StayOpen;
     }
@@ -54,7 +53,7 @@ RegistrationOutcome Registration::Register(const QString& typedText)
         boxes.warning(QStringLiteral("名前に使えない文字が含まれています"), kTitle);
         return RegistrationOutcome::StayOpen;
     case NameCheck::ForbiddenCharacter:
-        boxes.warning(QStringLiteral("名前に「]」やタブなどの制御文字は使えません"), kTitle);
+        boxes.warning(QStringLiteral("名前に「]」や制御文字は使えません"), kTitle);
         return RegistrationOutcome::StayOpen;
     }
 

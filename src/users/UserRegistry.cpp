@@ -5,13 +5,11 @@
 #include "settings/Cp932.h"
 #include "settings/DurableFile.h"
 #include "settings/RecordLine.h"
+#include "settings/SettingNames.h"
 
 #include <QFile>
 
 namespace {
-
-const QString kTotalHit = QStringLiteral("TOTAL_HIT");
-const QString kTotalUse = QStringLiteral("TOTAL_USE");
 
 // The list file holds a few bytes per name; a file this large is not a list of names.
 constexpr qsizetype kUserListLimit = 64 * 1024 * 1024;
@@ -49,9 +47,9 @@ RegistrationCheck UserRegistry::CheckRegistration(const QString& name)
     m_state.CurrentUser = name.left(kNameLimit);
     const SettingsSnapshot settings = m_settings.snapshot();
     RegistrationCheck check;
-    check.totalHit = settings.ReadUserNumber(m_state.CurrentUser, kTotalHit);
+    check.totalHit = settings.ReadUserNumber(m_state.CurrentUser, SettingNames::kTotalHit);
     check.registered = check.totalHit != -1;
-    check.totalUse = settings.ReadUserNumber(m_state.CurrentUser, kTotalUse);
+    check.totalUse = settings.ReadUserNumber(m_state.CurrentUser, SettingNames::kTotalUse);
     return check;
 }
 
@@ -59,8 +57,8 @@ WriteResult UserRegistry::SeedUserRecords()
 {
     const QString& user = m_state.CurrentUser;
     const QString seed(RecordLine::kSeedRecordLine);
-    QList<SettingWrite> writes{{user, kTotalHit, QStringLiteral("0")},
-                               {user, kTotalUse, QStringLiteral("0")}};
+    QList<SettingWrite> writes{{user, SettingNames::kTotalHit, QStringLiteral("0")},
+                               {user, SettingNames::kTotalUse, QStringLiteral("0")}};
     writes.reserve(36);
     const auto seedSection = [&](const QString& section, int courses, QLatin1StringView suffix) {
         for (int course = 0; course < courses; ++course)
@@ -109,8 +107,8 @@ QStringList UserRegistry::ReadUserNames() const
 void UserRegistry::LoadTotals()
 {
     const SettingsSnapshot settings = m_settings.snapshot();
-    m_state.TotalHits = settings.ReadUserNumber(m_state.CurrentUser, kTotalHit);
-    m_state.TotalUses = settings.ReadUserNumber(m_state.CurrentUser, kTotalUse);
+    m_state.TotalHits = settings.ReadUserNumber(m_state.CurrentUser, SettingNames::kTotalHit);
+    m_state.TotalUses = settings.ReadUserNumber(m_state.CurrentUser, SettingNames::kTotalUse);
 }
 
 void UserRegistry::LoadTotals(const RegistrationCheck& check)

@@ -10,37 +10,33 @@ namespace {
 
 const PracticeWindowLayout& tmain2Layout()
 {
-    static const PracticeWindowLayout layout = [] {
-        PracticeWindowLayout word{};
-        word.objectName = QStringLiteral("Tmain2");
-        word.caption = QStringLiteral("単語練習");
-        word.outerSize = QSize(492, 340);
-        word.drill = Drill::Word;
-        word.keyOrigin = KeyboardPanel::kWordKeys;
-        word.fingerOrigin = KeyboardPanel::kWordFingers;
-        word.label11 = QRect(0, 8, 81, 17);
-        word.label12 = QRect(80, 8, 257, 17);
-        word.label9 = QRect(0, 24, 81, 17);
-        word.label7 = QRect(80, 24, 129, 17);
-        word.label10 = QRect(0, 40, 81, 17);
-        word.label8 = QRect(80, 40, 129, 17);
-        word.label6 = QRect(48, 8, 73, 17);
-        word.label2 = QRect(344, 16, 57, 17);
-        word.label4 = QRect(408, 16, 81, 17);
-        word.label3 = QRect(344, 32, 57, 17);
-        word.label5 = QRect(408, 32, 81, 17);
-        word.command1 = QRect(424, 304, 49, 25);
-        return word;
-    }();
+    static const PracticeWindowLayout layout{
+        .objectName = QStringLiteral("Tmain2"),
+        .caption = QStringLiteral("単語練習"),
+        .outerSize = QSize(492, 340),
+        .drill = Drill::Word,
+        .keyOrigin = KeyboardPanel::kWordKeys,
+        .fingerOrigin = KeyboardPanel::kWordFingers,
+        .label11 = QRect(0, 8, 81, 17),
+        .label12 = QRect(80, 8, 257, 17),
+        .label9 = QRect(0, 24, 81, 17),
+        .label7 = QRect(80, 24, 129, 17),
+        .label10 = QRect(0, 40, 81, 17),
+        .label8 = QRect(80, 40, 129, 17),
+        .label6 = QRect(48, 8, 73, 17),
+        .label2 = QRect(344, 16, 57, 17),
+        .label4 = QRect(408, 16, 81, 17),
+        .label3 = QRect(344, 32, 57, 17),
+        .label5 = QRect(408, 32, 81, 17),
+        .command1 = QRect(424, 304, 49, 25),
+    };
     return layout;
 }
 
 } // namespace
 
-Tmain2::Tmain2(AppServices& services, QWidget* parent) : Tmain2(services, MonotonicClock(), parent) {}
-
-Tmain2::Tmain2(AppServices& services, MonotonicClock monotonic, QWidget* parent)
-    : PracticeWindowFor<WordView>(services, tmain2Layout(), std::move(monotonic), parent),
+Tmain2::Tmain2(AppServices& services, QWidget* parent)
+    : PracticeWindowFor<WordView>(services, tmain2Layout(), parent),
       m_engine(services.state, *this, keyboard(), m_random)
 {
     // The same place across, the same width, the same fixed-pitch font and centred text, blanks

@@ -13,8 +13,6 @@ class Tmain2 final : public PracticeWindowFor<WordView>
 
 public:
     explicit Tmain2(AppServices& services, QWidget* parent = nullptr);
-    // With the monotonic clock of a test or benchmark driving the seconds.
-    Tmain2(AppServices& services, MonotonicClock monotonic, QWidget* parent = nullptr);
     ~Tmain2() override;
 
     void showWord(const QString& word) override;

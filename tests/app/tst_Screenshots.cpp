@@ -63,9 +63,6 @@ struct SampleUser
 // and the services every window is given, with doubles for the boxes and the navigation.
 struct Gallery : ServicesFixture
 {
-    // Time stands still in the practice windows, so no tick ends a run while it is pictured.
-    int64_t monotonicMs = 0;
-
     // Registers the users as the registration dialog does, then stores their results; the last
     // one stays signed in with the totals that sign-in loads.
     void registerUsers(const QList<SampleUser>& users)
@@ -87,11 +84,6 @@ struct Gallery : ServicesFixture
             settings.WriteSettings(writes);
         }
         registry.LoadTotals();
-    }
-
-    PracticeWindow::MonotonicClock monotonic()
-    {
-        return [this] { return monotonicMs; };
     }
 };
 
@@ -265,8 +257,8 @@ QList<Shot> shots()
              g.state.FirstKey = 26; // the home row
              g.state.LastKey = 37;
              g.state.CourseNo = 0;
-             g.state.TimeMode = static_cast<int16_t>(TimeModeValue::Seconds30);
-             return new Tmain(g.services, g.monotonic());
+             g.state.TimeMode = TimeModeValue::Seconds30;
+             return new Tmain(g.services);
          },
          typePositionRun},
         {QStringLiteral("Ttango"),
@@ -285,8 +277,8 @@ QList<Shot> shots()
              g.state.FirstKey = 0;
              g.state.LastKey = load.lastIndex;
              g.state.CourseNo = kCList;
-             g.state.TimeMode = static_cast<int16_t>(TimeModeValue::Seconds30);
-             return new Tmain2(g.services, g.monotonic());
+             g.state.TimeMode = TimeModeValue::Seconds30;
+             return new Tmain2(g.services);
          },
          typeWordRun},
         {QStringLiteral("Tsmode"),

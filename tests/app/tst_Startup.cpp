@@ -1,7 +1,7 @@
 #include "app/AppState.h"
 #include "app/Startup.h"
 #include "settings/SettingsStore.h"
-#include "support/TestSupport.h"
+#include "support/CoreSupport.h"
 
 #include <QDateTime>
 #include <QFile>

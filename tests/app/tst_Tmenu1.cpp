@@ -112,7 +112,7 @@ void tst_Tmenu1::clicksGoOn()
     QFETCH(WindowId, next);
     QPointer<Tmenu1> menu = openMenu();
     // The menu must already be closed when the next window is asked for.
-    m_f.navigator.watched = menu;
+    TestSupport::watchAtShow(m_f.navigator, menu);
 
     QTest::mouseClick(menu->findChild<QPushButton*>(QStringLiteral("Command1(%1)").arg(index)),
                       Qt::LeftButton);

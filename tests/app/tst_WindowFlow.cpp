@@ -48,12 +48,12 @@ void tst_WindowFlow::openWindowIsBroughtToTheFront()
 {
     WindowFlow flow;
     int made = 0;
-    flow.registerWindow(WindowId::ScoreTable, [&made] {
+    flow.registerWindow(WindowId::ScoreSelection, [&made] {
         ++made;
         return new QWidget;
     });
-    flow.show(WindowId::ScoreTable);
-    flow.show(WindowId::ScoreTable);
+    flow.show(WindowId::ScoreSelection);
+    flow.show(WindowId::ScoreSelection);
     QCOMPARE(made, 1);
     QCOMPARE(QApplication::topLevelWidgets().size(), 1);
 }

@@ -6,6 +6,7 @@
 #include "users/UserSel.h"
 #include "word/Ttango.h"
 #include "support/ServicesFixture.h"
+#include "support/TestSupport.h"
 
 #include <QTest>
 #include <QWindow>

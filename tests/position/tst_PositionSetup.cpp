@@ -1,6 +1,6 @@
 #include "app/AppState.h"
 #include "position/PositionSetup.h"
-#include "support/TestSupport.h"
+#include "support/CoreSupport.h"
 
 #include <QTest>
 
@@ -72,11 +72,11 @@ void tst_PositionSetup::timeModeText()
     QFETCH(int, mode);
 
     AppState state;
-    state.TimeMode = static_cast<int16_t>(previousMode);
+    state.TimeMode = static_cast<TimeModeValue>(previousMode);
     FakeMessageBoxes boxes;
     PositionSetup setup(state, boxes);
     QCOMPARE(setup.ConfirmPositionSetup(QStringLiteral("最上段"), text), SetupOutcome::Confirmed);
-    QCOMPARE(state.TimeMode, mode);
+    QCOMPARE(state.TimeMode, static_cast<TimeModeValue>(mode));
 }
 
 void tst_PositionSetup::noGroupWarnsAndChangesNothing_data()
@@ -94,7 +94,7 @@ void tst_PositionSetup::noGroupWarnsAndChangesNothing()
     state.FirstKey = 14;
     state.LastKey = 25;
     state.CourseNo = 1;
-    state.TimeMode = 1;
+    state.TimeMode = TimeModeValue::Minute;
     FakeMessageBoxes boxes;
     PositionSetup setup(state, boxes);
     QCOMPARE(setup.ConfirmPositionSetup(group, QStringLiteral("無制限")), SetupOutcome::NoGroupChosen);
@@ -108,7 +108,7 @@ void tst_PositionSetup::noGroupWarnsAndChangesNothing()
     QCOMPARE(state.FirstKey, 14);
     QCOMPARE(state.LastKey, 25);
     QCOMPARE(state.CourseNo, 1);
-    QCOMPARE(state.TimeMode, 1);
+    QCOMPARE(state.TimeMode, TimeModeValue::Minute);
 }
 
 QTEST_GUILESS_MAIN(tst_PositionSetup)

@@ -46,12 +46,12 @@ struct Fixture : ServicesFixture
         state.FirstKey = 26; // home row
         state.LastKey = 37;
         state.CourseNo = 0;
-        state.TimeMode = 0;
+        state.TimeMode = TimeModeValue::Seconds30;
     }
 
     Tmain* open()
     {
-        window = new Tmain(services, [this] { return nowMs; });
+        window = new Tmain(services);
         return window;
     }
 
@@ -76,13 +76,12 @@ struct Fixture : ServicesFixture
     // The second tick n of the run, as the timer would bring it.
     void tick(int n)
     {
-        nowMs = n * 1000;
+        monotonic.ms = n * 1000;
         window->onTimer1();
     }
 
     QString settingsFile() const { return QString::fromLatin1(TestSupport::readFile(state.SettingsPath)); }
 
-    int64_t nowMs = 0;
     QPointer<Tmain> window;
 
     ~Fixture() { delete window.data(); }
@@ -279,7 +278,7 @@ void tst_Tmain::exitEndsTheRun()
     QFETCH(int, timeMode);
 
     Fixture f;
-    f.state.TimeMode = static_cast<int16_t>(timeMode);
+    f.state.TimeMode = static_cast<TimeModeValue>(timeMode);
     f.state.TotalHits = 1234;
     f.state.TotalUses = 9;
     Tmain* w = f.openShown();
@@ -322,7 +321,7 @@ void tst_Tmain::exitEndsTheRun()
 void tst_Tmain::unlimitedRunHasNoTimer()
 {
     Fixture f;
-    f.state.TimeMode = 2;
+    f.state.TimeMode = TimeModeValue::Unlimited;
     Tmain* w = f.openShown();
     QVERIFY(!w->isTimerRunning());
     QVERIFY(!w->findChild<QTimer*>(QStringLiteral("Timer1"))->isActive());
@@ -372,7 +371,7 @@ void tst_Tmain::wholeTimedRun()
         QVERIFY(targets[i] != targets[i - 1]);
 
     if (endedByKey) {
-        f.nowMs = 31000; // the timer has not fired yet
+        f.monotonic.ms = 31000; // the timer has not fired yet
         f.type(f.target());
     } else {
         f.tick(31);
@@ -400,7 +399,7 @@ void tst_Tmain::wholeTimedRun()
     QCOMPARE(f.navigator.shownWindows, QList<WindowId>{WindowId::PositionSetup});
     QVERIFY(!w->isVisible());
     // Time goes on, but the ended run neither ticks nor judges.
-    f.nowMs = 40000;
+    f.monotonic.ms = 40000;
     if (f.window)
         f.window->onTimer1();
     QCOMPARE(f.boxes.shown.size(), 2);

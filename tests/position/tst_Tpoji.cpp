@@ -34,7 +34,7 @@ private Q_SLOTS:
 void tst_Tpoji::opensWithNothingChosen()
 {
     Fixture f;
-    f.state.TimeMode = 2; // chosen by an earlier dialog: not shown again
+    f.state.TimeMode = TimeModeValue::Unlimited; // chosen by an earlier dialog: not shown again
     QPointer<Tpoji> dialog = TestSupport::openShown(new Tpoji(f.services));
     auto* list = dialog->findChild<QListWidget*>(QStringLiteral("List1"));
     auto* combo = dialog->findChild<QComboBox*>(QStringLiteral("Combo1"));
@@ -106,7 +106,7 @@ void tst_Tpoji::keyboardAloneChoosesAndConfirms()
     QCOMPARE(f.state.FirstKey, 1);
     QCOMPARE(f.state.LastKey, 13);
     QCOMPARE(f.state.CourseNo, 4);
-    QCOMPARE(f.state.TimeMode, 2);
+    QCOMPARE(f.state.TimeMode, TimeModeValue::Unlimited);
     QVERIFY(f.boxes.shown.isEmpty());
     QTRY_VERIFY(dialog.isNull());
 }
@@ -148,7 +148,7 @@ void tst_Tpoji::doubleClickConfirms()
     QCOMPARE(f.state.FirstKey, 26);
     QCOMPARE(f.state.LastKey, 47);
     QCOMPARE(f.state.CourseNo, 6);
-    QCOMPARE(f.state.TimeMode, 1);
+    QCOMPARE(f.state.TimeMode, TimeModeValue::Minute);
     QTRY_VERIFY(dialog.isNull());
 }
 
@@ -180,7 +180,7 @@ void tst_Tpoji::escapeCancels()
     f.state.FirstKey = 14;
     f.state.LastKey = 25;
     f.state.CourseNo = 1;
-    f.state.TimeMode = 1;
+    f.state.TimeMode = TimeModeValue::Minute;
     QPointer<Tpoji> dialog = TestSupport::openShown(new Tpoji(f.services));
     auto* list = dialog->findChild<QListWidget*>(QStringLiteral("List1"));
     list->setCurrentRow(3); // a group chosen before the user changed their mind
@@ -191,7 +191,7 @@ void tst_Tpoji::escapeCancels()
     QCOMPARE(f.state.FirstKey, 14);
     QCOMPARE(f.state.LastKey, 25);
     QCOMPARE(f.state.CourseNo, 1);
-    QCOMPARE(f.state.TimeMode, 1);
+    QCOMPARE(f.state.TimeMode, TimeModeValue::Minute);
     QVERIFY(f.boxes.shown.isEmpty());
     QTRY_VERIFY(dialog.isNull());
 }

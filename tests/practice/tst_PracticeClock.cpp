@@ -3,7 +3,7 @@
 #include "app/AppState.h"
 #include "settings/SettingsStore.h"
 #include "support/ServicesFixture.h"
-#include "support/TestSupport.h"
+#include "support/CoreSupport.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -30,12 +30,12 @@ struct RunFixture
           clock(drill, state, settings, boxes, host, now)
     {
         state.CurrentUser = kUser;
-        state.TimeMode = timeMode;
+        state.TimeMode = static_cast<TimeModeValue>(timeMode);
         state.CourseNo = course;
         const DrillProfile& profile = profileOf(drill);
         QList<SettingWrite> seed{{kUser, QStringLiteral("TOTAL_HIT"), QStringLiteral("0")},
                                  {kUser, QStringLiteral("TOTAL_USE"), QStringLiteral("0")}};
-        for (int mode = 0; mode < 2; ++mode)
+        for (const TimeModeValue mode : {TimeModeValue::Seconds30, TimeModeValue::Minute})
             for (int c = 0; c < profile.courseCount; ++c)
                 seed.append({profile.recordSection(mode, kUser), profile.recordKey(c), kSeed});
         settings.WriteSettings(seed);

@@ -157,10 +157,17 @@ QChar nextWordCharacter(const QWidget* run)
 
 } // namespace
 
-// The program as the application puts it together, in a program folder of its own: the shipped
-// word lists, pictures and help copied in; the settings and user list files are the test's.
-struct Program
+struct ProgramFlow
 {
+    WindowFlow flow;
+};
+
+// The program as the application puts it together, in a program folder of its own: the shipped
+// word lists, pictures and help copied in; the settings and user list files are the test's. The
+// windows go from one to the next through the program's own flow.
+struct Program : ProgramFlow, ServicesFixture
+{
+    Program() : ServicesFixture(flow) {}
     ~Program()
     {
         // The windows that are still open go before the stores they refer to.
@@ -228,21 +235,12 @@ struct Program
         QTest::keyClick(QApplication::activePopupWidget(), itemKey);
     }
 
-    QString folder() const { return dir.path() + QLatin1Char('/'); }
     QByteArray settingsFile() const
     {
         return TestSupport::readFile(folder() + QStringLiteral("kibarin.ini"));
     }
     QByteArray userList() const { return TestSupport::readFile(folder() + QStringLiteral("kbr.dat")); }
 
-    QTemporaryDir dir;
-    AppState state;
-    SettingsStore settings;
-    FakeMessageBoxes boxes;
-    FakeBusyCursor busy;
-    FixedDateTime clock;
-    WindowFlow flow;
-    AppServices services{state, settings, boxes, busy, flow, clock};
     std::unique_ptr<Ttitle> title;
 };
 
@@ -323,7 +321,7 @@ void tst_Flow::registrationLeadsThroughBothDrills()
     QCOMPARE(p.state.CourseNo, int16_t{0});
     QCOMPARE(p.state.FirstKey, int16_t{26});
     QCOMPARE(p.state.LastKey, int16_t{37});
-    QCOMPARE(p.state.TimeMode, int16_t{0});
+    QCOMPARE(p.state.TimeMode, TimeModeValue::Seconds30);
 
     auto* run = shown<PracticeWindow>(QStringLiteral("Tmain"));
     QVERIFY(run);
@@ -419,12 +417,6 @@ void tst_Flow::signInLeadsToPracticeAndToTheScores()
     p.start();
     QVERIFY2(p.shows({QStringLiteral("Ttitle")}), p.report());
     QCOMPARE(p.settingsFile(), before);
-    // The flow's own window of the timed run, with time that moves only when the test moves it;
-    // the one the program registers reads the system's clock and would take 31 seconds.
-    int64_t nowMs = 0;
-    p.flow.registerWindow(WindowId::PositionRun,
-                          [&] { return new Tmain(p.services, [&nowMs] { return nowMs; }); });
-
     p.choose(Qt::Key_L, Qt::Key_L); // "練習開始(&L)"
     QVERIFY2(p.shows({QStringLiteral("UserSel")}), p.report());
     QCOMPARE(p.state.AfterSignIn, int16_t{1});
@@ -455,12 +447,13 @@ void tst_Flow::signInLeadsToPracticeAndToTheScores()
     QCOMPARE(labelText(run, "Label8"), QStringLiteral("11"));
     for (int hit = 0; hit < 4; ++hit)
         type(labelText(run, "Label1").at(0));
-    // The 30th second does not end a 30-second run; the 31st does.
-    nowMs = 30'000;
+    // The 30th second does not end a 30-second run; the 31st does. Time moves only when the test
+    // moves it.
+    p.monotonic.ms = 30'000;
     run->onTimer1();
     QCOMPARE(shownWindows(), QStringList{QStringLiteral("Tmain")});
     left = run;
-    nowMs = 31'000;
+    p.monotonic.ms = 31'000;
     run->onTimer1();
     QVERIFY2(p.shows({QStringLiteral("Tpoji")}), p.report());
     QVERIFY(Program::gone(left));

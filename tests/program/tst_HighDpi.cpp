@@ -65,7 +65,7 @@ void tst_HighDpi::keyboardShowsTheDoubleSizeTiles()
     f.state.CurrentUser = QStringLiteral("taro");
     f.state.FirstKey = 26;
     f.state.LastKey = 37;
-    std::unique_ptr<Tmain> window(new Tmain(f.services, [] { return int64_t(0); }));
+    std::unique_ptr<Tmain> window(new Tmain(f.services));
     QVERIFY(TestSupport::showActive(*window));
     QTest::qWait(20);
 

@@ -1,7 +1,7 @@
 #include "scores/ScoreTable.h"
 
 #include "settings/SettingsStore.h"
-#include "support/TestSupport.h"
+#include "support/CoreSupport.h"
 
 #include <QStringList>
 #include <QTemporaryDir>

@@ -1,6 +1,6 @@
 #include "settings/SettingsStore.h"
 
-#include "support/TestSupport.h"
+#include "support/CoreSupport.h"
 
 #include <QDir>
 #include <QFile>
@@ -47,6 +47,8 @@ private Q_SLOTS:
     void missingFileGivesDefaults();
     void writeSetting_data();
     void writeSetting();
+    void storedValuesLeaveTheFileUntouched_data();
+    void storedValuesLeaveTheFileUntouched();
     void batchEqualsSingleWrites_data();
     void batchEqualsSingleWrites();
     void seedSettingsFile();
@@ -110,6 +112,12 @@ void tst_SettingsStore::readSetting_data()
         << QByteArray("[s]\r\n ;k=1\r\nk=2\r\n") << u"s"_qs << u"k"_qs << u"2"_qs;
     QTest::newRow("line without equals sign is no entry")
         << QByteArray("[s]\r\nk\r\nk=2\r\n") << u"s"_qs << u"k"_qs << u"2"_qs;
+    QTest::newRow("line without closing bracket is no header")
+        << QByteArray("[a]\r\n[b\r\nk=1\r\n") << u"b"_qs << u"k"_qs << u"def"_qs;
+    QTest::newRow("entries after a line without closing bracket stay in the section above")
+        << QByteArray("[a]\r\n[b\r\nk=1\r\n") << u"a"_qs << u"k"_qs << u"1"_qs;
+    QTest::newRow("line without closing bracket is no entry")
+        << QByteArray("[a]\r\n[b=1\r\n") << u"a"_qs << u"[b"_qs << u"def"_qs;
     QTest::newRow("bracket inside a line is no header")
         << QByteArray("[s]\r\nk=[t]\r\n =[u]\r\nj=1\r\n") << u"s"_qs << u"j"_qs << u"1"_qs;
     QTest::newRow("trail byte bracket at a line start is no header")
@@ -188,7 +196,21 @@ void tst_SettingsStore::writeSetting_data()
     QTest::newRow("replaces in place, keeps its line end")
         << true << QByteArray("; mine\r\n[s]\r\na=1\nk=old\nb=2\r\n\r\n[t]\r\nk=3\r\n")
         << Writes{w(u"S"_qs, u"K"_qs, u"new"_qs)}
-        << QByteArray("; mine\r\n[s]\r\na=1\nK=new\nb=2\r\n\r\n[t]\r\nk=3\r\n");
+        << QByteArray("; mine\r\n[s]\r\na=1\nk=new\nb=2\r\n\r\n[t]\r\nk=3\r\n");
+    QTest::newRow("replaces only the value, the key as the file spells it")
+        << true << QByteArray("[abcd]\r\n  Total_Hit = 5 \r\n")
+        << Writes{w(u"abcd"_qs, u"TOTAL_HIT"_qs, u"6"_qs)} << QByteArray("[abcd]\r\n  Total_Hit = 6 \r\n");
+    QTest::newRow("an empty value replaced")
+        << true << QByteArray("[s]\r\nk=\r\n") << Writes{w(u"s"_qs, u"k"_qs, u"1"_qs)}
+        << QByteArray("[s]\r\nk=1\r\n");
+    QTest::newRow("a value emptied") << true << QByteArray("[s]\r\nk=1\r\n")
+                                     << Writes{w(u"s"_qs, u"k"_qs, QString())} << QByteArray("[s]\r\nk=\r\n");
+    QTest::newRow("a line without closing bracket is no section of that name")
+        << true << QByteArray("[a]\r\nk=1\r\n[b\r\n") << Writes{w(u"b"_qs, u"j"_qs, u"2"_qs)}
+        << QByteArray("[a]\r\nk=1\r\n[b\r\n[b]\r\nj=2\r\n");
+    QTest::newRow("a line without closing bracket stays in the section above")
+        << true << QByteArray("[a]\r\nk=1\r\n[b\r\nj=2\r\n[c]\r\n") << Writes{w(u"a"_qs, u"j"_qs, u"3"_qs)}
+        << QByteArray("[a]\r\nk=1\r\n[b\r\nj=3\r\n[c]\r\n");
     QTest::newRow("new key after the last non-blank line")
         << true << QByteArray("[s]\r\na=1\r\n; note\r\n\r\n  \r\n[t]\r\n")
         << Writes{w(u"s"_qs, u"b"_qs, u"2"_qs)}
@@ -242,7 +264,7 @@ void tst_SettingsStore::writeSetting_data()
         << true << QByteArray()
         << Writes{w(u"s"_qs, u"k"_qs, u"1"_qs), w(u"t"_qs, u"k"_qs, u"x"_qs), w(u"S"_qs, u"K"_qs, u"2"_qs),
                   w(u"s"_qs, u"j"_qs, u"3"_qs)}
-        << QByteArray("[s]\r\nK=2\r\nj=3\r\n[t]\r\nk=x\r\n");
+        << QByteArray("[s]\r\nk=2\r\nj=3\r\n[t]\r\nk=x\r\n");
 }
 
 void tst_SettingsStore::writeSetting()
@@ -260,6 +282,41 @@ void tst_SettingsStore::writeSetting()
     // Every write is seen by the next read.
     const SettingWrite& last = writes.last();
     QCOMPARE(store.ReadSetting(last.section, last.key, u"def"_qs), last.value);
+}
+
+void tst_SettingsStore::storedValuesLeaveTheFileUntouched_data()
+{
+    QTest::addColumn<Writes>("writes");
+    QTest::newRow("the value already there") << Writes{w(u"s"_qs, u"k"_qs, u"1"_qs)};
+    QTest::newRow("names spelled otherwise") << Writes{w(u" S "_qs, u"K"_qs, u"1"_qs)};
+    QTest::newRow("changed and changed back in one batch")
+        << Writes{w(u"s"_qs, u"k"_qs, u"2"_qs), w(u"s"_qs, u"k"_qs, u"1"_qs)};
+    QTest::newRow("several values already there")
+        << Writes{w(u"s"_qs, u"k"_qs, u"1"_qs), w(u"t"_qs, u"j"_qs, QString())};
+}
+
+void tst_SettingsStore::storedValuesLeaveTheFileUntouched()
+{
+    QFETCH(Writes, writes);
+    const QByteArray before("[s]\r\nk=1\r\n[t]\r\nj=\r\n");
+    writeFile(m_path, before);
+    // Read-only, so that a replacement would fail: Written says nothing was replaced.
+    QVERIFY(QFile::setPermissions(m_path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    struct stat was
+    {
+    };
+    QCOMPARE(::stat(QFile::encodeName(m_path).constData(), &was), 0);
+
+    SettingsStore store(m_path);
+    QCOMPARE(store.WriteSettings(writes), WriteResult::Written);
+
+    struct stat now
+    {
+    };
+    QCOMPARE(::stat(QFile::encodeName(m_path).constData(), &now), 0);
+    QCOMPARE(now.st_ino, was.st_ino);
+    QCOMPARE(readFile(m_path), before);
+    QCOMPARE(strayFiles(m_dir->path()), QStringList());
 }
 
 void tst_SettingsStore::batchEqualsSingleWrites_data()

@@ -3,8 +3,9 @@
 #include "app/AppServices.h"
 #include "app/AppState.h"
 #include "practice/DateTimeSource.h"
+#include "practice/MonotonicClock.h"
 #include "settings/SettingsStore.h"
-#include "support/TestSupport.h"
+#include "support/CoreSupport.h"
 
 #include <QDateTime>
 #include <QTemporaryDir>
@@ -22,12 +23,23 @@ public:
     QDateTime moment{QDate(2024, 3, 5), QTime(9, 7, 3)};
 };
 
+// A monotonic clock that moves only when the test sets it.
+class ManualMonotonicClock final : public MonotonicClock
+{
+public:
+    int64_t nowMs() const override { return ms; }
+
+    int64_t ms = 0;
+};
+
 // What a window test gives its window: a fresh state record, a settings store, doubles for the
-// boxes, the cursor and the navigation, a clock standing still, and a temporary folder that
-// becomes the program folder once useFolder() is called.
+// boxes, the cursor and the navigation (or the program's own navigation), clocks standing still,
+// and a temporary folder that becomes the program folder once useFolder() is called.
 struct ServicesFixture
 {
     ServicesFixture() = default;
+    // With the windows shown by the program's navigation rather than recorded by the double.
+    explicit ServicesFixture(Navigator& programNavigator) : services{withNavigator(programNavigator)} {}
     Q_DISABLE_COPY_MOVE(ServicesFixture)
 
     // The temporary folder, ending in '/'.
@@ -43,5 +55,12 @@ struct ServicesFixture
     FakeBusyCursor busy;
     FakeNavigator navigator;
     FixedDateTime clock;
-    AppServices services{state, settings, boxes, busy, navigator, clock};
+    ManualMonotonicClock monotonic;
+    AppServices services{withNavigator(navigator)};
+
+private:
+    AppServices withNavigator(Navigator& shows)
+    {
+        return {state, settings, boxes, busy, shows, clock, monotonic};
+    }
 };

@@ -1,48 +1,10 @@
 #include "support/TestSupport.h"
 
-#include "settings/Cp932.h"
-
 #include <QApplication>
-#include <QFile>
 #include <QLabel>
 #include <QTest>
 
-BoxAnswer FakeMessageBoxes::show(const MessageBoxRequest& request)
-{
-    shown.append(request);
-    if (whileOpen)
-        whileOpen(request);
-    if (request.buttons == BoxButtons::Ok)
-        return BoxAnswer::Ok;
-    return answers.isEmpty() ? request.defaultAnswer : answers.takeFirst();
-}
-
 namespace TestSupport {
-
-QByteArray cp932(const QString& text)
-{
-    return Cp932::encode(text).value();
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return file.readAll();
-}
-
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        file.write(bytes);
-}
-
-QString builtAppDir()
-{
-    return qEnvironmentVariable("KIBARIN_APP_DIR") + QLatin1Char('/');
-}
 
 bool showActive(QWidget& window)
 {
@@ -79,6 +41,13 @@ void deleteAllWindows()
         windows.append(window);
     for (const QPointer<QWidget>& window : std::as_const(windows))
         delete window.data();
+}
+
+void watchAtShow(FakeNavigator& navigator, QWidget* window)
+{
+    navigator.isWatchedOpen = [watched = QPointer<QWidget>(window)] {
+        return watched && watched->isVisible();
+    };
 }
 
 void typeToFocus(Qt::Key key)

@@ -1,7 +1,7 @@
 #include "users/Registration.h"
 
 #include "support/ServicesFixture.h"
-#include "support/TestSupport.h"
+#include "support/CoreSupport.h"
 
 #include <QFile>
 #include <QTest>
@@ -66,12 +66,14 @@ void tst_Registration::refusedNamesWriteNothing_data()
     QTest::addColumn<QString>("warning");
     const QString tooShort = QStringLiteral("４文字以上にしてください");
     const QString notStorable = QStringLiteral("名前に使えない文字が含まれています");
-    const QString forbidden = QStringLiteral("名前に「]」やタブなどの制御文字は使えません");
+    const QString forbidden = QStringLiteral("名前に「]」や制御文字は使えません");
     QTest::newRow("empty") << QString() << QStringLiteral("入力してください");
     QTest::newRow("three letters") << QStringLiteral("abc") << tooShort;
     QTest::newRow("blanks count as typed") << QStringLiteral("ab ") << tooShort;
     QTest::newRow("three blanks are not empty") << QStringLiteral("   ") << tooShort;
     QTest::newRow("four blanks name nobody") << QStringLiteral("    ") << QStringLiteral("入力してください");
+    QTest::newRow("a tab among them is a blank too")
+        << QStringLiteral(" \t  ") << QStringLiteral("入力してください");
     QTest::newRow("full-width counts one each") << QStringLiteral("やまだ") << tooShort;
     // Two code units, one character: still too short rather than refused for its character.
     QTest::newRow("character outside the basic plane counts one")

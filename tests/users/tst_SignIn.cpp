@@ -1,7 +1,7 @@
 #include "users/SignIn.h"
 
 #include "support/ServicesFixture.h"
-#include "support/TestSupport.h"
+#include "support/CoreSupport.h"
 #include "users/UserRegistry.h"
 
 #include <QFile>

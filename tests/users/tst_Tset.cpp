@@ -29,7 +29,7 @@ struct Fixture : ServicesFixture
     {
         QPointer<Tset> dialog = new Tset(services);
         dialog->setAttribute(Qt::WA_DeleteOnClose);
-        navigator.watched = dialog;
+        TestSupport::watchAtShow(navigator, dialog);
         TestSupport::showActive(*dialog);
         return dialog;
     }

@@ -41,7 +41,7 @@ struct Fixture : ServicesFixture
     {
         QPointer<UserSel> dialog = new UserSel(services);
         dialog->setAttribute(Qt::WA_DeleteOnClose);
-        navigator.watched = dialog;
+        TestSupport::watchAtShow(navigator, dialog);
         TestSupport::showActive(*dialog);
         list = dialog->findChild<QListWidget*>(QStringLiteral("List1"));
         return dialog;

@@ -48,10 +48,7 @@ struct Fixture : ServicesFixture
     }
 
     // Shows the window as the flow does and waits until it has the keyboard.
-    QPointer<Tmain2> open()
-    {
-        return TestSupport::openShown(new Tmain2(services, [this] { return now; }));
-    }
+    QPointer<Tmain2> open() { return TestSupport::openShown(new Tmain2(services)); }
 
     QString setting(const QString& section, const QString& key) const
     {
@@ -62,8 +59,6 @@ struct Fixture : ServicesFixture
                                                       "[TANGO30:太郎]\r\n1TAN=0,0,0,00/00/00,00:00:00\r\n"
                                                       "3TAN=2,0,2,24/01/01,10:00:00\r\n"
                                                       "[TANGO60:太郎]\r\n3TAN=0,0,0,00/00/00,00:00:00\r\n");
-
-    int64_t now = 0;
 };
 
 QString shownWord(const QWidget* window)
@@ -171,7 +166,7 @@ void tst_Tmain2::labelsAtLoad()
     QFETCH(bool, timerRuns);
 
     Fixture f;
-    f.state.TimeMode = static_cast<int16_t>(timeMode);
+    f.state.TimeMode = static_cast<TimeModeValue>(timeMode);
     QPointer<Tmain2> window = f.open();
 
     QCOMPARE(window->windowTitle(), QStringLiteral("単語練習"));
@@ -214,7 +209,7 @@ void tst_Tmain2::labelsAtLoad()
 void tst_Tmain2::wholeThirtySecondRun()
 {
     Fixture f;
-    f.state.TimeMode = 0;
+    f.state.TimeMode = TimeModeValue::Seconds30;
     QPointer<Tmain2> window = f.open();
 
     int hits = 0;
@@ -234,20 +229,20 @@ void tst_Tmain2::wholeThirtySecondRun()
         QCOMPARE(labelText(window, "Label13"), QString());
         QCOMPARE(labelText(window, "Label4"), QString::number(hits));
         QCOMPARE(labelText(window, "Label7"), QString::number(100 + hits));
-        f.now = second * 1000;
+        f.monotonic.ms = second * 1000;
         window->onTimer1();
     }
     QCOMPARE(labelText(window, "Label5"), QStringLiteral("1"));
 
     for (int second = 11; second <= 30; ++second) {
-        f.now = second * 1000;
+        f.monotonic.ms = second * 1000;
         window->onTimer1();
     }
     QVERIFY(f.boxes.shown.isEmpty()); // the 30th second is not yet the end
     QVERIFY(f.navigator.shownWindows.isEmpty());
 
     // The 31st second is due when the next key comes: the run ends first and the key is dropped.
-    f.now = 31000;
+    f.monotonic.ms = 31000;
     typeText(window, shownWord(window).left(1));
 
     QCOMPARE(f.boxes.shown.size(), 2);
@@ -285,11 +280,11 @@ void tst_Tmain2::exitEndsTheRunWithoutRecord()
     QFETCH(int, timeMode);
 
     Fixture f;
-    f.state.TimeMode = static_cast<int16_t>(timeMode);
+    f.state.TimeMode = static_cast<TimeModeValue>(timeMode);
     QPointer<Tmain2> window = f.open();
     const QString word = shownWord(window);
     typeText(window, word);
-    f.now = 10000;
+    f.monotonic.ms = 10000;
     window->onTimer1();
     QVERIFY(f.boxes.shown.isEmpty());
 
@@ -313,7 +308,7 @@ void tst_Tmain2::exitEndsTheRunWithoutRecord()
 void tst_Tmain2::typedPartStandsUnderItsCharacters()
 {
     Fixture f;
-    f.state.TimeMode = 2;
+    f.state.TimeMode = TimeModeValue::Unlimited;
     QPointer<Tmain2> window = f.open();
 
     // Words come at random: type on until every word of the list has been checked.
@@ -337,7 +332,7 @@ void tst_Tmain2::keyboardLightsTheNextCharacter()
 {
     // A list of one lower-case word: its letters light their upper-case keys.
     Fixture f(QStringLiteral("dog\r\n"));
-    f.state.TimeMode = 2;
+    f.state.TimeMode = TimeModeValue::Unlimited;
     QPointer<Tmain2> window = f.open();
     const QImage sheet = AssetImages(f.state.AppDir).image(AssetImages::Asset::TileSheet);
     QVERIFY2(!sheet.isNull(), "the shipped pictures come from KIBARIN_SOURCE_DIR");

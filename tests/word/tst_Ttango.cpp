@@ -25,7 +25,7 @@ struct Fixture : ServicesFixture
         state.FirstKey = 14;
         state.LastKey = 25;
         state.CourseNo = 1;
-        state.TimeMode = 1;
+        state.TimeMode = TimeModeValue::Minute;
     }
 
     void verifyStateUnchanged() const
@@ -33,7 +33,7 @@ struct Fixture : ServicesFixture
         QCOMPARE(state.FirstKey, 14);
         QCOMPARE(state.LastKey, 25);
         QCOMPARE(state.CourseNo, 1);
-        QCOMPARE(state.TimeMode, 1);
+        QCOMPARE(state.TimeMode, TimeModeValue::Minute);
         QVERIFY(state.WordList[0].isEmpty());
     }
 };
@@ -63,7 +63,7 @@ private Q_SLOTS:
 void tst_Ttango::opensWithNothingChosen()
 {
     Fixture f;
-    f.state.TimeMode = 2; // chosen by an earlier dialog: not shown again
+    f.state.TimeMode = TimeModeValue::Unlimited; // chosen by an earlier dialog: not shown again
     QPointer<Ttango> dialog = TestSupport::openShown(new Ttango(f.services));
     auto* list = dialog->findChild<QListWidget*>(QStringLiteral("List1"));
     auto* combo = dialog->findChild<QComboBox*>(QStringLiteral("Combo1"));
@@ -128,14 +128,14 @@ void tst_Ttango::keyboardAloneStartsTheRun()
     QCOMPARE(combo->count(), 3); // Enter added nothing to the modes
     QVERIFY(f.navigator.shownWindows.isEmpty());
 
-    f.state.TimeMode = 2;
+    f.state.TimeMode = TimeModeValue::Unlimited;
     typeToFocus(Qt::Key_Return);
     QCOMPARE(f.navigator.shownWindows, QList<WindowId>{WindowId::WordRun});
     QVERIFY(f.boxes.shown.isEmpty());
     QCOMPARE(f.state.CourseNo, 2);
     QCOMPARE(f.state.FirstKey, 0);
     QCOMPARE(f.state.LastKey, 2);
-    QCOMPARE(f.state.TimeMode, 1);
+    QCOMPARE(f.state.TimeMode, TimeModeValue::Minute);
     QCOMPARE(f.state.WordList[1], QStringLiteral("char"));
     QTRY_VERIFY(dialog.isNull());
 }
@@ -158,7 +158,7 @@ void tst_Ttango::keyInComboGoesOnToOkAndStillTypes()
     // A mode text that names no mode keeps the last run's mode.
     typeToFocus(Qt::Key_Space);
     QCOMPARE(f.navigator.shownWindows, QList<WindowId>{WindowId::WordRun});
-    QCOMPARE(f.state.TimeMode, 1);
+    QCOMPARE(f.state.TimeMode, TimeModeValue::Minute);
     QCOMPARE(f.state.CourseNo, 2);
     QTRY_VERIFY(dialog.isNull());
 }
@@ -229,7 +229,7 @@ void tst_Ttango::doubleClickStarts()
     QCOMPARE(f.state.CourseNo, 8);
     QCOMPARE(f.state.FirstKey, 0);
     QCOMPARE(f.state.LastKey, 1);
-    QCOMPARE(f.state.TimeMode, 2);
+    QCOMPARE(f.state.TimeMode, TimeModeValue::Unlimited);
     QCOMPARE(f.state.WordList[1], QStringLiteral("a,b"));
     QTRY_VERIFY(dialog.isNull());
 }

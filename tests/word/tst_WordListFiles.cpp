@@ -1,7 +1,7 @@
 // The nine word lists shipped in data/: their bytes as the word drill reads them.
 #include "practice/KeyboardModel.h"
 
-#include "support/TestSupport.h"
+#include "support/CoreSupport.h"
 
 #include <QByteArrayList>
 #include <QSet>

@@ -1,7 +1,7 @@
 #include "word/WordLists.h"
 
 #include "app/AppState.h"
-#include "support/TestSupport.h"
+#include "support/CoreSupport.h"
 
 #include <QDir>
 #include <QTemporaryDir>

@@ -1,7 +1,7 @@
 #include "word/WordSetup.h"
 
 #include "app/AppState.h"
-#include "support/TestSupport.h"
+#include "support/CoreSupport.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -15,7 +15,7 @@ void setEarlierRun(AppState& state)
     state.FirstKey = 14;
     state.LastKey = 25;
     state.CourseNo = 1;
-    state.TimeMode = 1;
+    state.TimeMode = TimeModeValue::Minute;
     for (int slot = 0; slot < 5; ++slot)
         state.WordList[slot] = QStringLiteral("OLD") + QString::number(slot);
 }
@@ -86,7 +86,7 @@ void tst_WordSetup::listNameLoadsItsFile()
     QCOMPARE(state.CourseNo, course);
     QCOMPARE(state.FirstKey, 0);
     QCOMPARE(state.LastKey, 2);
-    QCOMPARE(state.TimeMode, 2);
+    QCOMPARE(state.TimeMode, TimeModeValue::Unlimited);
     QCOMPARE(state.WordList[0], QStringLiteral("Apple"));
     QCOMPARE(state.WordList[1], QStringLiteral("pear"));
     QCOMPARE(state.WordList[2], QStringLiteral("PLUM"));
@@ -117,11 +117,11 @@ void tst_WordSetup::timeModeText()
     folder.write(QStringLiteral("tc.dat"), QStringLiteral("int\r\n"));
     AppState state;
     state.AppDir = folder.appDir();
-    state.TimeMode = static_cast<int16_t>(previousMode);
+    state.TimeMode = static_cast<TimeModeValue>(previousMode);
     FakeMessageBoxes boxes;
     WordSetup setup(state, boxes);
     QCOMPARE(setup.Start(QStringLiteral("Ｃ言語"), text), WordSetupOutcome::Confirmed);
-    QCOMPARE(state.TimeMode, mode);
+    QCOMPARE(state.TimeMode, static_cast<TimeModeValue>(mode));
 }
 
 void tst_WordSetup::nothingChosenWarns_data()
@@ -152,7 +152,7 @@ void tst_WordSetup::nothingChosenWarns()
     QCOMPARE(state.FirstKey, 14);
     QCOMPARE(state.LastKey, 25);
     QCOMPARE(state.CourseNo, 1);
-    QCOMPARE(state.TimeMode, 1);
+    QCOMPARE(state.TimeMode, TimeModeValue::Minute);
 }
 
 void tst_WordSetup::unusableListStartsNothing_data()
@@ -196,7 +196,7 @@ void tst_WordSetup::unusableListStartsNothing()
     QCOMPARE(state.FirstKey, 3);
     QCOMPARE(state.LastKey, 25);
     QCOMPARE(state.CourseNo, 1);
-    QCOMPARE(state.TimeMode, 1);
+    QCOMPARE(state.TimeMode, TimeModeValue::Minute);
     QCOMPARE(state.WordList[0], QStringLiteral("OLD0"));
 }
 
