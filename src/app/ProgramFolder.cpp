@@ -1,5 +1,7 @@
 #include "app/ProgramFolder.h"
 
+#include "app/Startup.h"
+
 #include <QDir>
 #include <QFileInfo>
 
@@ -13,22 +15,15 @@ bool holdsProgramFiles(const QString& folder)
     return QFileInfo(folder + QStringLiteral("assets")).isDir();
 }
 
-QString withSeparator(const QString& folder)
-{
-    QString result = QDir::fromNativeSeparators(folder);
-    if (!result.endsWith(QLatin1Char('/')))
-        result += QLatin1Char('/');
-    return result;
-}
-
 } // namespace
 
 QString locate(const QString& executableFolder)
 {
-    const QString beside = withSeparator(executableFolder);
+    const QString beside = Startup::folderWithSeparator(executableFolder);
     if (holdsProgramFiles(beside))
         return beside;
-    const QString shared = withSeparator(QDir::cleanPath(beside + QStringLiteral("../share/kibarin")));
+    const QString shared =
+        Startup::folderWithSeparator(QDir::cleanPath(beside + QStringLiteral("../share/kibarin")));
     return holdsProgramFiles(shared) ? shared : beside;
 }
 

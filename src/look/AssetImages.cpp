@@ -42,31 +42,59 @@ QImage readPicture(const QString& path, QSize size, AssetImages::Asset asset)
 
 } // namespace
 
-AssetImages::AssetImages(const QString& appDir)
+AssetImages::AssetImages(const QString& appDir) : m_folder(appDir + QStringLiteral("assets/")) {}
+
+const QImage& AssetImages::picture(Asset asset, bool large) const
 {
-    const QString folder = appDir + QStringLiteral("assets/");
-    for (size_t i = 0; i < kFiles.size(); ++i) {
-        const auto asset = static_cast<Asset>(i);
-        m_images[i] = readPicture(folder + fileName(asset), kFiles[i].size, asset);
-        if (m_images[i].isNull())
-            m_missing.append(fileName(asset));
-        m_largeImages[i] = readPicture(folder + largeFileName(asset), kFiles[i].size * 2, asset);
-        if (m_largeImages[i].isNull())
-            m_missingLarge.append(largeFileName(asset));
-        else
-            m_largeImages[i].setDevicePixelRatio(2);
+    const size_t i = indexOf(asset);
+    Picture& slot = large ? m_largeImages[i] : m_images[i];
+    if (!slot.read) {
+        slot.read = true;
+        if (large) {
+            slot.image = readPicture(m_folder + largeFileName(asset), kFiles[i].size * 2, asset);
+            slot.image.setDevicePixelRatio(2);
+        } else {
+            slot.image = readPicture(m_folder + fileName(asset), kFiles[i].size, asset);
+        }
     }
+    return slot.image;
 }
 
 const QImage& AssetImages::image(Asset asset) const
 {
-    return m_images[indexOf(asset)];
+    return picture(asset, false);
 }
 
 const QImage& AssetImages::image(Asset asset, qreal devicePixelRatio) const
 {
-    const QImage& large = m_largeImages[indexOf(asset)];
-    return devicePixelRatio > 1 && !large.isNull() ? large : image(asset);
+    if (devicePixelRatio > 1) {
+        const QImage& large = picture(asset, true);
+        if (!large.isNull())
+            return large;
+    }
+    return image(asset);
+}
+
+QStringList AssetImages::missingFiles() const
+{
+    QStringList missing;
+    for (size_t i = 0; i < kFiles.size(); ++i) {
+        const auto asset = static_cast<Asset>(i);
+        if (picture(asset, false).isNull())
+            missing.append(fileName(asset));
+    }
+    return missing;
+}
+
+QStringList AssetImages::missingLargeFiles() const
+{
+    QStringList missing;
+    for (size_t i = 0; i < kFiles.size(); ++i) {
+        const auto asset = static_cast<Asset>(i);
+        if (picture(asset, true).isNull())
+            missing.append(largeFileName(asset));
+    }
+    return missing;
 }
 
 QPixmap AssetImages::pixmap(Asset asset, qreal devicePixelRatio) const
@@ -77,7 +105,7 @@ QPixmap AssetImages::pixmap(Asset asset, qreal devicePixelRatio) const
 QIcon AssetImages::windowIcon() const
 {
     QIcon icon(pixmap(Asset::Icon));
-    if (!m_largeImages[indexOf(Asset::Icon)].isNull())
+    if (!picture(Asset::Icon, true).isNull())
         icon.addPixmap(pixmap(Asset::Icon, 2));
     return icon;
 }

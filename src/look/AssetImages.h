@@ -8,12 +8,12 @@
 
 #include <array>
 
-// The program's pictures, read once from AppDir + "assets/" and then shared (QImage copies are
-// cheap). Each picture has a double-size copy "<name>@2x.png" for screens of a device pixel
-// ratio above 1; it carries a device pixel ratio of 2, so it draws at the size of the plain one.
-// A picture that is missing or unreadable stays a null image, which draws nothing, and is named
-// in missingFiles(); windows keep working without it. A missing double-size copy falls back to
-// the plain picture and is named in missingLargeFiles().
+// The program's pictures, each read from AppDir + "assets/" when first asked for and then shared
+// (QImage copies are cheap), so a window reads only the pictures it shows. Each picture has a double-size
+// copy "<name>@2x.png" for screens of a device pixel ratio above 1; it carries a device pixel ratio of 2, so
+// it draws at the size of the plain one. A picture that is missing or unreadable stays a null image, which
+// draws nothing, and is named in missingFiles(); windows keep working without it. A missing double-size copy
+// falls back to the plain picture and is named in missingLargeFiles().
 class AssetImages
 {
 public:
@@ -47,13 +47,20 @@ public:
     static QSize expectedSize(Asset asset);
 
     // File names of the pictures that could not be read, or were not of their size.
-    QStringList missingFiles() const { return m_missing; }
-    bool isComplete() const { return m_missing.isEmpty(); }
-    QStringList missingLargeFiles() const { return m_missingLarge; }
+    QStringList missingFiles() const;
+    bool isComplete() const { return missingFiles().isEmpty(); }
+    QStringList missingLargeFiles() const;
 
 private:
-    std::array<QImage, kAssetCount> m_images;
-    std::array<QImage, kAssetCount> m_largeImages;
-    QStringList m_missing;
-    QStringList m_missingLarge;
+    struct Picture
+    {
+        bool read = false;
+        QImage image;
+    };
+
+    const QImage& picture(Asset asset, bool large) const;
+
+    QString m_folder;
+    mutable std::array<Picture, kAssetCount> m_images;
+    mutable std::array<Picture, kAssetCount> m_largeImages;
 };
