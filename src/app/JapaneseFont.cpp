@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFont>
+#include <QFontInfo>
 
 namespace JapaneseFont {
 
@@ -11,6 +12,15 @@ void install()
     QFont::insertSubstitutions(kProportionalGothic,
                                {QStringLiteral("IPAPGothic"), QStringLiteral("IPA Pゴシック")});
     QApplication::setFont(QFont(kProportionalGothic, 9));
+}
+
+FontCheck check(const QString& requested)
+{
+    const QString shownWith = QFontInfo(QFont(requested)).family();
+    bool found = shownWith.compare(requested, Qt::CaseInsensitive) == 0;
+    for (const QString& substitute : QFont::substitutes(requested))
+        found = found || shownWith.compare(substitute, Qt::CaseInsensitive) == 0;
+    return {requested, shownWith, found};
 }
 
 } // namespace JapaneseFont

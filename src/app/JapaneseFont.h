@@ -14,4 +14,14 @@ inline const QString kProportionalGothic = QStringLiteral("ＭＳ Ｐゴシッ�
 // desktop's usual 9-point proportional gothic the default font of every control.
 void install();
 
+// Which font draws a family the windows ask for: found when it is the family itself or one of the
+// fonts it is mapped to, otherwise whatever the desktop put in its place.
+struct FontCheck
+{
+    QString requested;
+    QString shownWith;
+    bool found = false;
+};
+FontCheck check(const QString& requested);
+
 } // namespace JapaneseFont

@@ -14,6 +14,8 @@ enum class WindowId
     WordSetup,      // Ttango
     WordRun,        // Tmain2
     ScoreSelection, // Tsmode, which opens the score table Tscore over itself
+    WordEditor,     // the registered words' editor
+    Options,        // the program's own options
 };
 
 class Navigator

@@ -161,9 +161,10 @@ void Ttitle::M2_1_Click(int index)
     }
 }
 
-void Ttitle::M3_1_Click(int)
+void Ttitle::M3_1_Click(int index)
 {
-    // "ﾌｧｲﾙｴﾃﾞｨﾄ" and "環境設定" have no action.
+    hide();
+    m_services.navigator.show(index == 0 ? WindowId::WordEditor : WindowId::Options);
 }
 
 void Ttitle::M4_1_Click(int index)

@@ -15,8 +15,8 @@ class QPixmap;
 class Tabout;
 
 // The title window and main menu. Made once per program run; creating it runs the start-up
-// sequence. It is hidden, never closed, while a sign-in, registration, practice or score path is
-// open, and the window at the end of that path shows it again.
+// sequence. It is hidden, never closed, while a sign-in, registration, practice or score path, the
+// word editor or the options are open, and the window at the end of that path shows it again.
 class Ttitle final : public QMainWindow
 {
     Q_OBJECT

@@ -51,7 +51,8 @@ void countMiss(AppState& state, PracticeView& view)
 {
     countOne(state.MissCount);
     view.showMisses(state.MissCount);
-    view.beep();
+    if (state.MissSound)
+        view.beep();
 }
 
 } // namespace RunCounters

@@ -17,7 +17,7 @@ void showAll(PracticeView& view, const AppState& state);
 // A right key: one hit more in the run and in the user's total, both shown.
 void countHit(AppState& state, PracticeView& view);
 
-// A wrong key: one miss more, shown, and a beep.
+// A wrong key: one miss more, shown, and a beep unless the miss sound is off.
 void countMiss(AppState& state, PracticeView& view);
 
 } // namespace RunCounters

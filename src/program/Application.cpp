@@ -4,6 +4,7 @@
 #include "app/ProgramFolder.h"
 #include "app/Ttitle.h"
 #include "look/AssetImages.h"
+#include "options/OptionsStore.h"
 #include "program/ProgramWindows.h"
 
 Application::Application(int& argc, char** argv)
@@ -26,6 +27,8 @@ Application::~Application()
 int Application::run()
 {
     m_title = std::make_unique<Ttitle>(m_services, m_programFolder);
+    // The start-up in the title window has fixed the data folder, where the options are kept.
+    OptionsStore::load(m_state);
     ProgramWindows::attachTitle(m_flow, *m_title);
     m_title->show();
     return m_qt.exec();

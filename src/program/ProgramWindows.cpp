@@ -4,6 +4,7 @@
 #include "app/Tmenu1.h"
 #include "app/Ttitle.h"
 #include "app/WindowFlow.h"
+#include "options/OptionsDialog.h"
 #include "position/Tmain.h"
 #include "position/Tpoji.h"
 #include "scores/Tsmode.h"
@@ -11,6 +12,7 @@
 #include "users/UserSel.h"
 #include "word/Tmain2.h"
 #include "word/Ttango.h"
+#include "word/WordEditor.h"
 
 namespace {
 
@@ -35,6 +37,8 @@ void registerAll(WindowFlow& flow, AppServices& services)
     add<Tmain2>(flow, services, WindowId::WordRun);
     // The score table is made by the selection dialog, which it stays above.
     add<Tsmode>(flow, services, WindowId::ScoreSelection);
+    add<WordEditor>(flow, services, WindowId::WordEditor);
+    add<OptionsDialog>(flow, services, WindowId::Options);
 }
 
 void attachTitle(WindowFlow& flow, Ttitle& title)

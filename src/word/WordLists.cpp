@@ -6,7 +6,10 @@
 #include "settings/Cp932.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QStringList>
+
+#include <limits>
 
 namespace WordLists {
 
@@ -27,12 +30,13 @@ bool onKeyboard(const QString& word)
     return true;
 }
 
-QStringList wordsOf(const QString& text)
+// Items in file order, up to limit of them that pass keep.
+template <class Keep> QStringList itemsOf(const QString& text, qsizetype limit, Keep keep)
 {
     QStringList words;
     const qsizetype end = text.size();
     qsizetype pos = 0;
-    while (pos < end && words.size() < kWordListSlots) {
+    while (pos < end && words.size() < limit) {
         while (pos < end && isBlank(text[pos]))
             ++pos;
         QString item;
@@ -58,13 +62,31 @@ QStringList wordsOf(const QString& text)
                 ++pos;
             ++pos;
         }
-        if (!item.isEmpty() && onKeyboard(item))
+        if (!item.isEmpty() && keep(item))
             words.append(item);
     }
     return words;
 }
 
+QStringList wordsOf(const QString& text)
+{
+    return itemsOf(text, kWordListSlots, onKeyboard);
+}
+
 } // namespace
+
+QString ListFolder(const AppState& state, int listIndex)
+{
+    if (listIndex == kRegisteredList && !state.DataDir.isEmpty() &&
+        QFileInfo::exists(state.DataDir + Table[kRegisteredList].fileName.toString()))
+        return state.DataDir;
+    return state.AppDir;
+}
+
+QStringList ItemsOf(const QString& text)
+{
+    return itemsOf(text, std::numeric_limits<qsizetype>::max(), [](const QString&) { return true; });
+}
 
 WordListLoad LoadWordList(const QString& appDir, int listIndex, AppState& state)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 
 #include <array>
@@ -8,8 +9,8 @@
 
 struct AppState;
 
-// The nine word lists of the word drill: plain code page 932 files in the program folder, read
-// only. A list's index is the word drill's CourseNo.
+// The nine word lists of the word drill: plain code page 932 files in the program folder (the
+// registered list also in the data folder), read only. A list's index is the word drill's CourseNo.
 namespace WordLists {
 
 struct WordListFile
@@ -30,6 +31,14 @@ inline constexpr std::array<WordListFile, 9> Table{{
     {7, u"tvbasic.dat", u"Ｖｉｓｕａｌ ＢＡＳＩＣ"}, // one half-width blank
     {8, u"ttango.dat", u"登録単語"},
 }};
+
+// The one list a user may change; a copy of it in the data folder is read in preference to the
+// program's own.
+inline constexpr int kRegisteredList = 8;
+
+// The folder (ending in '/') that list listIndex is read from: the data folder for the registered
+// list once a copy of it is there, the program folder otherwise.
+QString ListFolder(const AppState& state, int listIndex);
 
 enum class WordListStatus
 {
@@ -53,5 +62,10 @@ struct WordListLoad
 // skipped, and so is every word holding a character that no key types (in upper case), so the
 // drill never asks for a character it cannot light. At most 651 words are kept, the first ones.
 WordListLoad LoadWordList(const QString& appDir, int listIndex, AppState& state);
+
+// The items of a list's text as the loader splits them, blanks and quotes handled as above and
+// empty items skipped, but every item kept: also those holding a character no key types, and
+// beyond the 651 the drill keeps.
+QStringList ItemsOf(const QString& text);
 
 } // namespace WordLists

@@ -31,7 +31,8 @@ WordSetupOutcome WordSetup::Start(const QString& selectedList, const QString& ti
 
     // A drill on no words could ask for nothing: the user is told which file is at fault and may
     // choose another list. Nothing changes, so the last run's choice still stands.
-    const WordLists::WordListLoad load = WordLists::LoadWordList(m_state.AppDir, chosen->index, m_state);
+    const WordLists::WordListLoad load =
+        WordLists::LoadWordList(WordLists::ListFolder(m_state, chosen->index), chosen->index, m_state);
     if (load.status != WordLists::WordListStatus::Loaded) {
         const QString fileName = chosen->fileName.toString();
         const QString problem = load.status == WordLists::WordListStatus::Missing

@@ -14,8 +14,8 @@ enum class WordSetupOutcome
 };
 
 // The word drill setup dialog's decision, apart from its controls: the chosen list is loaded from
-// the program folder into WordList and sets the range of words and the course; the combo's text
-// sets TimeMode.
+// its folder (WordLists::ListFolder) into WordList and sets the range of words and the course; the combo's
+// text sets TimeMode.
 class WordSetup
 {
 public:

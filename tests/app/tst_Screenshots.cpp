@@ -14,6 +14,8 @@
 #include "app/Tabout.h"
 #include "app/Tmenu1.h"
 #include "app/Ttitle.h"
+#include "options/HistoryEraser.h"
+#include "options/OptionsDialog.h"
 #include "position/Tmain.h"
 #include "position/Tpoji.h"
 #include "scores/Tscore.h"
@@ -26,6 +28,7 @@
 #include "users/UserSel.h"
 #include "word/Tmain2.h"
 #include "word/Ttango.h"
+#include "word/WordEditor.h"
 #include "word/WordLists.h"
 
 #include <QApplication>
@@ -85,6 +88,12 @@ struct Gallery : ServicesFixture
         }
         registry.LoadTotals();
     }
+
+    // The options dialog as the program shows it, with a history to erase.
+    struct KeptHistory final : HistoryEraser
+    {
+        EraseResult eraseUser(const QString&) override { return EraseResult::Erased; }
+    } history;
 };
 
 struct Shot
@@ -292,6 +301,24 @@ QList<Shot> shots()
         {QStringLiteral("Tscore_2"), [](Gallery& g) { return scoreTable(g, 2); }, tableOfYamada},
         {QStringLiteral("Tscore_3"), [](Gallery& g) { return scoreTable(g, 3); }, tableOfYamada},
         {QStringLiteral("Tscore_4"), [](Gallery& g) { return scoreTable(g, 4); }, tableOfYamada},
+        {QStringLiteral("WordEditor"),
+         [](Gallery& g) -> QWidget* {
+             g.useFolder();
+             g.state.DataDir = g.folder();
+             auto* editor = new WordEditor(g.services);
+             editor->pasteWords(QStringLiteral("shift\nenter\n"));
+             // A word the keyboard cannot type, marked, and one being typed.
+             editor->apply(editor->words() + QStringList{QStringLiteral("café")},
+                           int(editor->words().size()));
+             editor->findChild<QLineEdit*>(QStringLiteral("WordEntry"))->setText(QStringLiteral("tab"));
+             return editor;
+         }},
+        {QStringLiteral("OptionsDialog"),
+         [](Gallery& g) -> QWidget* {
+             g.registerUsers(sampleUsers());
+             g.state.DataDir = g.folder();
+             return new OptionsDialog(g.services, &g.history);
+         }},
         {QStringLiteral("HelpViewer"),
          [](Gallery& g) -> QWidget* {
              auto index = HelpIndex::load(g.folder() + QStringLiteral("help/KBR.HLP"));
@@ -327,8 +354,11 @@ QImage framedPicture(QWidget* window, QWidget* subject)
     QFont font = painter.font();
     font.setBold(true);
     painter.setFont(font);
+    // The "[*]" of a window that shows unsaved changes is drawn as the window system draws it.
+    QString caption = window->windowTitle();
+    caption.replace(QStringLiteral("[*]"), window->isWindowModified() ? QStringLiteral("*") : QString());
     painter.drawText(QRect(8, 3, client.width() - 8, kCaption - 3), Qt::AlignVCenter | Qt::AlignLeft,
-                     window->windowTitle());
+                     caption);
     painter.drawImage(3, kCaption, client);
     return picture;
 }

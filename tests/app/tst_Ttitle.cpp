@@ -128,8 +128,10 @@ void tst_Ttitle::menuItemsGoOn_data()
     QTest::newRow("成績表示 signs in for the score views")
         << QStringLiteral("M2_1(0)") << 2 << QList<WindowId>{WindowId::UserSelection} << true;
     QTest::newRow("成績印刷 does nothing") << QStringLiteral("M2_1(1)") << 9 << QList<WindowId>{} << false;
-    QTest::newRow("ﾌｧｲﾙｴﾃﾞｨﾄ does nothing") << QStringLiteral("M3_1(0)") << 9 << QList<WindowId>{} << false;
-    QTest::newRow("環境設定 does nothing") << QStringLiteral("M3_1(1)") << 9 << QList<WindowId>{} << false;
+    QTest::newRow("ﾌｧｲﾙｴﾃﾞｨﾄ opens the word editor")
+        << QStringLiteral("M3_1(0)") << 9 << QList<WindowId>{WindowId::WordEditor} << true;
+    QTest::newRow("環境設定 opens the options")
+        << QStringLiteral("M3_1(1)") << 9 << QList<WindowId>{WindowId::Options} << true;
 }
 
 void tst_Ttitle::menuItemsGoOn()

@@ -257,6 +257,7 @@ private Q_SLOTS:
     void cancelLeadsBackToTheTitle_data();
     void cancelLeadsBackToTheTitle();
     void helpAndVersionOpenBesideTheTitle();
+    void optionsMenuEditsWordsAndOptionsAndLeadsBack();
     // Last: it runs the event loop until the program ends it.
     void endClosesEveryWindowAndStopsTheEventLoop();
 
@@ -557,6 +558,42 @@ void tst_Flow::cancelLeadsBackToTheTitle()
     QVERIFY(p.boxes.shown.isEmpty());
     QCOMPARE(p.settingsFile(), before);
     QCOMPARE(p.userList(), QByteArray("abcd\r\n"));
+}
+
+void tst_Flow::optionsMenuEditsWordsAndOptionsAndLeadsBack()
+{
+    Program& p = *m_program;
+    p.start();
+    QVERIFY2(p.shows({QStringLiteral("Ttitle")}), p.report());
+    const QByteArray shipped = TestSupport::readFile(p.folder() + QStringLiteral("ttango.dat"));
+
+    // A word typed into the editor and saved with the keyboard alone; Escape leads back.
+    p.choose(Qt::Key_O, Qt::Key_F);
+    QVERIFY2(p.shows({QStringLiteral("WordEditor")}), p.report());
+    QPointer<QWidget> left = shown(QStringLiteral("WordEditor"));
+    for (QChar character : QStringLiteral("zz,x"))
+        type(character);
+    press(Qt::Key_Return);
+    press(Qt::Key_S, Qt::ControlModifier);
+    press(Qt::Key_Escape);
+    QVERIFY2(p.shows({QStringLiteral("Ttitle")}), p.report());
+    QVERIFY(Program::gone(left));
+    // The program folder is the data folder here: the program's own list is kept aside.
+    QCOMPARE(TestSupport::readFile(p.folder() + QStringLiteral("ttango.dat")), shipped + "\"zz,x\"\r\n");
+    QCOMPARE(TestSupport::readFile(p.folder() + QStringLiteral("ttango.org")), shipped);
+
+    // The miss sound, the option that has the focus, switched off with the space bar.
+    p.choose(Qt::Key_O, Qt::Key_E);
+    QVERIFY2(p.shows({QStringLiteral("OptionsDialog")}), p.report());
+    left = shown(QStringLiteral("OptionsDialog"));
+    press(Qt::Key_Space);
+    QVERIFY(!p.state.MissSound);
+    QVERIFY(p.state.KeepHistory);
+    press(Qt::Key_Escape);
+    QVERIFY2(p.shows({QStringLiteral("Ttitle")}), p.report());
+    QVERIFY(Program::gone(left));
+    QVERIFY(QFile::exists(p.folder() + QStringLiteral("options.ini")));
+    QVERIFY(p.boxes.shown.isEmpty());
 }
 
 void tst_Flow::helpAndVersionOpenBesideTheTitle()

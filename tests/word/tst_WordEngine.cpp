@@ -42,6 +42,8 @@ private Q_SLOTS:
     void lettersMatchInTheWordsCaseSymbolsExactly();
     void typedPartGrowsUnderTheWord();
     void missLeavesTheTarget();
+    void missSoundFollowsTheOption_data();
+    void missSoundFollowsTheOption();
     void lowerCaseWordLightsItsKeys();
     void nextWordIsNeverTheSameIndex();
     void twoWordsAlternateWithTheClockSeededSource();
@@ -187,6 +189,31 @@ void tst_WordEngine::missLeavesTheTarget()
         rig.surface.copies,
         (QList<SurfaceCopy>{{SurfaceCopy::KeyBox, 25, ImageSource::TileSheet, QRect(256, 128, 32, 32)},
                             {SurfaceCopy::FingerBox, 0, ImageSource::ShortFingerLit, QRect(0, 0, 32, 32)}}));
+}
+
+void tst_WordEngine::missSoundFollowsTheOption_data()
+{
+    QTest::addColumn<bool>("missSound");
+    QTest::newRow("sound on beeps") << true;
+    QTest::newRow("sound off is silent") << false;
+}
+
+void tst_WordEngine::missSoundFollowsTheOption()
+{
+    QFETCH(bool, missSound);
+    Rig rig({u"Cat"_s, u"dog"_s});
+    rig.state.MissSound = missSound;
+    rig.startOn(0);
+    rig.view.log.clear();
+
+    rig.type(u"xc"_s);
+
+    // The miss is counted and shown either way; only the sound goes.
+    const QStringList miss = missSound ? QStringList{u"misses 1"_s, u"beep"_s} : QStringList{u"misses 1"_s};
+    QCOMPARE(rig.view.log.mid(0, miss.size()), miss);
+    QCOMPARE(rig.view.count(u"beep"_s), missSound ? 1 : 0);
+    QCOMPARE(rig.state.MissCount, 1);
+    QCOMPARE(rig.state.HitCount, 1);
 }
 
 void tst_WordEngine::lowerCaseWordLightsItsKeys()

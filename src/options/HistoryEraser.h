@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+
+enum class EraseResult
+{
+    Erased,
+    Failed, // nothing or not all of it was erased
+};
+
+// Erases the practice history of one user; the options dialog asks before it calls this.
+class HistoryEraser
+{
+public:
+    virtual ~HistoryEraser() = default;
+    virtual EraseResult eraseUser(const QString& userName) = 0;
+};

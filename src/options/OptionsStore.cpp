@@ -1,0 +1,58 @@
+#include "options/OptionsStore.h"
+
+#include "app/AppState.h"
+
+#include <QFileInfo>
+#include <QSettings>
+
+namespace OptionsStore {
+
+namespace {
+
+const QString kMissSound = QStringLiteral("Practice/MissSound");
+const QString kKeepHistory = QStringLiteral("History/Keep");
+
+bool flag(const QSettings& file, const QString& key, bool fallback)
+{
+    const QString value = file.value(key).toString().trimmed().toLower();
+    if (value == QLatin1String("true"))
+        return true;
+    if (value == QLatin1String("false"))
+        return false;
+    return fallback;
+}
+
+} // namespace
+
+QString path(const QString& dataDir)
+{
+    return dataDir + QStringLiteral("options.ini");
+}
+
+void load(AppState& state)
+{
+    const AppState defaults;
+    state.MissSound = defaults.MissSound;
+    state.KeepHistory = defaults.KeepHistory;
+    const QString file = path(state.DataDir);
+    if (state.DataDir.isEmpty() || !QFileInfo(file).isFile())
+        return;
+    const QSettings options(file, QSettings::IniFormat);
+    if (options.status() != QSettings::NoError)
+        return;
+    state.MissSound = flag(options, kMissSound, defaults.MissSound);
+    state.KeepHistory = flag(options, kKeepHistory, defaults.KeepHistory);
+}
+
+bool save(const AppState& state)
+{
+    if (state.DataDir.isEmpty())
+        return false;
+    QSettings options(path(state.DataDir), QSettings::IniFormat);
+    options.setValue(kMissSound, state.MissSound);
+    options.setValue(kKeepHistory, state.KeepHistory);
+    options.sync();
+    return options.status() == QSettings::NoError;
+}
+
+} // namespace OptionsStore

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+
+struct AppState;
+
+// The program's own options (AppState::MissSound, AppState::KeepHistory), kept in options.ini in
+// the data folder and never in kibarin.ini. Without a readable file every option keeps its
+// default, which is the program's behaviour without options.
+namespace OptionsStore {
+
+QString path(const QString& dataDir);
+
+// Reads the options file of state.DataDir into the state; a missing, unreadable or malformed
+// file, or a value that is neither true nor false, leaves the option at its default.
+void load(AppState& state);
+
+// Writes both options; false when the file could not be written.
+bool save(const AppState& state);
+
+} // namespace OptionsStore

@@ -1,0 +1,282 @@
+#include "word/WordListDocument.h"
+
+#include "practice/KeyboardModel.h"
+#include "settings/Blanks.h"
+#include "settings/Cp932.h"
+#include "settings/DurableFile.h"
+#include "word/WordLists.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
+#include <QRegularExpression>
+#include <QStringDecoder>
+
+namespace WordListDocument {
+
+namespace {
+
+// Far above any list of 651 words, low enough that a wrong file chosen cannot fill the memory.
+constexpr qsizetype kMaxFileBytes = 4 * 1024 * 1024;
+
+bool onKeyboard(QChar character)
+{
+    return KeyboardModel::KeyIndexOf(KeyboardModel::AsciiUpper(character)).has_value();
+}
+
+// A character as the learner can recognise it in a message: the blanks by name.
+QString shownCharacter(QChar character)
+{
+    switch (character.unicode()) {
+    case u' ':
+        return QStringLiteral("空白");
+    case u'\t':
+        return QStringLiteral("タブ");
+    case u'\u3000':
+        return QStringLiteral("全角空白");
+    default:
+        return QString(character);
+    }
+}
+
+// The characters of word that no key types, each once, and where the first one stands.
+void findLacking(WordCheck& result)
+{
+    for (qsizetype i = 0; i < result.word.size(); ++i) {
+        const QChar character = result.word[i];
+        if (onKeyboard(character))
+            continue;
+        if (result.firstLacking < 0)
+            result.firstLacking = i;
+        if (!result.lacking.contains(character))
+            result.lacking.append(character);
+    }
+    if (!result.lacking.isEmpty())
+        result.problem = WordProblem::NotOnKeyboard;
+}
+
+bool sameFolder(const QString& a, const QString& b)
+{
+    const QString canonicalA = QDir(a).canonicalPath();
+    return !canonicalA.isEmpty() && canonicalA == QDir(b).canonicalPath();
+}
+
+} // namespace
+
+QString entryWord(const QString& entry)
+{
+    return Blanks::withoutBlanks(entry);
+}
+
+WordCheck check(const QStringList& words, const QString& entry, qsizetype replacingRow)
+{
+    WordCheck result;
+    result.word = entryWord(entry);
+    if (result.word.isEmpty()) {
+        result.problem = WordProblem::Empty;
+        return result;
+    }
+    findLacking(result);
+    if (result.problem != WordProblem::None)
+        return result;
+    if (replacingRow < 0 && words.size() >= kMaxWords) {
+        result.problem = WordProblem::TooMany;
+        return result;
+    }
+    for (qsizetype row = 0; row < words.size(); ++row) {
+        if (row != replacingRow && words[row] == result.word) {
+            result.problem = WordProblem::Duplicate;
+            result.otherRow = row;
+            break;
+        }
+    }
+    return result;
+}
+
+namespace {
+
+// The row's own problem, before another row is looked at.
+WordCheck checkAlone(const QStringList& words, qsizetype row)
+{
+    WordCheck result;
+    result.word = words[row];
+    if (row >= kMaxWords)
+        result.problem = WordProblem::TooMany;
+    else if (result.word.isEmpty())
+        result.problem = WordProblem::Empty;
+    else
+        findLacking(result);
+    return result;
+}
+
+} // namespace
+
+QList<WordCheck> checkRows(const QStringList& words)
+{
+    // Each word's first two rows: enough to point every copy at another one.
+    QHash<QString, std::pair<qsizetype, qsizetype>> rows;
+    for (qsizetype row = 0; row < words.size(); ++row) {
+        auto found = rows.find(words[row]);
+        if (found == rows.end())
+            rows.insert(words[row], {row, -1});
+        else if (found->second < 0)
+            found->second = row;
+    }
+    QList<WordCheck> checks;
+    checks.reserve(words.size());
+    for (qsizetype row = 0; row < words.size(); ++row) {
+        WordCheck result = checkAlone(words, row);
+        const auto [first, second] = rows.value(words[row]);
+        if (result.problem == WordProblem::None && second >= 0) {
+            result.problem = WordProblem::Duplicate;
+            result.otherRow = row == first ? second : first;
+        }
+        checks.append(result);
+    }
+    return checks;
+}
+
+QString message(const WordCheck& check)
+{
+    switch (check.problem) {
+    case WordProblem::None:
+        return {};
+    case WordProblem::Empty:
+        return QStringLiteral("単語を入力してください");
+    case WordProblem::NotOnKeyboard: {
+        QString characters;
+        for (QChar character : check.lacking)
+            characters += QStringLiteral("「") + shownCharacter(character) + QStringLiteral("」");
+        return characters + QStringLiteral("はキーボードにない文字です");
+    }
+    case WordProblem::TooMany:
+        return QStringLiteral("登録できる単語は %1 語までです").arg(kMaxWords);
+    case WordProblem::Duplicate:
+        return QStringLiteral("「%1」は %2 番目にもあります").arg(check.word).arg(check.otherRow + 1);
+    }
+    return {};
+}
+
+std::optional<std::pair<qsizetype, WordCheck>> firstUnsavable(const QStringList& words)
+{
+    for (qsizetype row = 0; row < words.size(); ++row) {
+        const WordCheck result = checkAlone(words, row);
+        if (result.refused())
+            return std::pair{row, result};
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> fileLine(const QString& word)
+{
+    if (word.isEmpty() || word.contains(u'\r') || word.contains(u'\n'))
+        return std::nullopt;
+    const bool needsQuotes = word.contains(u',') || word.startsWith(u'"') || Blanks::isBlank(word.front()) ||
+                             Blanks::isBlank(word.back());
+    if (!needsQuotes)
+        return word;
+    // A quoted item ends at the next quote, so a quote cannot stand inside one.
+    if (word.contains(u'"'))
+        return std::nullopt;
+    return u'"' + word + u'"';
+}
+
+std::optional<QByteArray> fileBytes(const QStringList& words)
+{
+    QString text;
+    for (const QString& word : words) {
+        const std::optional<QString> line = fileLine(word);
+        if (!line)
+            return std::nullopt;
+        text += *line + QStringLiteral("\r\n");
+    }
+    return Cp932::encode(text);
+}
+
+QStringList entriesOf(const QString& text, ImportFormat format)
+{
+    static const QRegularExpression lineEnd(QStringLiteral("\r\n|\r|\n"));
+    const QStringList items =
+        format == ImportFormat::WordList ? WordLists::ItemsOf(text) : text.split(lineEnd);
+    QStringList entries;
+    for (const QString& item : items) {
+        const QString word = entryWord(item);
+        if (!word.isEmpty())
+            entries.append(word);
+    }
+    return entries;
+}
+
+QString decodeImported(const QByteArray& bytes)
+{
+    QStringDecoder utf8(QStringConverter::Utf8);
+    QString text = utf8(bytes);
+    if (utf8.hasError())
+        return Cp932::decode(bytes);
+    if (text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1);
+    return text;
+}
+
+ImportResult checkImport(const QStringList& words, const QStringList& entries)
+{
+    ImportResult result;
+    QStringList running = words;
+    for (const QString& entry : entries) {
+        const WordCheck checked = check(running, entry);
+        if (checked.refused()) {
+            result.refused.append(checked);
+            continue;
+        }
+        if (checked.problem == WordProblem::Duplicate)
+            ++result.duplicates;
+        running.append(checked.word);
+        result.accepted.append(checked.word);
+    }
+    return result;
+}
+
+FileRead read(const QString& path)
+{
+    const DurableFile::ReadResult file = DurableFile::readAll(path, kMaxFileBytes);
+    switch (file.status) {
+    case DurableFile::ReadStatus::Ok:
+        return {FileStatus::Read, WordLists::ItemsOf(Cp932::decode(file.bytes))};
+    case DurableFile::ReadStatus::Missing:
+        return {FileStatus::Missing, {}};
+    case DurableFile::ReadStatus::TooLarge:
+    case DurableFile::ReadStatus::Unreadable:
+        break;
+    }
+    return {FileStatus::Unreadable, {}};
+}
+
+FileRead readProgramList(const QString& appDir)
+{
+    const QString kept = appDir + kProgramCopyName;
+    return read(QFileInfo::exists(kept) ? kept : appDir + kFileName);
+}
+
+SaveResult save(const QStringList& words, const QString& dataDir, const QString& appDir)
+{
+    // No data folder fixed yet: a relative path would land wherever the program was started from.
+    if (dataDir.isEmpty())
+        return SaveResult::WriteFailed;
+    if (firstUnsavable(words))
+        return SaveResult::NotSavable;
+    const std::optional<QByteArray> bytes = fileBytes(words);
+    if (!bytes)
+        return SaveResult::NotSavable;
+
+    const QString target = dataDir + kFileName;
+    const QString kept = appDir + kProgramCopyName;
+    if (sameFolder(dataDir, appDir) && !QFileInfo::exists(kept) && QFileInfo::exists(target)) {
+        // Without the copy, the program's own list would be gone with this save.
+        const DurableFile::ReadResult own = DurableFile::readAll(target, kMaxFileBytes);
+        if (own.status != DurableFile::ReadStatus::Ok || !DurableFile::replace(kept, own.bytes))
+            return SaveResult::WriteFailed;
+    }
+    return DurableFile::replace(target, *bytes) ? SaveResult::Saved : SaveResult::WriteFailed;
+}
+
+} // namespace WordListDocument

@@ -1,0 +1,295 @@
+#include "options/OptionsDialog.h"
+
+#include "app/JapaneseFont.h"
+#include "options/FolderOpener.h"
+#include "options/HistoryEraser.h"
+#include "options/OptionsStore.h"
+#include "support/ServicesFixture.h"
+#include "support/TestSupport.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class FakeEraser final : public HistoryEraser
+{
+public:
+    EraseResult eraseUser(const QString& userName) override
+    {
+        erased.append(userName);
+        return result;
+    }
+    EraseResult result = EraseResult::Erased;
+    QStringList erased;
+};
+
+class FakeOpener final : public FolderOpener
+{
+public:
+    bool openFolder(const QString& path) override
+    {
+        opened.append(path);
+        return result;
+    }
+    bool result = true;
+    QStringList opened;
+};
+
+struct Fixture : ServicesFixture
+{
+    Fixture()
+    {
+        state.AppDir = folder();
+        state.DataDir = folder();
+    }
+
+    QPointer<OptionsDialog> open(HistoryEraser* withEraser)
+    {
+        return TestSupport::openShown(new OptionsDialog(services, withEraser, &opener));
+    }
+
+    // A button's Alt letter clicks it a moment later.
+    static void alt(QWidget* dialog, Qt::Key letter)
+    {
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : dialog, letter,
+                        Qt::AltModifier);
+        const QList<QPushButton*> buttons = dialog->findChildren<QPushButton*>();
+        QTRY_VERIFY(std::none_of(buttons.begin(), buttons.end(), [](QPushButton* b) { return b->isDown(); }));
+    }
+
+    FakeEraser eraser;
+    FakeOpener opener;
+};
+
+} // namespace
+
+class tst_OptionsDialog : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void cleanup();
+    void showsTheOptionsInUse_data();
+    void showsTheOptionsInUse();
+    void optionChangesApplyAndAreKeptAtOnce();
+    void failedKeepSaysSoAndStillApplies();
+    void eraseAsksForTheSignedInUser_data();
+    void eraseAsksForTheSignedInUser();
+    void eraseNeedsAnEraserAndAUser_data();
+    void eraseNeedsAnEraserAndAUser();
+    void dataFolderOpensInTheFileManager_data();
+    void dataFolderOpensInTheFileManager();
+    void fontCheckTellsWhatDrawsTheText();
+    void closeLeadsBackToTheTitle();
+};
+
+void tst_OptionsDialog::initTestCase()
+{
+    JapaneseFont::install();
+}
+
+void tst_OptionsDialog::cleanup()
+{
+    TestSupport::deleteAllWindows();
+}
+
+void tst_OptionsDialog::showsTheOptionsInUse_data()
+{
+    QTest::addColumn<bool>("missSound");
+    QTest::addColumn<bool>("keepHistory");
+    QTest::addColumn<QString>("chosen");
+    QTest::newRow("defaults") << true << true << QString();
+    QTest::newRow("both off, folder chosen") << false << false << u"/srv/class/"_s;
+}
+
+void tst_OptionsDialog::showsTheOptionsInUse()
+{
+    QFETCH(bool, missSound);
+    QFETCH(bool, keepHistory);
+    QFETCH(QString, chosen);
+    Fixture f;
+    f.state.MissSound = missSound;
+    f.state.KeepHistory = keepHistory;
+    f.state.DataDirChosen = chosen;
+    QPointer<OptionsDialog> dialog = f.open(&f.eraser);
+
+    QCOMPARE(dialog->findChild<QCheckBox*>(u"MissSound"_s)->isChecked(), missSound);
+    QCOMPARE(dialog->findChild<QCheckBox*>(u"KeepHistory"_s)->isChecked(), keepHistory);
+    QCOMPARE(TestSupport::labelText(dialog, "DataDir"), f.folder());
+    auto* chosenLabel = dialog->findChild<QLabel*>(u"DataDirChosen"_s);
+    QCOMPARE(chosenLabel != nullptr, !chosen.isEmpty());
+    if (chosenLabel)
+        QCOMPARE(chosenLabel->text(), u"--data-dir または KIBARIN_DATA_DIR で指定: /srv/class/"_s);
+    QCOMPARE(QApplication::focusWidget(), dialog->findChild<QCheckBox*>(u"MissSound"_s));
+    // Opening writes nothing.
+    QVERIFY(!QFile::exists(OptionsStore::path(f.state.DataDir)));
+}
+
+void tst_OptionsDialog::optionChangesApplyAndAreKeptAtOnce()
+{
+    Fixture f;
+    QPointer<OptionsDialog> dialog = f.open(&f.eraser);
+    auto* missSound = dialog->findChild<QCheckBox*>(u"MissSound"_s);
+    auto* keepHistory = dialog->findChild<QCheckBox*>(u"KeepHistory"_s);
+
+    QTest::keyClick(missSound, Qt::Key_Space);
+    QVERIFY(!f.state.MissSound);
+    AppState kept;
+    kept.DataDir = f.state.DataDir;
+    OptionsStore::load(kept);
+    QVERIFY(!kept.MissSound);
+    QVERIFY(kept.KeepHistory);
+
+    keepHistory->setFocus();
+    QTest::keyClick(keepHistory, Qt::Key_Space);
+    QVERIFY(!f.state.KeepHistory);
+    OptionsStore::load(kept);
+    QVERIFY(!kept.KeepHistory);
+
+    QTest::keyClick(missSound, Qt::Key_Space);
+    QVERIFY(f.state.MissSound);
+    OptionsStore::load(kept);
+    QVERIFY(kept.MissSound);
+    QVERIFY(f.boxes.shown.isEmpty());
+    // Only the options file: the settings file is not the options' place.
+    QCOMPARE(QDir(f.folder()).entryList(QDir::Files), QStringList{u"options.ini"_s});
+}
+
+void tst_OptionsDialog::failedKeepSaysSoAndStillApplies()
+{
+    Fixture f;
+    QVERIFY(QDir(f.folder()).mkdir(u"options.ini"_s)); // a folder where the file should be
+    QPointer<OptionsDialog> dialog = f.open(&f.eraser);
+
+    QTest::keyClick(dialog->findChild<QCheckBox*>(u"MissSound"_s), Qt::Key_Space);
+
+    QVERIFY(!f.state.MissSound);
+    QCOMPARE(f.boxes.shown.size(), 1);
+    QCOMPARE(f.boxes.shown[0].text, u"環境設定を保存できませんでした\r\n"_s + f.folder() +
+                                        u"options.ini\r\nこの設定は、プログラムを終了するまで使われます"_s);
+    QCOMPARE(f.boxes.shown[0].icon, BoxIcon::Warning);
+}
+
+void tst_OptionsDialog::eraseAsksForTheSignedInUser_data()
+{
+    QTest::addColumn<BoxAnswer>("answer");
+    QTest::addColumn<int>("result");
+    QTest::addColumn<QStringList>("erased");
+    QTest::addColumn<QString>("told");
+    QTest::newRow("No erases nothing")
+        << BoxAnswer::No << int(EraseResult::Erased) << QStringList() << QString();
+    QTest::newRow("Yes erases") << BoxAnswer::Yes << int(EraseResult::Erased) << QStringList{u"山田太郎"_s}
+                                << u"練習の記録を消去しました"_s;
+    QTest::newRow("a failure is told") << BoxAnswer::Yes << int(EraseResult::Failed)
+                                       << QStringList{u"山田太郎"_s} << u"練習の記録を消去できませんでした"_s;
+}
+
+void tst_OptionsDialog::eraseAsksForTheSignedInUser()
+{
+    QFETCH(BoxAnswer, answer);
+    QFETCH(int, result);
+    QFETCH(QStringList, erased);
+    QFETCH(QString, told);
+    Fixture f;
+    f.state.CurrentUser = u"山田太郎"_s;
+    f.eraser.result = EraseResult(result);
+    f.boxes.answers = {answer};
+    QPointer<OptionsDialog> dialog = f.open(&f.eraser);
+    QCOMPARE(TestSupport::labelText(dialog, "HistoryUser"), u"ユーザー: 山田太郎"_s);
+
+    Fixture::alt(dialog, Qt::Key_D);
+
+    QCOMPARE(f.eraser.erased, erased);
+    QCOMPARE(f.boxes.shown.size(), told.isEmpty() ? 1 : 2);
+    QCOMPARE(f.boxes.shown[0].text,
+             u"山田太郎 さんの練習の記録をすべて消去しますか？\r\n消去した記録は元に戻せません"_s);
+    QCOMPARE(f.boxes.shown[0].defaultAnswer, BoxAnswer::No);
+    if (!told.isEmpty())
+        QCOMPARE(f.boxes.shown[1].text, told);
+}
+
+void tst_OptionsDialog::eraseNeedsAnEraserAndAUser_data()
+{
+    QTest::addColumn<bool>("withEraser");
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<bool>("enabled");
+    QTest::newRow("no eraser") << false << u"山田太郎"_s << false;
+    QTest::newRow("nobody signed in") << true << QString() << false;
+    QTest::newRow("both") << true << u"山田太郎"_s << true;
+}
+
+void tst_OptionsDialog::eraseNeedsAnEraserAndAUser()
+{
+    QFETCH(bool, withEraser);
+    QFETCH(QString, user);
+    QFETCH(bool, enabled);
+    Fixture f;
+    f.state.CurrentUser = user;
+    QPointer<OptionsDialog> dialog = f.open(withEraser ? &f.eraser : nullptr);
+    QCOMPARE(dialog->findChild<QPushButton*>(u"EraseHistory"_s)->isEnabled(), enabled);
+    dialog->eraseHistory();
+    QCOMPARE(f.boxes.shown.size(), enabled ? 1 : 0);
+}
+
+void tst_OptionsDialog::dataFolderOpensInTheFileManager_data()
+{
+    QTest::addColumn<bool>("opens");
+    QTest::newRow("opened") << true;
+    QTest::newRow("the desktop cannot") << false;
+}
+
+void tst_OptionsDialog::dataFolderOpensInTheFileManager()
+{
+    QFETCH(bool, opens);
+    Fixture f;
+    f.opener.result = opens;
+    QPointer<OptionsDialog> dialog = f.open(nullptr);
+
+    Fixture::alt(dialog, Qt::Key_O);
+
+    QCOMPARE(f.opener.opened, QStringList{f.folder()});
+    QCOMPARE(f.boxes.shown.size(), opens ? 0 : 1);
+    if (!opens)
+        QCOMPARE(f.boxes.shown[0].text, u"フォルダーを開けませんでした\r\n"_s + f.folder());
+}
+
+void tst_OptionsDialog::fontCheckTellsWhatDrawsTheText()
+{
+    // The IPA fonts are installed with the program's packages; a family nobody has is not found.
+    const JapaneseFont::FontCheck gothic = JapaneseFont::check(JapaneseFont::kGothic);
+    QVERIFY2(gothic.found, qPrintable(gothic.shownWith));
+    QVERIFY(QFont::substitutes(JapaneseFont::kGothic).contains(gothic.shownWith, Qt::CaseInsensitive));
+    const JapaneseFont::FontCheck missing = JapaneseFont::check(u"Kibarin No Such Gothic"_s);
+    QVERIFY(!missing.found);
+    QVERIFY(!missing.shownWith.isEmpty());
+
+    Fixture f;
+    QPointer<OptionsDialog> dialog = f.open(nullptr);
+    QCOMPARE(TestSupport::labelText(dialog, "Font0"),
+             u"ＭＳ ゴシック: %1 で表示しています"_s.arg(gothic.shownWith));
+    const JapaneseFont::FontCheck proportional = JapaneseFont::check(JapaneseFont::kProportionalGothic);
+    QCOMPARE(TestSupport::labelText(dialog, "Font1"),
+             u"ＭＳ Ｐゴシック: %1 で表示しています"_s.arg(proportional.shownWith));
+    QCOMPARE(dialog->findChild<QLabel*>(u"FontHint"_s) != nullptr, !(gothic.found && proportional.found));
+}
+
+void tst_OptionsDialog::closeLeadsBackToTheTitle()
+{
+    Fixture f;
+    QPointer<OptionsDialog> dialog = f.open(nullptr);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QVERIFY(!dialog->isVisible());
+    QCOMPARE(f.navigator.shownWindows, QList<WindowId>{WindowId::Title});
+}
+
+QTEST_MAIN(tst_OptionsDialog)
+#include "tst_OptionsDialog.moc"

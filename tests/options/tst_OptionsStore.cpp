@@ -1,0 +1,117 @@
+#include "options/OptionsStore.h"
+
+#include "app/AppState.h"
+#include "support/CoreSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+class tst_OptionsStore : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void fileGivesTheOptions_data();
+    void fileGivesTheOptions();
+    void savedOptionsLoadBack_data();
+    void savedOptionsLoadBack();
+    void failedSaveSaysSo();
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    AppState m_state;
+};
+
+void tst_OptionsStore::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    m_state = AppState();
+    m_state.DataDir = m_dir->path() + u'/';
+}
+
+void tst_OptionsStore::fileGivesTheOptions_data()
+{
+    QTest::addColumn<QByteArray>("file"); // "<none>": no file; "<folder>": a folder in its place
+    QTest::addColumn<bool>("missSound");
+    QTest::addColumn<bool>("keepHistory");
+    QTest::newRow("no file means defaults") << QByteArray("<none>") << true << true;
+    QTest::newRow("a folder in its place means defaults") << QByteArray("<folder>") << true << true;
+    QTest::newRow("empty file means defaults") << QByteArray() << true << true;
+    QTest::newRow("both off") << QByteArray("[Practice]\nMissSound=false\n[History]\nKeep=false\n") << false
+                              << false;
+    QTest::newRow("one off, the other left out")
+        << QByteArray("[History]\r\nKeep=false\r\n") << true << false;
+    QTest::newRow("case and blanks") << QByteArray("[Practice]\nMissSound = FALSE \n") << false << true;
+    QTest::newRow("neither true nor false means the default")
+        << QByteArray("[Practice]\nMissSound=0\n[History]\nKeep=maybe\n") << true << true;
+    QTest::newRow("binary rubbish means defaults") << QByteArray("\x00\xFF[\x01=\n", 7) << true << true;
+}
+
+void tst_OptionsStore::fileGivesTheOptions()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(bool, missSound);
+    QFETCH(bool, keepHistory);
+    const QString path = OptionsStore::path(m_state.DataDir);
+    QCOMPARE(path, m_state.DataDir + u"options.ini"_s);
+    if (file == "<folder>")
+        QVERIFY(QDir().mkpath(path));
+    else if (file != "<none>")
+        TestSupport::writeFile(path, file);
+    // Left from before; loading sets both.
+    m_state.MissSound = !missSound;
+    m_state.KeepHistory = !keepHistory;
+
+    OptionsStore::load(m_state);
+
+    QCOMPARE(m_state.MissSound, missSound);
+    QCOMPARE(m_state.KeepHistory, keepHistory);
+}
+
+void tst_OptionsStore::savedOptionsLoadBack_data()
+{
+    QTest::addColumn<bool>("missSound");
+    QTest::addColumn<bool>("keepHistory");
+    QTest::newRow("both on") << true << true;
+    QTest::newRow("sound off") << false << true;
+    QTest::newRow("history off") << true << false;
+    QTest::newRow("both off") << false << false;
+}
+
+void tst_OptionsStore::savedOptionsLoadBack()
+{
+    QFETCH(bool, missSound);
+    QFETCH(bool, keepHistory);
+    m_state.MissSound = missSound;
+    m_state.KeepHistory = keepHistory;
+    QVERIFY(OptionsStore::save(m_state));
+    // Nothing but the options file is written; kibarin.ini is not touched.
+    QCOMPARE(QDir(m_state.DataDir).entryList(QDir::Files), QStringList{u"options.ini"_s});
+
+    AppState loaded;
+    loaded.DataDir = m_state.DataDir;
+    loaded.MissSound = !missSound;
+    loaded.KeepHistory = !keepHistory;
+    OptionsStore::load(loaded);
+    QCOMPARE(loaded.MissSound, missSound);
+    QCOMPARE(loaded.KeepHistory, keepHistory);
+}
+
+void tst_OptionsStore::failedSaveSaysSo()
+{
+    m_state.DataDir = m_dir->filePath(u"missing/deeper"_s) + u'/';
+    // QSettings would make the folders; a file where the folder should be cannot be made into one.
+    TestSupport::writeFile(m_dir->filePath(u"missing"_s), "x");
+    m_state.MissSound = false;
+    QVERIFY(!OptionsStore::save(m_state));
+    QCOMPARE(TestSupport::readFile(m_dir->filePath(u"missing"_s)), QByteArray("x"));
+}
+
+QTEST_GUILESS_MAIN(tst_OptionsStore)
+#include "tst_OptionsStore.moc"
