@@ -81,7 +81,7 @@ private Q_SLOTS:
     void iconHasATransparentGround();
     void largeCopiesHaveDoubleSize();
     void largeTileSheetKeepsTheOutlines();
-    void wAndMAreTellApart();
+    void wAndMAreToldApart();
     void thumbIsWhiteOnBlack();
     void missingOrWrongPicturesAreReported_data();
     void missingOrWrongPicturesAreReported();
@@ -301,7 +301,7 @@ void tst_Assets::largeTileSheetKeepsTheOutlines()
     QVERIFY(compared > 100000);
 }
 
-void tst_Assets::wAndMAreTellApart()
+void tst_Assets::wAndMAreToldApart()
 {
     // Seen on the plain sheet, the two legends differ in a good part of their strokes, and W
     // narrows towards its foot where M keeps its width.
