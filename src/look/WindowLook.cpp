@@ -1,6 +1,9 @@
 #include "look/WindowLook.h"
 
+#include "look/WindowManager.h"
+
 #include <QApplication>
+#include <QEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
@@ -14,6 +17,29 @@ constexpr int kFrameWidth = 6;
 constexpr int kFrameHeight = 25;
 constexpr int kToolFrameHeight = 21;
 constexpr int kBevelRoom = 4;
+
+// Asks the window manager for a caption without buttons each time before the window is shown:
+// the toolkit has no flag for it and sets the window's hints anew whenever it makes its native
+// window.
+class CaptionOnlyOnShow final : public QObject
+{
+public:
+    explicit CaptionOnlyOnShow(QWidget& window) : QObject(&window) { window.installEventFilter(this); }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show)
+            WindowManager::requestCaptionOnly(*static_cast<QWidget*>(watched));
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+constexpr char kCaptionOnly[] = "kibarinCaptionOnly";
+
+bool wantsCaptionOnly(const QWidget& window)
+{
+    return window.property(kCaptionOnly).toBool();
+}
 } // namespace
 
 void setUpWindow(QWidget& window, const QString& caption, QSize outerSize, const QColor& background,
@@ -32,6 +58,10 @@ void setUpWindow(QWidget& window, const QString& caption, QSize outerSize, const
         break;
     }
     window.setWindowFlags(flags);
+    if (frame == Frame::FixedNoControlBox && !wantsCaptionOnly(window)) {
+        window.setProperty(kCaptionOnly, true);
+        new CaptionOnlyOnShow(window);
+    }
 
     // The text drawn straight on the window's own colour is fixed with it, so a dark or
     // high-contrast desktop scheme cannot put light text on the grey or dark text on the black.
@@ -70,9 +100,22 @@ void centreOnScreen(QWidget& window)
     if (!screen)
         return;
     const QRect available = screen->geometry();
-    const QSize outer = window.frameGeometry().size().expandedTo(window.size());
-    window.move(available.left() + (available.width() - outer.width()) / 2,
-                available.top() + (available.height() - outer.height()) / 2);
+    QSize outer = window.frameGeometry().size().expandedTo(window.size());
+    // Until a window has been shown the toolkit knows no frame; the window manager can tell it
+    // beforehand, so the window opens where it stays. Such a window is then placed by its client
+    // area, which lies inside the frame by the frame's left and top.
+    QPoint clientInFrame;
+    if (outer == window.size()) {
+        if (wantsCaptionOnly(window))
+            WindowManager::requestCaptionOnly(window);
+        if (const std::optional<QMargins> margins = WindowManager::frameMargins(window)) {
+            outer = window.size().grownBy(*margins);
+            clientInFrame = QPoint(margins->left(), margins->top());
+        }
+    }
+    const QPoint frameTopLeft(available.left() + (available.width() - outer.width()) / 2,
+                              available.top() + (available.height() - outer.height()) / 2);
+    window.move(frameTopLeft + clientInFrame);
 }
 
 QPushButton* placeButton(QWidget* parent, const QString& name, const QString& caption, const QRect& area)

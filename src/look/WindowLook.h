@@ -13,7 +13,8 @@ namespace WindowLook {
 
 enum class Frame
 {
-    FixedNoControlBox,   // dialogs and practice windows: a caption but no system menu or buttons
+    FixedNoControlBox,   // dialogs and practice windows: a caption but no system menu or buttons,
+                         // asked of the window manager where the toolkit has no flag for it
     FixedWithControlBox, // the title window: minimise and close, no maximise
     ToolWindow,          // the version window: small caption with a close box only
 };
@@ -29,7 +30,8 @@ void setUpWindow(QWidget& window, const QString& caption, QSize outerSize, const
 void fitClientToChildren(QWidget& window);
 
 // Top = (screen height - window height) / 2, left = (screen width - window width) / 2, outer size.
-// The frame is the one the window system reports; before a window's first show none is known.
+// The frame is the one the window system reports, or before the window's first show the one the
+// window manager says it will draw (none where it cannot tell).
 void centreOnScreen(QWidget& window);
 
 inline const QColor kDialogGrey{0xC0, 0xC0, 0xC0};

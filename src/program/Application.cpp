@@ -10,7 +10,6 @@
 Application::Application(int& argc, char** argv)
     : m_qt(argc, argv), m_programFolder(ProgramFolder::locate(QCoreApplication::applicationDirPath()))
 {
-    QApplication::setQuitOnLastWindowClosed(true);
     QGuiApplication::setDesktopFileName(QStringLiteral("org.kibarin.Kibarin"));
     JapaneseFont::install();
     QApplication::setWindowIcon(AssetImages(m_programFolder).windowIcon());

@@ -1,6 +1,7 @@
 #include "program/ProgramWindows.h"
 
 #include "app/AppServices.h"
+#include "app/QuitWithLastWindow.h"
 #include "app/Tmenu1.h"
 #include "app/Ttitle.h"
 #include "app/WindowFlow.h"
@@ -44,6 +45,8 @@ void registerAll(WindowFlow& flow, AppServices& services)
 void attachTitle(WindowFlow& flow, Ttitle& title)
 {
     flow.setTitleWindow(&title);
+    // The program ends when the last of its windows closes, the version window counted.
+    new QuitWithLastWindow(&title);
     QObject::connect(&title, &Ttitle::endProgramRequested, &WindowFlow::endProgram);
 }
 

@@ -12,7 +12,7 @@ namespace ProgramWindows {
 void registerAll(WindowFlow& flow, AppServices& services);
 
 // The title window is made once by the caller and only shown again by the flow; its "終了" ends
-// the program.
+// the program, and so does the closing of the program's last open window.
 void attachTitle(WindowFlow& flow, Ttitle& title);
 
 } // namespace ProgramWindows

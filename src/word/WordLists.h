@@ -58,7 +58,9 @@ struct WordListLoad
 //
 // Items end at a comma or a line end; leading blanks are skipped and trailing blanks of an
 // unquoted item dropped. A quoted item runs to the next quote on its line (a comma inside belongs
-// to the word); anything between its closing quote and the next comma is ignored. Empty items are
+// to the word); anything between its closing quote and the next comma is ignored. A quote left
+// open ends at its line end, the rest of the line being the item: every list holds one item to a
+// line, and a forgotten closing quote must not take the lines after it. Empty items are
 // skipped, and so is every word holding a character that no key types (in upper case), so the
 // drill never asks for a character it cannot light. At most 651 words are kept, the first ones.
 WordListLoad LoadWordList(const QString& appDir, int listIndex, AppState& state);

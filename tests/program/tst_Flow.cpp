@@ -31,6 +31,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 using TestSupport::labelText;
 
@@ -257,6 +258,7 @@ private Q_SLOTS:
     void cancelLeadsBackToTheTitle_data();
     void cancelLeadsBackToTheTitle();
     void helpAndVersionOpenBesideTheTitle();
+    void programEndsWithItsLastWindow();
     void optionsMenuEditsWordsAndOptionsAndLeadsBack();
     // Last: it runs the event loop until the program ends it.
     void endClosesEveryWindowAndStopsTheEventLoop();
@@ -630,6 +632,43 @@ void tst_Flow::helpAndVersionOpenBesideTheTitle()
     QVERIFY(Program::gone(about));
     QVERIFY(p.boxes.shown.isEmpty());
     QCOMPARE(p.state.AfterSignIn, int16_t{0});
+}
+
+void tst_Flow::programEndsWithItsLastWindow()
+{
+    Program& p = *m_program;
+    p.start();
+    QVERIFY2(p.shows({QStringLiteral("Ttitle")}), p.report());
+    p.choose(Qt::Key_H, Qt::Key_V); // "ﾊﾞｰｼﾞｮﾝ情報(&V)"
+    QVERIFY2(p.shows({QStringLiteral("Tabout"), QStringLiteral("Ttitle")}), p.report());
+    QPointer<QWidget> about = p.title->versionWindow();
+
+    // Inside the program's event loop, the title window is closed as the window system closes it
+    // (its close box, Alt+F4). The version window keeps the program running until it closes too.
+    QStringList openAfterTitle;
+    bool ranOn = false;
+    QTimer::singleShot(0, [&] {
+        p.title->windowHandle()->close();
+        QTimer::singleShot(0, [&] {
+            ranOn = true;
+            openAfterTitle = shownWindows();
+            if (about)
+                about->windowHandle()->close();
+        });
+    });
+    QTimer safety;
+    safety.setSingleShot(true);
+    connect(&safety, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+    safety.start(10'000);
+    const int code = QCoreApplication::exec();
+    safety.stop();
+
+    QVERIFY(ranOn);
+    QCOMPARE(openAfterTitle, QStringList{QStringLiteral("Tabout")});
+    QCOMPARE(code, 0);
+    QCOMPARE(shownWindows(), QStringList{});
+    QVERIFY(Program::gone(about));
+    QVERIFY(p.boxes.shown.isEmpty());
 }
 
 void tst_Flow::endClosesEveryWindowAndStopsTheEventLoop()

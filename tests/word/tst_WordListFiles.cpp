@@ -1,5 +1,7 @@
 // The nine word lists shipped in data/: their bytes as the word drill reads them.
+#include "app/AppState.h"
 #include "practice/KeyboardModel.h"
+#include "word/WordLists.h"
 
 #include "support/CoreSupport.h"
 
@@ -44,6 +46,8 @@ class tst_WordListFiles : public QObject
 private Q_SLOTS:
     void listIsReadableByTheDrill_data();
     void listIsReadableByTheDrill();
+    void listLoadsOneWordPerLine_data();
+    void listLoadsOneWordPerLine();
 };
 
 void tst_WordListFiles::listIsReadableByTheDrill_data()
@@ -88,6 +92,40 @@ void tst_WordListFiles::listIsReadableByTheDrill()
         QVERIFY2(!seen.contains(word), qPrintable(u"repeated: "_s + shown));
         seen.insert(word);
     }
+}
+
+void tst_WordListFiles::listLoadsOneWordPerLine_data()
+{
+    QTest::addColumn<int>("index");
+    QTest::addColumn<int>("words");
+    const int counts[] = {576, 161, 256, 200, 287, 186, 56, 436, 34};
+    for (const WordLists::WordListFile& row : WordLists::Table)
+        QTest::newRow(row.fileName.toLatin1().constData()) << row.index << counts[row.index];
+}
+
+// Every line of a shipped list is one word, a quoted one without its quotes; the drill loads
+// exactly those words in file order.
+void tst_WordListFiles::listLoadsOneWordPerLine()
+{
+    QFETCH(int, index);
+    QFETCH(int, words);
+    const QString dataDir = qEnvironmentVariable("KIBARIN_SOURCE_DIR") + u"/data/"_s;
+    const QByteArray bytes = TestSupport::readFile(dataDir + WordLists::Table[index].fileName.toString());
+    QByteArrayList lines = bytes.split('\n');
+    lines.removeLast();
+    QStringList expected;
+    for (const QByteArray& line : std::as_const(lines)) {
+        const QByteArray item = line.chopped(1);
+        expected.append(QString::fromLatin1(item.startsWith('"') ? item.sliced(1, item.size() - 2) : item));
+    }
+    QCOMPARE(expected.size(), words);
+
+    AppState state;
+    const WordLists::WordListLoad load = WordLists::LoadWordList(dataDir, index, state);
+    QCOMPARE(load.status, WordLists::WordListStatus::Loaded);
+    QCOMPARE(load.lastIndex, words - 1);
+    const QStringList loaded(state.WordList.cbegin(), state.WordList.cbegin() + words);
+    QCOMPARE(loaded, expected);
 }
 
 QTEST_GUILESS_MAIN(tst_WordListFiles)

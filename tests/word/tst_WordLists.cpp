@@ -113,6 +113,10 @@ void tst_WordLists::itemsBecomeWords_data()
         << QByteArray("\"AB\"CD,EF\r\n") << QStringList{u"AB"_s, u"EF"_s};
     QTest::newRow("quote without its end stops at the line end")
         << QByteArray("\"AB\r\nCD\r\n") << QStringList{u"AB"_s, u"CD"_s};
+    QTest::newRow("open quote takes the rest of its line, commas too")
+        << QByteArray("X,\"A,B\nC\r\n") << QStringList{u"X"_s, u"A,B"_s, u"C"_s};
+    QTest::newRow("a quote on the next line opens an item of its own")
+        << QByteArray("\"AB\r\n\"CD\",E\r\n") << QStringList{u"AB"_s, u"CD"_s, u"E"_s};
     QTest::newRow("full-width word skipped")
         << TestSupport::cp932(u"ＡＢＣ\r\nGOOD\r\n基礎\r\n"_s) << QStringList{u"GOOD"_s};
     QTest::newRow("word with a full-width letter skipped")
