@@ -1,6 +1,9 @@
 #include "Bench.h"
 
 #include "app/AppState.h"
+#include "app/MessageBoxes.h"
+#include "practice/DateTimeSource.h"
+#include "practice/PracticeClock.h"
 #include "settings/Cp932.h"
 #include "settings/RecordLine.h"
 #include "settings/SettingsStore.h"
@@ -109,6 +112,30 @@ void plainReadWriteSync(const QString& from, const QByteArray& to)
     ::close(fd);
 }
 
+class NoBoxes final : public MessageBoxes
+{
+public:
+    BoxAnswer show(const MessageBoxRequest& request) override
+    {
+        records += request.text == QStringLiteral("記録更新しました！") ? 1 : 0;
+        return BoxAnswer::Ok;
+    }
+    int records = 0;
+};
+
+class NoHost final : public RunHost
+{
+public:
+    void stopTimer() override {}
+    void closeRun() override {}
+};
+
+class FixedTime final : public DateTimeSource
+{
+public:
+    QDateTime now() const override { return QDateTime(QDate(2024, 5, 17), QTime(10, 11, 12)); }
+};
+
 struct Result
 {
     const char* operation;
@@ -123,7 +150,8 @@ void runSettingsBench()
         QTemporaryDir dir;
         AppState state;
         state.AppDir = dir.path() + QLatin1Char('/');
-        state.SettingsPath = state.AppDir + QStringLiteral("kibarin.ini");
+        state.DataDir = state.AppDir;
+        state.SettingsPath = state.DataDir + QStringLiteral("kibarin.ini");
         SettingsStore settings(state.SettingsPath);
         UserRegistry registry(state, settings);
         buildFiles(state.SettingsPath, registry.userListPath(), users);
@@ -133,22 +161,39 @@ void runSettingsBench()
         const QByteArray copy = QFile::encodeName(state.AppDir + QStringLiteral("plain.ini"));
         const auto plain = [&] { plainReadWriteSync(state.SettingsPath, copy); };
 
-        int next = users;
-        const Timing registering = measure(runs, plain, [&] {
-            const RegistrationCheck check = registry.CheckRegistration(userName(next++));
-            registry.SeedUserRecords();
-            if (!check.registered)
-                registry.AppendUserName(state.CurrentUser);
+        // The lock every write holds, taken and given back with nothing done in between.
+        const Timing locking = measure(runs, plain, [&] {
+            const SettingsStore::Lock lock = settings.lock();
+            if (!lock.held())
+                std::exit(1);
         });
 
-        // A user in the middle of the file ends a run with a new best record.
+        // As the registration dialog does it: the check, then the writes as one locked step.
+        int next = users;
+        const Timing registering = measure(runs, plain, [&] {
+            registry.CheckRegistration(userName(next++));
+            if (registry.RegisterCurrentUser() != WriteResult::Written)
+                std::exit(1);
+        });
+
+        // A user in the middle of the file ends a timed word run with a new best record: under the
+        // lock the stored totals and record are read, then the totals and the record written.
         const QString runner = userName(users / 2);
+        NoBoxes boxes;
+        NoHost host;
+        FixedTime now;
+        state.TimeMode = TimeModeValue::Seconds30;
+        state.CourseNo = 4;
+        int16_t score = 0;
         const Timing endOfRun = measure(runs, plain, [&] {
-            settings.WriteSettings(
-                {{runner, QStringLiteral("TOTAL_HIT"), QString::number(++state.TotalHits)},
-                 {runner, QStringLiteral("TOTAL_USE"), QString::number(++state.TotalUses)},
-                 {RecordLine::tango30Section(runner), RecordLine::wordRecordKey(4),
-                  RecordLine::join(120, 3, 117, QStringLiteral("24/05/17"), QStringLiteral("10:11:12"))}});
+            state.CurrentUser = runner;
+            PracticeClock clock(Drill::Word, state, settings, boxes, host, now);
+            state.HitCount = ++score;
+            state.MissCount = 0;
+            ++state.TotalHits;
+            ++state.TotalUses;
+            for (int tick = 0; tick <= 30; ++tick)
+                clock.ClockTick();
         });
 
         int recordsFound = 0;
@@ -159,7 +204,7 @@ void runSettingsBench()
                     const QString line = snapshot.ReadSetting(
                         section(runner), RecordLine::wordRecordKey(course), QStringLiteral("no"));
                     if (const auto fields = RecordLine::split(line))
-                        recordsFound += RecordLine::recordNumber(fields->score) == 117 ? 1 : 0;
+                        recordsFound += RecordLine::recordNumber(fields->score) == runs ? 1 : 0;
                 }
             }
         });
@@ -171,15 +216,16 @@ void runSettingsBench()
             registry.LoadTotals(check);
             signedIn = signedIn && check.registered;
         });
-        if (!signedIn || recordsFound != runs) {
+        if (!signedIn || recordsFound != runs || boxes.records != runs) {
             std::fprintf(stderr, "the benchmark files were not read as expected\n");
             std::exit(1);
         }
 
         std::printf("settings file of %d users: %.1f MB (medians of %d runs)\n", users, double(bytes) / 1e6,
                     runs);
-        for (const Result& result : {Result{"register", registering}, Result{"end_of_run", endOfRun},
-                                     Result{"load_best_records", loadRecords}, Result{"sign_in", signIn}}) {
+        for (const Result& result :
+             {Result{"lock", locking}, Result{"register", registering}, Result{"end_of_run", endOfRun},
+              Result{"load_best_records", loadRecords}, Result{"sign_in", signIn}}) {
             const double ratio = result.timing.ms / result.timing.plainMs;
             std::printf("  %-18s %9.2f ms, plain read + write + fsync %7.2f ms: %5.2fx\n", result.operation,
                         result.timing.ms, result.timing.plainMs, ratio);

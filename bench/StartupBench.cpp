@@ -83,7 +83,7 @@ bool makeProgramFolder(const QString& built, const QString& folder, QString& pro
     for (const QFileInfo& file : source.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot)) {
         const QString name = file.fileName();
         if (name == QLatin1String("kibarin") || name == QLatin1String("kibarin.ini") ||
-            name == QLatin1String("kbr.dat"))
+            name == QLatin1String("kbr.dat") || name == QLatin1String("kibarin.lock"))
             continue;
         if (!QFile::link(file.absoluteFilePath(), folder + QLatin1Char('/') + name))
             return false;

@@ -1,6 +1,7 @@
 #include "app/Startup.h"
 
 #include "app/AppState.h"
+#include "app/DataFolder.h"
 #include "settings/SettingsStore.h"
 
 #include <QDir>
@@ -16,11 +17,34 @@ QString folderWithSeparator(const QString& folder)
     return result;
 }
 
-void run(AppState& state, SettingsStore& settings, const QString& programFolder)
+namespace {
+
+// The pictures' folder marks a folder that holds the program's files.
+bool holdsProgramFiles(const QString& folder)
+{
+    return QFileInfo(folder + QStringLiteral("assets")).isDir();
+}
+
+} // namespace
+
+QString programFilesFolder(const QString& executableFolder)
+{
+    const QString beside = folderWithSeparator(executableFolder);
+    if (holdsProgramFiles(beside))
+        return beside;
+    const QString shared = folderWithSeparator(QDir::cleanPath(beside + QStringLiteral("../share/kibarin")));
+    return holdsProgramFiles(shared) ? shared : beside;
+}
+
+Report run(AppState& state, SettingsStore& settings, const QString& programFolder,
+           const QString& userDataFolder)
 {
     state.CrLf = QStringLiteral("\r\n");
     state.AppDir = folderWithSeparator(programFolder);
-    state.DataDir = state.AppDir;
+    const DataFolder::Resolution data =
+        DataFolder::resolve(state.AppDir, state.DataDirChosen,
+                            userDataFolder.isEmpty() ? DataFolder::userFolder() : userDataFolder);
+    state.DataDir = folderWithSeparator(data.folder);
     state.SettingsPath = state.DataDir + QStringLiteral("kibarin.ini");
     settings.setPath(state.SettingsPath);
     // Any file already there is left as it is, even an empty one.
@@ -29,6 +53,7 @@ void run(AppState& state, SettingsStore& settings, const QString& programFolder)
     state.ElapsedSeconds = 0;
     state.AfterSignIn = 0;
     state.ScoreView = 0;
+    return {data.problem};
 }
 
 } // namespace Startup

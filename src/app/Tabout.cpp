@@ -1,6 +1,7 @@
 #include "app/Tabout.h"
 
 #include "app/JapaneseFont.h"
+#include "app/ProgramVersion.h"
 #include "look/AssetImages.h"
 #include "look/WindowLook.h"
 
@@ -39,7 +40,8 @@ Tabout::Tabout(const QString& programFolder, QWidget* parent) : QWidget(parent)
     m_label1->adjustSize();
     m_label1->move(80, 24);
 
-    m_label2 = whiteBorderedLabel(this, QStringLiteral("Label2"), QStringLiteral(" Version  ：  0.54 "));
+    m_label2 = whiteBorderedLabel(this, QStringLiteral("Label2"),
+                                  QStringLiteral(" Version  ：  ") + ProgramVersion::kText + u' ');
     m_label2->adjustSize();
     m_label2->move(80, 56);
 

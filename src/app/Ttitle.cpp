@@ -6,6 +6,7 @@
 #include "app/HelpViewer.h"
 #include "app/MessageBoxes.h"
 #include "app/Navigator.h"
+#include "app/ProgramVersion.h"
 #include "app/Startup.h"
 #include "app/Tabout.h"
 #include "look/AssetImages.h"
@@ -27,8 +28,8 @@ Ttitle::Ttitle(AppServices& services, const QString& programFolder, QWidget* par
     : QMainWindow(parent), m_services(services)
 {
     setObjectName(QStringLiteral("Ttitle"));
-    WindowLook::setUpWindow(*this, QStringLiteral("Kibarin  Ver 0.54"), QSize(322, 178), Qt::black,
-                            WindowLook::Frame::FixedWithControlBox);
+    WindowLook::setUpWindow(*this, QStringLiteral("Kibarin  Ver ") + ProgramVersion::kText, QSize(322, 178),
+                            Qt::black, WindowLook::Frame::FixedWithControlBox);
     // Black is the colour of the client area only; the menu bar keeps the desktop's colours.
     setPalette(QPalette());
     setAutoFillBackground(false);
@@ -57,7 +58,7 @@ Ttitle::Ttitle(AppServices& services, const QString& programFolder, QWidget* par
              &Ttitle::M4_1_Click);
     layout()->setSizeConstraint(QLayout::SetFixedSize);
 
-    Startup::run(m_services.state, m_services.settings, programFolder);
+    const Startup::Report startup = Startup::run(m_services.state, m_services.settings, programFolder);
 
     const AssetImages assets(m_services.state.AppDir);
     const qreal ratio = devicePixelRatioF();
@@ -69,6 +70,10 @@ Ttitle::Ttitle(AppServices& services, const QString& programFolder, QWidget* par
 
     adjustSize();
     WindowLook::centreOnScreen(*this);
+
+    // Told once, before the first window: the program still runs, but keeps nothing.
+    if (!startup.dataFolderProblem.isEmpty())
+        m_services.boxes.warning(startup.dataFolderProblem, QStringLiteral("Kibarin"));
 }
 
 Ttitle::~Ttitle()

@@ -9,6 +9,9 @@
 
 #include <QList>
 
+#include <algorithm>
+#include <limits>
+
 namespace {
 
 constexpr TimeModeValue kTimedModes[] = {TimeModeValue::Seconds30, TimeModeValue::Minute};
@@ -27,12 +30,33 @@ constexpr int32_t secondsOf(TimeModeValue mode)
     return 0;
 }
 
+// A line that cannot be split (the default "no" of a missing key) loads as an empty record with
+// score 0, so any positive score becomes the new best.
+BestRecord recordOf(const QString& line)
+{
+    const auto fields = RecordLine::split(line);
+    if (!fields)
+        return {};
+    return BestRecord{RecordLine::recordNumber(fields->hits), RecordLine::recordNumber(fields->misses),
+                      RecordLine::recordNumber(fields->score), fields->dateText, fields->timeText};
+}
+
+// The stored total with what the run counted added. A total missing from the file counts from
+// where the run started, as the file held it then. Stops at the top like the counters in memory.
+int32_t withRunAdded(int32_t stored, int32_t atStart, int32_t now)
+{
+    const int64_t base = stored == -1 ? atStart : stored;
+    return static_cast<int32_t>(std::clamp<int64_t>(base + (int64_t{now} - atStart),
+                                                    std::numeric_limits<int32_t>::min(),
+                                                    std::numeric_limits<int32_t>::max()));
+}
+
 } // namespace
 
 PracticeClock::PracticeClock(Drill drill, AppState& state, SettingsStore& settings, MessageBoxes& boxes,
                              RunHost& host, const DateTimeSource& clock)
     : m_profile(profileOf(drill)), m_state(state), m_settings(settings), m_boxes(boxes), m_host(host),
-      m_clock(clock)
+      m_clock(clock), m_startHits(state.TotalHits), m_startUses(state.TotalUses)
 {}
 
 void PracticeClock::LoadBestRecords()
@@ -41,16 +65,8 @@ void PracticeClock::LoadBestRecords()
     for (const TimeModeValue mode : kTimedModes) {
         const QString section = m_profile.recordSection(mode, m_state.CurrentUser);
         for (int course = 0; course < m_profile.courseCount; ++course) {
-            const QString line = file.ReadSetting(section, m_profile.recordKey(course), QStringLiteral("no"));
-            BestRecord& cell = m_state.BestRecords[static_cast<size_t>(course)][bestRecordIndex(mode)];
-            // A line that cannot be split (the default "no" of a missing key) loads as an empty
-            // record with score 0, so any positive score becomes the new best.
-            const auto fields = RecordLine::split(line);
-            cell = fields ? BestRecord{RecordLine::recordNumber(fields->hits),
-                                       RecordLine::recordNumber(fields->misses),
-                                       RecordLine::recordNumber(fields->score), fields->dateText,
-                                       fields->timeText}
-                          : BestRecord{};
+            m_state.BestRecords[static_cast<size_t>(course)][bestRecordIndex(mode)] =
+                recordOf(file.ReadSetting(section, m_profile.recordKey(course), QStringLiteral("no")));
         }
     }
 }
@@ -101,7 +117,8 @@ void PracticeClock::EndTimedRun(TimeModeValue mode)
     m_state.ElapsedSeconds = 0;
     m_state.Score = ComputeScore(m_state.HitCount, m_state.MissCount);
     m_boxes.result(resultText(), m_profile.resultTitle(mode));
-    if (saveTotalsAndBestRecord(mode))
+    // Only a record that is on disk is announced.
+    if (saveRun(mode))
         m_boxes.result(QStringLiteral("記録更新しました！"), m_profile.resultTitle(mode));
     m_host.closeRun();
 }
@@ -114,23 +131,38 @@ QList<SettingWrite> PracticeClock::totalsWrites() const
     };
 }
 
-bool PracticeClock::saveTotalsAndBestRecord(TimeModeValue mode)
+bool PracticeClock::saveRun(std::optional<TimeModeValue> recordMode)
 {
+    // Without the lock the write below fails as well; the totals in memory are still brought up
+    // to date from the file, which is only read.
+    const SettingsStore::Lock guard = m_settings.lock();
+    const SettingsSnapshot stored = m_settings.snapshot();
+    const QString& user = m_state.CurrentUser;
+    m_state.TotalHits =
+        withRunAdded(stored.ReadUserNumber(user, SettingNames::kTotalHit), m_startHits, m_state.TotalHits);
+    m_state.TotalUses =
+        withRunAdded(stored.ReadUserNumber(user, SettingNames::kTotalUse), m_startUses, m_state.TotalUses);
     QList<SettingWrite> writes = totalsWrites();
-    BestRecord& best = m_state.BestRecords[static_cast<size_t>(m_state.CourseNo)][bestRecordIndex(mode)];
-    const bool newBest = best.score < m_state.Score;
-    if (newBest) {
-        const QDateTime now = m_clock.now();
-        best = BestRecord{m_state.HitCount, m_state.MissCount, m_state.Score,
-                          now.date().toString(QStringLiteral("yy/MM/dd")),
-                          now.time().toString(QStringLiteral("HH:mm:ss"))};
-        const QString line =
-            RecordLine::join(best.hits, best.misses, best.score, best.dateText, best.timeText);
-        writes.append({m_profile.recordSection(mode, m_state.CurrentUser),
-                       m_profile.recordKey(m_state.CourseNo), line});
+
+    bool newBest = false;
+    if (recordMode) {
+        const QString section = m_profile.recordSection(*recordMode, user);
+        const QString key = m_profile.recordKey(m_state.CourseNo);
+        BestRecord& best =
+            m_state.BestRecords[static_cast<size_t>(m_state.CourseNo)][bestRecordIndex(*recordMode)];
+        best = recordOf(stored.ReadSetting(section, key, QStringLiteral("no")));
+        newBest = best.score < m_state.Score;
+        if (newBest) {
+            const QDateTime now = m_clock.now();
+            best = BestRecord{m_state.HitCount, m_state.MissCount, m_state.Score,
+                              now.date().toString(QStringLiteral("yy/MM/dd")),
+                              now.time().toString(QStringLiteral("HH:mm:ss"))};
+            writes.append(
+                {section, key,
+                 RecordLine::join(best.hits, best.misses, best.score, best.dateText, best.timeText)});
+        }
     }
-    m_settings.WriteSettings(writes);
-    return newBest;
+    return m_settings.WriteSettings(writes) == WriteResult::Written && newBest;
 }
 
 void PracticeClock::ExitRun()
@@ -142,7 +174,7 @@ void PracticeClock::ExitRun()
         m_host.stopTimer();
         m_state.ElapsedSeconds = 0;
     }
-    m_settings.WriteSettings(totalsWrites());
+    saveRun(std::nullopt);
     m_state.Score = ComputeScore(m_state.HitCount, m_state.MissCount);
     m_boxes.result(exitText(), m_profile.exitTitle);
     m_host.closeRun();

@@ -5,6 +5,7 @@
 #include <QList>
 
 #include <cstdint>
+#include <optional>
 
 struct AppState;
 class DateTimeSource;
@@ -25,6 +26,12 @@ public:
 // Counts the seconds of a run, ends it, shows the result, saves the totals and the best records.
 // One clock belongs to one run: once the run has ended, ticks and a second EXIT do nothing, so a
 // tick delivered while a result box is open can never end the run a second time.
+//
+// The same user may practise in two copies of the program at once. So the run's end does not write
+// the totals it holds in memory over the stored ones: holding the settings lock, it adds what this
+// run counted (the totals now less the totals when the clock was made) to the totals as stored, and
+// compares a new best with the record as stored. With one copy the stored values are the ones the
+// run started from, and the file comes out as writing the totals in memory would leave it.
 class PracticeClock
 {
 public:
@@ -43,8 +50,10 @@ public:
 
 private:
     void EndTimedRun(TimeModeValue mode);
-    // The totals and, for a new best, its record line, written as one replacement of the file.
-    bool saveTotalsAndBestRecord(TimeModeValue mode);
+    // Under the settings lock, as one replacement of the file: the run's counts added to the stored
+    // totals and, for a timed run's end (recordMode set), its record when it beats the stored one.
+    // True when a new best record was written.
+    bool saveRun(std::optional<TimeModeValue> recordMode);
     // The user's lifetime totals, TOTAL_HIT then TOTAL_USE.
     QList<SettingWrite> totalsWrites() const;
 
@@ -54,5 +63,8 @@ private:
     MessageBoxes& m_boxes;
     RunHost& m_host;
     const DateTimeSource& m_clock;
+    // The totals in memory when the run began; what the run counted is the difference.
+    const int32_t m_startHits;
+    const int32_t m_startUses;
     bool m_ended = false;
 };

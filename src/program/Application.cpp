@@ -1,15 +1,17 @@
 #include "program/Application.h"
 
+#include "app/DataFolder.h"
 #include "app/JapaneseFont.h"
-#include "app/ProgramFolder.h"
+#include "app/Startup.h"
 #include "app/Ttitle.h"
 #include "look/AssetImages.h"
 #include "options/OptionsStore.h"
 #include "program/ProgramWindows.h"
 
-Application::Application(int& argc, char** argv)
-    : m_qt(argc, argv), m_programFolder(ProgramFolder::locate(QCoreApplication::applicationDirPath()))
+Application::Application(int& argc, char** argv, const QString& dataFolder)
+    : m_qt(argc, argv), m_programFolder(Startup::programFilesFolder(QCoreApplication::applicationDirPath()))
 {
+    m_state.DataDirChosen = DataFolder::chosen(dataFolder);
     QGuiApplication::setDesktopFileName(QStringLiteral("org.kibarin.Kibarin"));
     JapaneseFont::install();
     QApplication::setWindowIcon(AssetImages(m_programFolder).windowIcon());

@@ -27,7 +27,8 @@ class Ttitle;
 class Application
 {
 public:
-    Application(int& argc, char** argv);
+    // dataFolder: the data folder named on the command line, empty when none was.
+    Application(int& argc, char** argv, const QString& dataFolder = {});
     ~Application();
     Application(const Application&) = delete;
     Application& operator=(const Application&) = delete;

@@ -1,7 +1,64 @@
+#include "app/CommandLine.h"
 #include "program/Application.h"
+
+#include <QProcessEnvironment>
+#include <QStringList>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+QStringList argumentsOf(int argc, char* argv[])
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    return arguments;
+}
+
+void print(std::FILE* stream, const QString& text)
+{
+    if (!text.isEmpty()) {
+        std::fputs(text.toLocal8Bit().constData(), stream);
+        std::fflush(stream);
+    }
+}
+
+// While the toolkit connects to the display, a failure is a fatal message followed by an abort.
+// A display that is named but cannot be reached ends the program with one line instead.
+QtMessageHandler g_previousHandler = nullptr;
+
+void startupMessageHandler(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (type != QtFatalMsg) {
+        if (g_previousHandler)
+            g_previousHandler(type, context, message);
+        return;
+    }
+    print(stderr,
+          QStringLiteral("kibarin: cannot open the display / 画面に接続できないため起動できません\n"));
+    std::_Exit(EXIT_FAILURE);
+}
+
+} // namespace
 
 int main(int argc, char* argv[])
 {
-    Application application(argc, argv);
+    const CommandLine::Outcome commandLine = CommandLine::parse(argumentsOf(argc, argv));
+    print(stdout, commandLine.output);
+    print(stderr, commandLine.error);
+    if (!commandLine.run)
+        return commandLine.exitCode;
+
+    const QString displayProblem = CommandLine::displayProblem(QProcessEnvironment::systemEnvironment());
+    if (!displayProblem.isEmpty()) {
+        print(stderr, displayProblem + u'\n');
+        return EXIT_FAILURE;
+    }
+
+    g_previousHandler = qInstallMessageHandler(startupMessageHandler);
+    Application application(argc, argv, commandLine.dataFolder);
+    qInstallMessageHandler(g_previousHandler);
     return application.run();
 }

@@ -6,7 +6,15 @@
 #include "settings/IniDocument.h"
 #include "settings/SettingNames.h"
 
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <fcntl.h>
 #include <limits>
+#include <sys/file.h>
+#include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -115,7 +123,64 @@ int32_t SettingsSnapshot::ReadUserNumber(const QString& user, const QString& key
     return userNumber(ReadSetting(user, key, QStringLiteral("-1")));
 }
 
+SettingsStore::Lock::Lock(Lock&& other) noexcept : m_store(std::exchange(other.m_store, nullptr)) {}
+
+SettingsStore::Lock::~Lock()
+{
+    if (m_store)
+        m_store->unlockOnce();
+}
+
 SettingsStore::SettingsStore(QString path) : m_path(std::move(path)) {}
+
+SettingsStore::~SettingsStore() = default;
+
+QString SettingsStore::lockPath() const
+{
+    if (m_path.isEmpty())
+        return {};
+    return QFileInfo(m_path).absolutePath() + QStringLiteral("/kibarin.lock");
+}
+
+SettingsStore::Lock SettingsStore::lock()
+{
+    if (m_lockDepth > 0) {
+        ++m_lockDepth;
+        return Lock(this);
+    }
+    const QString path = lockPath();
+    if (path.isEmpty())
+        return Lock(nullptr);
+    // Read-only is enough for the lock, so a lock file made by another user of a shared folder
+    // serves everyone. O_NONBLOCK: a pipe at that path must not hold the program up.
+    const int fd =
+        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return Lock(nullptr);
+    // Waits while another copy writes. The system hands the lock to a waiting copy as soon as it
+    // is free; trying again at intervals instead would let a copy that writes without pause keep
+    // it from the others for ever.
+    while (::flock(fd, LOCK_EX) != 0) {
+        if (errno == EINTR)
+            continue;
+        if (errno == ENOLCK || errno == EOPNOTSUPP || errno == ENOSYS)
+            break; // no locking on this file system: written as a single copy would
+        ::close(fd);
+        return Lock(nullptr);
+    }
+    m_lockDescriptor = fd;
+    m_lockDepth = 1;
+    return Lock(this);
+}
+
+void SettingsStore::unlockOnce()
+{
+    if (--m_lockDepth == 0) {
+        // Closing the file gives the lock back.
+        ::close(m_lockDescriptor);
+        m_lockDescriptor = -1;
+    }
+}
 
 QString SettingsStore::ReadSetting(const QString& section, const QString& key,
                                    const QString& defaultValue) const
@@ -156,6 +221,9 @@ WriteResult SettingsStore::WriteSettings(const QList<SettingWrite>& writes)
         encoded.push_back({std::move(*section), std::move(*key), std::move(*value)});
     }
 
+    const Lock guard = lock();
+    if (!guard.held())
+        return WriteResult::Failed;
     DurableFile::ReadResult file = readFile(m_path);
     if (file.status != DurableFile::ReadStatus::Ok && file.status != DurableFile::ReadStatus::Missing)
         return WriteResult::Failed;

@@ -57,16 +57,56 @@ private:
 // The settings file kibarin.ini (code page 932, CR LF). Every read asks the file; every write is
 // all or nothing: the file on disk is either the old one or the new one, never a mix.
 //
+// Several copies of the program may share the file (a user who starts it twice, a class's shared
+// folder). Every write, and every change that reads before it writes, holds an exclusive lock on
+// the file kibarin.lock beside the settings file, so no copy writes over what another has just
+// written. The lock is not taken on kibarin.ini itself: each write puts a new file at that path.
+// Reads need no lock, since a reader always finds a whole file.
+//
+// The lock is the system's lock on an open file (flock), so it ends with the process that held
+// it, however that process ended: no lock is ever left behind, and taking it costs no disk write.
+// A copy waits while another writes, which takes milliseconds; only a copy that is stopped (not
+// ended) in the middle of a write would keep the others waiting. kibarin.lock stays in the
+// folder, empty; deleting it while no copy runs is harmless. On a network
+// file system the system passes the lock on to the server's locking (NFS), so copies on different
+// computers exclude each other too; a computer that crashes holding it frees it when the server
+// drops its lease. Where the file system offers no locking at all, the program writes unlocked,
+// as a single copy always may.
+//
 // A section or key name that code page 932 cannot hold is never found on reading and fails on
 // writing. So does any text that would change the file's structure when written: a line end in a
 // name or value, "]" in a section name, "=" in a key, a key beginning with "[" or ";".
 class SettingsStore
 {
 public:
+    // Holds the lock while it lives. The store's own writes inside it do not take the lock again,
+    // so a read, a decision and a write can be one step that no other copy comes between.
+    class Lock
+    {
+    public:
+        Lock(Lock&& other) noexcept;
+        Lock& operator=(Lock&&) = delete;
+        ~Lock();
+        // False when the lock could not be had (the folder cannot be written); writing then fails.
+        bool held() const { return m_store != nullptr; }
+
+    private:
+        friend class SettingsStore;
+        explicit Lock(SettingsStore* store) : m_store(store) {}
+        SettingsStore* m_store;
+    };
+
     explicit SettingsStore(QString path = {});
+    ~SettingsStore();
+    SettingsStore(const SettingsStore&) = delete;
+    SettingsStore& operator=(const SettingsStore&) = delete;
 
     void setPath(const QString& path) { m_path = path; }
     const QString& path() const { return m_path; }
+    // kibarin.lock in the settings file's folder.
+    QString lockPath() const;
+
+    [[nodiscard]] Lock lock();
 
     QString ReadSetting(const QString& section, const QString& key, const QString& defaultValue) const;
     int32_t ReadUserNumber(const QString& user, const QString& key) const;
@@ -83,5 +123,9 @@ public:
     WriteResult SeedSettingsFile();
 
 private:
+    void unlockOnce();
+
     QString m_path;
+    int m_lockDescriptor = -1;
+    int m_lockDepth = 0;
 };

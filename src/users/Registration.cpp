@@ -6,6 +6,8 @@
 #include "app/MessageBoxes.h"
 #include "settings/Blanks.h"
 
+#include <QDir>
+
 namespace {
 
 const QString kTitle = QStringLiteral("ユーザー登録");
@@ -64,14 +66,21 @@ RegistrationOutcome Registration::Register(const QString& typedText)
             QStringLiteral("すでに登録されています。このまま継続すると初期化されますが、よろしいですか？"),
             kTitle))
         return RegistrationOutcome::StayOpen;
+    WriteResult written = WriteResult::Failed;
     {
         BusyScope busy(m_services.busy);
-        m_registry.SeedUserRecords();
-        if (!check.registered)
-            m_registry.AppendUserName(m_services.state.CurrentUser);
-        m_services.state.TotalHits = 0;
-        m_services.state.TotalUses = 0;
+        written = m_registry.RegisterCurrentUser();
     }
+    // Nothing was kept: the user is told so instead of being signed in as a user who does not exist.
+    // The dialog stays open with the name, to try again once the folder can be written.
+    if (written != WriteResult::Written) {
+        boxes.warning(QStringLiteral("登録できませんでした。データを保存するフォルダーに書き込めません。") +
+                          m_services.state.CrLf + QDir::toNativeSeparators(m_services.state.DataDir),
+                      kTitle);
+        return RegistrationOutcome::StayOpen;
+    }
+    m_services.state.TotalHits = 0;
+    m_services.state.TotalUses = 0;
     boxes.information(QStringLiteral("登録終了しました"), kTitle);
     return RegistrationOutcome::Registered;
 }

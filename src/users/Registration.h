@@ -8,12 +8,14 @@ struct AppServices;
 
 enum class RegistrationOutcome
 {
-    StayOpen,   // refused or not confirmed: the dialog keeps its text and the focus goes back to it
+    // Refused, not confirmed or not written: the dialog keeps its text and the focus goes back to it.
+    StayOpen,
     Registered, // the user is registered and signed in: the practice menu comes next
 };
 
 // The registration dialog's OK: checks the typed name, seeds the user's records (adding the name
-// to the list only when it is new) and signs the user in with zero totals.
+// to the list only when it is new) and signs the user in with zero totals. When the files cannot
+// be written, it says so and signs nobody in.
 class Registration
 {
 public:

@@ -76,10 +76,34 @@ WriteResult UserRegistry::AppendUserName(const QString& name)
     const std::optional<QByteArray> encoded = Cp932::encode(withoutBlanks(name));
     if (!encoded || encoded->contains('\r') || encoded->contains('\n'))
         return WriteResult::Failed;
+    const SettingsStore::Lock guard = m_settings.lock();
+    if (!guard.held())
+        return WriteResult::Failed;
     const QString path = userListPath();
     // A hand-edited list may lack the last line end; the new name must not join that line.
     const QByteArray line = lineBreakBeforeAppend(path) + *encoded + "\r\n";
     return DurableFile::append(path, line) ? WriteResult::Written : WriteResult::Failed;
+}
+
+WriteResult UserRegistry::RegisterCurrentUser()
+{
+    const SettingsStore::Lock guard = m_settings.lock();
+    if (!guard.held())
+        return WriteResult::Failed;
+    const DurableFile::ReadResult before = DurableFile::readAll(m_settings.path(), kSettingsFileLimit);
+    const bool registered =
+        before.status == DurableFile::ReadStatus::Ok &&
+        SettingsSnapshot(before.bytes).ReadUserNumber(m_state.CurrentUser, SettingNames::kTotalHit) != -1;
+    if (SeedUserRecords() != WriteResult::Written)
+        return WriteResult::Failed;
+    if (registered || AppendUserName(m_state.CurrentUser) == WriteResult::Written)
+        return WriteResult::Written;
+    // Undone under the same lock, so nothing another copy wrote is lost by it.
+    if (before.status == DurableFile::ReadStatus::Ok)
+        DurableFile::replace(m_settings.path(), before.bytes);
+    else if (before.status == DurableFile::ReadStatus::Missing)
+        QFile::remove(m_settings.path());
+    return WriteResult::Failed;
 }
 
 QStringList UserRegistry::ReadUserNames() const
@@ -119,5 +143,5 @@ void UserRegistry::LoadTotals(const RegistrationCheck& check)
 
 QString UserRegistry::userListPath() const
 {
-    return m_state.AppDir + QStringLiteral("kbr.dat");
+    return m_state.DataDir + QStringLiteral("kbr.dat");
 }

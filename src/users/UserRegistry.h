@@ -24,9 +24,9 @@ struct RegistrationCheck
     int32_t totalUse = -1;
 };
 
-// The users: their list file kbr.dat in the program folder (one name per line, code page 932,
+// The users: their list file kbr.dat in the data folder (one name per line, code page 932,
 // CR LF) and their records in the settings file. Whether a name is registered is decided by the
-// settings file alone.
+// settings file alone. Every append to the list holds the settings store's lock.
 class UserRegistry
 {
 public:
@@ -47,6 +47,13 @@ public:
 
     // Adds the name without its surrounding blanks, followed by CR LF, and flushes it to disk.
     WriteResult AppendUserName(const QString& name);
+
+    // Registers CurrentUser as one step under the lock: seeds the records and, when the name is not
+    // registered as the file stands at that moment, lists it. Another copy of the program may have
+    // registered the name since it was checked; it is then not listed a second time. Nothing is
+    // listed when the records could not be written, and when the name cannot be listed the
+    // settings file is put back as it was: a failed registration leaves both files unchanged.
+    WriteResult RegisterCurrentUser();
 
     // One entry per line, in the file's order, without surrounding blanks; an empty line gives an
     // empty entry. A missing or unreadable file gives no names.

@@ -1,9 +1,11 @@
 #include "app/AppState.h"
+#include "app/DataFolder.h"
 #include "app/Startup.h"
 #include "settings/SettingsStore.h"
 #include "support/CoreSupport.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -16,12 +18,17 @@ class tst_Startup : public QObject
 private Q_SLOTS:
     void folderGetsOneSeparator_data();
     void folderGetsOneSeparator();
+    void programFilesBesideOrInShare_data();
+    void programFilesBesideOrInShare();
     void firstStartSeedsTheFile_data();
     void firstStartSeedsTheFile();
     void existingFileIsLeftAlone_data();
     void existingFileIsLeftAlone();
     void secondStartChangesNothing();
     void countersStartAtZero();
+    void dataFolder_data();
+    void dataFolder();
+    void chosenFolder();
 };
 
 namespace {
@@ -43,6 +50,44 @@ void tst_Startup::folderGetsOneSeparator()
     QFETCH(QString, folder);
     QFETCH(QString, expected);
     QCOMPARE(Startup::folderWithSeparator(folder), expected);
+}
+
+void tst_Startup::programFilesBesideOrInShare_data()
+{
+    // Folders made under a temporary root; the executable lies in "exe".
+    QTest::addColumn<QStringList>("folders");
+    QTest::addColumn<QString>("executable");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("build folder: the files beside the executable")
+        << QStringList{QStringLiteral("build/kibarin/assets")} << QStringLiteral("build/kibarin")
+        << QStringLiteral("build/kibarin/");
+    QTest::newRow("installed: bin beside share/kibarin")
+        << QStringList{QStringLiteral("usr/bin"), QStringLiteral("usr/share/kibarin/assets")}
+        << QStringLiteral("usr/bin") << QStringLiteral("usr/share/kibarin/");
+    QTest::newRow("given with a separator")
+        << QStringList{QStringLiteral("opt/bin"), QStringLiteral("opt/share/kibarin/assets")}
+        << QStringLiteral("opt/bin/") << QStringLiteral("opt/share/kibarin/");
+    QTest::newRow("files beside win over a share folder")
+        << QStringList{QStringLiteral("p/bin/assets"), QStringLiteral("p/share/kibarin/assets")}
+        << QStringLiteral("p/bin") << QStringLiteral("p/bin/");
+    QTest::newRow("a share folder without the pictures is not the program's")
+        << QStringList{QStringLiteral("q/bin"), QStringLiteral("q/share/kibarin")} << QStringLiteral("q/bin")
+        << QStringLiteral("q/bin/");
+    QTest::newRow("nowhere: the executable's folder")
+        << QStringList{QStringLiteral("r/bin")} << QStringLiteral("r/bin") << QStringLiteral("r/bin/");
+}
+
+void tst_Startup::programFilesBesideOrInShare()
+{
+    QFETCH(QStringList, folders);
+    QFETCH(QString, executable);
+    QFETCH(QString, expected);
+    QTemporaryDir root;
+    QVERIFY(root.isValid());
+    for (const QString& folder : folders)
+        QVERIFY(QDir(root.path()).mkpath(folder));
+    const QString base = root.path() + u'/';
+    QCOMPARE(Startup::programFilesFolder(base + executable), base + expected);
 }
 
 void tst_Startup::firstStartSeedsTheFile_data()
@@ -126,6 +171,93 @@ void tst_Startup::countersStartAtZero()
     QCOMPARE(state.ElapsedSeconds, 0);
     QCOMPARE(state.AfterSignIn, int16_t{0});
     QCOMPARE(state.ScoreView, int16_t{0});
+}
+
+void tst_Startup::dataFolder_data()
+{
+    // Folders inside the temporary folder; "file/" is a path under a plain file, which nobody,
+    // the superuser included, can create anything in.
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<bool>("writable");
+    QTest::newRow("program folder that can be written keeps the data") << "program"
+                                                                       << ""
+                                                                       << "user/kibarin"
+                                                                       << "program" << true;
+    QTest::newRow("program folder that cannot be written: the user's folder, made for it")
+        << "file/program"
+        << ""
+        << "user/share/kibarin"
+        << "user/share/kibarin" << true;
+    QTest::newRow("a folder of the system that cannot be written") << "/proc"
+                                                                   << ""
+                                                                   << "user/kibarin"
+                                                                   << "user/kibarin" << true;
+    QTest::newRow("chosen folder comes first and is made for it") << "program"
+                                                                  << "class/shared"
+                                                                  << "user/kibarin"
+                                                                  << "class/shared" << true;
+    QTest::newRow("nothing can be written") << "file/program"
+                                            << ""
+                                            << "file/kibarin"
+                                            << "file/kibarin" << false;
+    QTest::newRow("chosen folder that cannot be written is kept") << "program"
+                                                                  << "file/chosen"
+                                                                  << "user/kibarin"
+                                                                  << "file/chosen" << false;
+}
+
+void tst_Startup::dataFolder()
+{
+    QFETCH(QString, program);
+    QFETCH(QString, chosen);
+    QFETCH(QString, user);
+    QFETCH(QString, expected);
+    QFETCH(bool, writable);
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("program")));
+    TestSupport::writeFile(dir.filePath(QStringLiteral("file")), "not a folder");
+    const auto inside = [&dir](const QString& path) {
+        return path.startsWith(u'/') ? path : dir.filePath(path);
+    };
+    AppState state;
+    state.DataDirChosen = chosen.isEmpty() ? QString() : inside(chosen);
+    SettingsStore settings;
+
+    const Startup::Report report = Startup::run(state, settings, inside(program), inside(user));
+
+    const QString dataDir = inside(expected) + u'/';
+    QCOMPARE(state.AppDir, inside(program) + u'/');
+    QCOMPARE(state.DataDir, dataDir);
+    QCOMPARE(state.SettingsPath, dataDir + QStringLiteral("kibarin.ini"));
+    QCOMPARE(settings.path(), state.SettingsPath);
+    if (writable) {
+        QVERIFY(report.dataFolderProblem.isEmpty());
+        QCOMPARE(TestSupport::readFile(state.SettingsPath), kSeeded);
+        // A folder made for the data is its owner's alone; an existing one keeps what it had.
+        if (expected != QLatin1String("program"))
+            QCOMPARE(QFile::permissions(inside(expected)) & 0x0077, QFileDevice::Permissions());
+    } else {
+        QVERIFY(report.dataFolderProblem.contains(QDir::toNativeSeparators(inside(expected))));
+        QVERIFY(report.dataFolderProblem.contains(QStringLiteral("フォルダーではありません")));
+        QVERIFY(!QFile::exists(state.SettingsPath));
+    }
+    // The user's folder is only made when it is the one used.
+    QCOMPARE(QFileInfo::exists(inside(user)), writable && expected == user);
+}
+
+void tst_Startup::chosenFolder()
+{
+    qunsetenv(DataFolder::kEnvironmentVariable);
+    QCOMPARE(DataFolder::chosen(QString()), QString());
+    QCOMPARE(DataFolder::chosen(QStringLiteral("/srv/class")), QStringLiteral("/srv/class"));
+    qputenv(DataFolder::kEnvironmentVariable, "/srv/environment");
+    QCOMPARE(DataFolder::chosen(QString()), QStringLiteral("/srv/environment"));
+    // The command line wins over the environment.
+    QCOMPARE(DataFolder::chosen(QStringLiteral("/srv/class")), QStringLiteral("/srv/class"));
+    qunsetenv(DataFolder::kEnvironmentVariable);
 }
 
 QTEST_GUILESS_MAIN(tst_Startup)

@@ -36,6 +36,7 @@ private Q_SLOTS:
     void helpOpensAtContentsOrSearch_data();
     void helpOpensAtContentsOrSearch();
     void missingHelpFileIsWarnedAbout();
+    void dataFolderThatCannotBeWrittenIsToldOnce();
 
 private:
     std::unique_ptr<Ttitle> makeTitle();
@@ -281,6 +282,25 @@ void tst_Ttitle::missingHelpFileIsWarnedAbout()
         QCOMPARE(box.icon, BoxIcon::Warning);
         QCOMPARE(box.buttons, BoxButtons::Ok);
     }
+}
+
+void tst_Ttitle::dataFolderThatCannotBeWrittenIsToldOnce()
+{
+    m_title = makeTitle();
+    QVERIFY(m_f->boxes.shown.isEmpty());
+    m_title.reset();
+
+    // Under a plain file: no one can make anything there.
+    TestSupport::writeFile(m_f->dir.filePath(QStringLiteral("file")), "not a folder");
+    const QString chosen = m_f->dir.filePath(QStringLiteral("file/data"));
+    m_f->state.DataDirChosen = chosen;
+    m_title = makeTitle();
+    QCOMPARE(m_f->boxes.shown.size(), 1);
+    const MessageBoxRequest& box = m_f->boxes.shown.first();
+    QCOMPARE(box.title, QStringLiteral("Kibarin"));
+    QCOMPARE(box.icon, BoxIcon::Warning);
+    QVERIFY(box.text.contains(QDir::toNativeSeparators(chosen)));
+    QCOMPARE(m_f->state.DataDir, chosen + u'/');
 }
 
 QTEST_MAIN(tst_Ttitle)

@@ -279,8 +279,11 @@ void tst_Tmain::exitEndsTheRun()
 
     Fixture f;
     f.state.TimeMode = static_cast<TimeModeValue>(timeMode);
+    // Signed in with these totals: the file holds them too.
     f.state.TotalHits = 1234;
     f.state.TotalUses = 9;
+    f.settings.WriteSettings({{QStringLiteral("taro"), QStringLiteral("TOTAL_HIT"), QStringLiteral("1234")},
+                              {QStringLiteral("taro"), QStringLiteral("TOTAL_USE"), QStringLiteral("9")}});
     Tmain* w = f.openShown();
     f.tick(1);
     f.tick(2);

@@ -5,6 +5,7 @@
 #include "support/ServicesFixture.h"
 #include "support/CoreSupport.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -79,6 +80,9 @@ private Q_SLOTS:
     void exitNeverStoresARecord();
     void loadBestRecords_data();
     void loadBestRecords();
+    void twoCopiesOfOneUserKeepBothRuns_data();
+    void twoCopiesOfOneUserKeepBothRuns();
+    void recordNotWrittenIsNotAnnounced();
 };
 
 void tst_PracticeClock::timedRunEndsOnTheTickAfterItsTime_data()
@@ -301,6 +305,63 @@ void tst_PracticeClock::loadBestRecords()
     QCOMPARE(int(cell.score), score);
     QCOMPARE(cell.dateText, date);
     QCOMPARE(cell.timeText, time);
+}
+
+void tst_PracticeClock::twoCopiesOfOneUserKeepBothRuns_data()
+{
+    QTest::addColumn<int>("firstHits");
+    QTest::addColumn<int>("secondHits");
+    QTest::newRow("the copy that ends last has the lower score") << 12 << 8;
+    QTest::newRow("the copy that ends last has the higher score") << 8 << 12;
+    QTest::newRow("equal scores keep the first") << 9 << 9;
+}
+
+// The same user practising in two copies at once: both runs started from the same stored totals
+// and records, and each end must keep the other's.
+void tst_PracticeClock::twoCopiesOfOneUserKeepBothRuns()
+{
+    QFETCH(int, firstHits);
+    QFETCH(int, secondHits);
+    RunFixture first(Drill::Position, 0, 2);
+    RunFixture second(Drill::Position, 0, 2);
+    second.settings.setPath(first.settings.path());
+    for (RunFixture* run : {&first, &second}) {
+        run->clock.LoadBestRecords();
+        ++run->state.TotalUses;
+    }
+    const auto play = [](RunFixture& run, int hits) {
+        run.state.HitCount = static_cast<int16_t>(hits);
+        run.state.TotalHits += hits;
+        run.tick(31);
+    };
+    play(first, firstHits);
+    play(second, secondHits);
+
+    QCOMPARE(first.read(kUser, QStringLiteral("TOTAL_HIT")), QString::number(firstHits + secondHits));
+    QCOMPARE(first.read(kUser, QStringLiteral("TOTAL_USE")), QStringLiteral("2"));
+    QCOMPARE(second.state.TotalHits, firstHits + secondHits);
+    QCOMPARE(second.state.TotalUses, 2);
+    const int best = std::max(firstHits, secondHits);
+    QCOMPARE(first.read(QStringLiteral("SCORE30:abcd"), QStringLiteral("3REC")),
+             QStringLiteral("%1,0,%1,26/12/20,09:05:07").arg(best));
+    QCOMPARE(first.boxes.shown.size(), 2);
+    QCOMPARE(second.boxes.shown.size(), secondHits > firstHits ? 2 : 1);
+    QCOMPARE(int(second.state.BestRecords[2][0].score), best);
+}
+
+void tst_PracticeClock::recordNotWrittenIsNotAnnounced()
+{
+    RunFixture run(Drill::Word, 1, 4);
+    run.clock.LoadBestRecords();
+    const QByteArray before = TestSupport::readFile(run.settings.path());
+    QVERIFY(QFile::setPermissions(run.settings.path(), QFileDevice::ReadOwner));
+    run.state.HitCount = 30;
+    run.tick(61);
+
+    QCOMPARE(run.boxes.shown.size(), 1);
+    QCOMPARE(run.boxes.shown.first().text, QStringLiteral("ヒット : 30\r\nミス    : 0\r\nスコア : 30"));
+    QCOMPARE(TestSupport::readFile(run.settings.path()), before);
+    QCOMPARE(run.host.closes, 1);
 }
 
 QTEST_GUILESS_MAIN(tst_PracticeClock)

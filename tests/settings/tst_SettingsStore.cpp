@@ -30,6 +30,7 @@ QStringList strayFiles(const QString& folder)
 {
     QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
     names.removeAll(QStringLiteral("kibarin.ini"));
+    names.removeAll(QStringLiteral("kibarin.lock")); // the writers' lock, always the same empty file
     return names;
 }
 
@@ -491,7 +492,8 @@ void tst_SettingsStore::writeKeepsPermissionsAndLinks()
     };
     QCOMPARE(::stat(QFile::encodeName(target).constData(), &info), 0);
     QCOMPARE(info.st_mode & 07777, mode_t(0640));
-    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden | QDir::System).size(), 2);
+    // The target, the link and the writers' lock.
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden | QDir::System).size(), 3);
 }
 
 void tst_SettingsStore::oversizedFileIsNeitherReadNorWritten()

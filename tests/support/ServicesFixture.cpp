@@ -8,6 +8,7 @@ QString ServicesFixture::folder() const
 void ServicesFixture::useFolder()
 {
     state.AppDir = folder();
+    state.DataDir = folder();
     state.SettingsPath = state.AppDir + QStringLiteral("kibarin.ini");
     settings.setPath(state.SettingsPath);
 }

@@ -3,6 +3,7 @@
 #include "support/ServicesFixture.h"
 #include "support/CoreSupport.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTest>
 
@@ -25,7 +26,7 @@ struct Fixture : ServicesFixture
         useFolder();
         settings.SeedSettingsFile();
     }
-    QString listPath() const { return state.AppDir + QStringLiteral("kbr.dat"); }
+    QString listPath() const { return state.DataDir + QStringLiteral("kbr.dat"); }
 };
 
 // abcd registered, then practised: its totals and one record are no longer the seeded ones.
@@ -58,6 +59,8 @@ private Q_SLOTS:
     void registeringAgainAsksFirst();
     void yesResetsTheUser_data();
     void yesResetsTheUser();
+    void failedWritesRegisterNobody_data();
+    void failedWritesRegisterNobody();
 };
 
 void tst_Registration::refusedNamesWriteNothing_data()
@@ -222,6 +225,50 @@ void tst_Registration::yesResetsTheUser()
     QCOMPARE(f.settings.ReadUserNumber(QStringLiteral("abcd"), QStringLiteral("TOTAL_USE")), 0);
     QCOMPARE(f.settings.ReadSetting(QStringLiteral("SCORE30:abcd"), QStringLiteral("3REC"), {}), kSeed);
     QCOMPARE(readFile(f.listPath()), QByteArray("abcd\r\n"));
+}
+
+void tst_Registration::failedWritesRegisterNobody_data()
+{
+    QTest::addColumn<bool>("registeredBefore");
+    QTest::addColumn<QString>("failing");
+    QTest::newRow("new name, settings file read-only") << false << "settings";
+    QTest::newRow("new name, the list cannot be added to") << false << "list";
+    QTest::newRow("name registered again, settings file read-only") << true << "settings";
+}
+
+// The user is never told "registered" when nothing was kept, and a name is never left listed
+// without its records (a full disk, a read-only file).
+void tst_Registration::failedWritesRegisterNobody()
+{
+    QFETCH(bool, registeredBefore);
+    QFETCH(QString, failing);
+    Fixture f;
+    if (registeredBefore) {
+        registerAndPractise(f);
+        f.boxes.answers = {BoxAnswer::Yes};
+    }
+    f.state.TotalHits = 1234;
+    f.state.TotalUses = 10;
+    const QByteArray settingsBefore = readFile(f.state.SettingsPath);
+    const QByteArray listBefore = readFile(f.listPath());
+    if (failing == QLatin1String("settings"))
+        QVERIFY(QFile::setPermissions(f.state.SettingsPath, QFileDevice::ReadOwner));
+    else
+        QVERIFY(QDir(f.folder()).mkdir(QStringLiteral("kbr.dat")));
+
+    QCOMPARE(Registration(f.services).Register(QStringLiteral("abcd")), RegistrationOutcome::StayOpen);
+
+    const MessageBoxRequest& box = f.boxes.shown.last();
+    QVERIFY2(box.text.startsWith(QStringLiteral("登録できませんでした")), qPrintable(box.text));
+    QCOMPARE(box.title, kTitle);
+    QCOMPARE(box.icon, BoxIcon::Warning);
+    QCOMPARE(f.boxes.shown.size(), registeredBefore ? 2 : 1);
+    QCOMPARE(f.busy.arrowCalls, 1);
+    QCOMPARE(readFile(f.state.SettingsPath), settingsBefore);
+    if (failing == QLatin1String("settings"))
+        QCOMPARE(readFile(f.listPath()), listBefore);
+    QCOMPARE(f.state.TotalHits, 1234);
+    QCOMPARE(f.state.TotalUses, 10);
 }
 
 QTEST_GUILESS_MAIN(tst_Registration)

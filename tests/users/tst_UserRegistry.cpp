@@ -58,9 +58,11 @@ private Q_SLOTS:
     void validateNewName_data();
     void validateNewName();
     void loadsTotals();
+    void nameRegisteredMeanwhileIsListedOnce();
+    void listIsInTheDataFolder();
 
 private:
-    QString path(const QString& name) const { return m_state.AppDir + name; }
+    QString path(const QString& name) const { return m_state.DataDir + name; }
     void registerUser(UserRegistry& registry, const QString& name);
 
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -74,6 +76,7 @@ void tst_UserRegistry::init()
     QVERIFY(m_dir->isValid());
     m_state = AppState{};
     m_state.AppDir = m_dir->path() + u'/';
+    m_state.DataDir = m_state.AppDir;
     m_state.SettingsPath = path(u"kibarin.ini"_qs);
     m_settings.setPath(m_state.SettingsPath);
     QCOMPARE(m_settings.SeedSettingsFile(), WriteResult::Written);
@@ -246,7 +249,7 @@ void tst_UserRegistry::failedAppendLeavesList()
     QFETCH(QString, name);
     writeFile(path(u"kbr.dat"_qs), "abcd\r\n");
     QVERIFY(QDir(m_dir->path()).mkpath(u"folder/kbr.dat"_qs));
-    m_state.AppDir += appDir;
+    m_state.DataDir += appDir;
     UserRegistry registry(m_state, m_settings);
     QCOMPARE(registry.AppendUserName(name), WriteResult::Failed);
     QCOMPARE(registry.ReadUserNames(), appDir.isEmpty() ? QStringList{u"abcd"_qs} : QStringList());
@@ -316,6 +319,33 @@ void tst_UserRegistry::loadsTotals()
     registry.LoadTotals();
     QCOMPARE(m_state.TotalHits, 5);
     QCOMPARE(m_state.TotalUses, -1);
+}
+
+// Another copy of the program registers the name between this copy's check and its writes.
+void tst_UserRegistry::nameRegisteredMeanwhileIsListedOnce()
+{
+    UserRegistry registry(m_state, m_settings);
+    QVERIFY(!registry.CheckRegistration(u"abcd"_qs).registered);
+
+    AppState otherState = m_state;
+    SettingsStore otherSettings(m_state.SettingsPath);
+    UserRegistry other(otherState, otherSettings);
+    otherState.CurrentUser = u"abcd"_qs;
+    QCOMPARE(other.RegisterCurrentUser(), WriteResult::Written);
+
+    QCOMPARE(registry.RegisterCurrentUser(), WriteResult::Written);
+    QCOMPARE(registry.ReadUserNames(), QStringList{u"abcd"_qs});
+    QCOMPARE(readFile(m_state.SettingsPath), kSystem + seededUser("abcd", "abcd"));
+}
+
+void tst_UserRegistry::listIsInTheDataFolder()
+{
+    QVERIFY(QDir(m_dir->path()).mkdir(u"program"_qs));
+    m_state.AppDir = m_dir->filePath(u"program/"_qs);
+    UserRegistry registry(m_state, m_settings);
+    registerUser(registry, u"abcd"_qs);
+    QCOMPARE(readFile(path(u"kbr.dat"_qs)), QByteArray("abcd\r\n"));
+    QVERIFY(QDir(m_state.AppDir).isEmpty());
 }
 
 QTEST_GUILESS_MAIN(tst_UserRegistry)

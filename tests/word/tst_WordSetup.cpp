@@ -45,6 +45,8 @@ private Q_SLOTS:
     void nothingChosenWarns();
     void unusableListStartsNothing_data();
     void unusableListStartsNothing();
+    void usersOwnListFromTheDataFolder_data();
+    void usersOwnListFromTheDataFolder();
 };
 
 void tst_WordSetup::listNameLoadsItsFile_data()
@@ -198,6 +200,40 @@ void tst_WordSetup::unusableListStartsNothing()
     QCOMPARE(state.CourseNo, 1);
     QCOMPARE(state.TimeMode, TimeModeValue::Minute);
     QCOMPARE(state.WordList[0], QStringLiteral("OLD0"));
+}
+
+void tst_WordSetup::usersOwnListFromTheDataFolder_data()
+{
+    QTest::addColumn<QString>("listName");
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<bool>("copyInDataFolder");
+    QTest::addColumn<QString>("firstWord");
+    QTest::newRow("registered words, the user's copy")
+        << QStringLiteral("登録単語") << QStringLiteral("ttango.dat") << true << QStringLiteral("MINE");
+    QTest::newRow("registered words, no copy of the user's")
+        << QStringLiteral("登録単語") << QStringLiteral("ttango.dat") << false << QStringLiteral("SHIPPED");
+    QTest::newRow("another list is always the program's")
+        << QStringLiteral("Ｃ言語") << QStringLiteral("tc.dat") << true << QStringLiteral("SHIPPED");
+}
+
+void tst_WordSetup::usersOwnListFromTheDataFolder()
+{
+    QFETCH(QString, listName);
+    QFETCH(QString, fileName);
+    QFETCH(bool, copyInDataFolder);
+    QFETCH(QString, firstWord);
+    Folder program;
+    Folder data;
+    program.write(fileName, QStringLiteral("SHIPPED\r\n"));
+    if (copyInDataFolder)
+        data.write(fileName, QStringLiteral("MINE\r\n"));
+    AppState state;
+    state.AppDir = program.appDir();
+    state.DataDir = data.appDir();
+    FakeMessageBoxes boxes;
+
+    QCOMPARE(WordSetup(state, boxes).Start(listName, QStringLiteral("無制限")), WordSetupOutcome::Confirmed);
+    QCOMPARE(state.WordList[0], firstWord);
 }
 
 QTEST_GUILESS_MAIN(tst_WordSetup)

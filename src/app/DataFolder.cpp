@@ -1,0 +1,117 @@
+#include "app/DataFolder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QStandardPaths>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace DataFolder {
+
+namespace {
+
+QString withSeparator(const QString& folder)
+{
+    return folder.endsWith(u'/') ? folder : folder + u'/';
+}
+
+QString reasonOf(int error)
+{
+    switch (error) {
+    case EACCES:
+    case EPERM:
+        return QStringLiteral("書き込む権限がありません");
+    case EROFS:
+        return QStringLiteral("読み取り専用のファイルシステムです");
+    case ENOSPC:
+    case EDQUOT:
+        return QStringLiteral("ディスクに空きがありません");
+    case ENOENT:
+        return QStringLiteral("フォルダーがなく、作ることもできません");
+    case ENOTDIR:
+        return QStringLiteral("フォルダーではありません");
+    default:
+        return QStringLiteral("書き込めません（%1）").arg(QString::fromLocal8Bit(std::strerror(error)));
+    }
+}
+
+QString problemText(const QString& folder, const QString& reason)
+{
+    return QStringLiteral("データを保存するフォルダーに書き込めません。\r\n") +
+           QStringLiteral("フォルダー：") + QDir::toNativeSeparators(folder) + QStringLiteral("\r\n理由：") +
+           reason + QStringLiteral("\r\n\r\nこのまま練習できますが、ユーザー登録と成績は保存されません。");
+}
+
+// Makes the folder and any missing parents for their owner alone (an existing folder keeps its
+// permissions). 0, or the error that stopped it.
+int makeFolder(const QString& folder)
+{
+    const QString clean = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+    QString path;
+    for (const QString& part : clean.split(u'/', Qt::SkipEmptyParts)) {
+        path += u'/' + part;
+        const QByteArray native = QFile::encodeName(path);
+        if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
+            return errno;
+    }
+    return QFileInfo(clean).isDir() ? 0 : ENOTDIR;
+}
+
+// The folder made when missing, then probed.
+Resolution resolved(const QString& folder)
+{
+    const int error = makeFolder(folder);
+    const Probe result = error == 0 ? probe(folder) : Probe{false, reasonOf(error)};
+    return {withSeparator(folder), result.writable,
+            result.writable ? QString() : problemText(folder, result.reason)};
+}
+
+} // namespace
+
+QString chosen(const QString& fromCommandLine)
+{
+    if (!fromCommandLine.isEmpty())
+        return fromCommandLine;
+    return qEnvironmentVariable(kEnvironmentVariable);
+}
+
+QString userFolder()
+{
+    // The generic location and a fixed name rather than AppDataLocation, which is the same folder
+    // for the program but follows the executable's name: a renamed copy must find the same data.
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/kibarin");
+}
+
+Probe probe(const QString& folder)
+{
+    const QByteArray base = QFile::encodeName(withSeparator(folder)) + ".kibarin-probe-";
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        const QByteArray path = base + QByteArray::number(QRandomGenerator::global()->generate64(), 36);
+        const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            ::close(fd);
+            ::unlink(path.constData());
+            return {true, {}};
+        }
+        if (errno != EEXIST)
+            return {false, reasonOf(errno)};
+    }
+    return {false, reasonOf(EEXIST)};
+}
+
+Resolution resolve(const QString& programFolder, const QString& chosenFolder, const QString& userFolder)
+{
+    if (!chosenFolder.isEmpty())
+        return resolved(QDir::cleanPath(QFileInfo(chosenFolder).absoluteFilePath()));
+    if (probe(programFolder).writable)
+        return {withSeparator(programFolder), true, {}};
+    return resolved(userFolder);
+}
+
+} // namespace DataFolder

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QString>
+
+// Where the program keeps kibarin.ini and kbr.dat. In order:
+//  1. the folder chosen with --data-dir, or else in KIBARIN_DATA_DIR, created when missing;
+//  2. the program folder, while it can be written (a build folder, a copy of the program that a
+//     user unpacked), so such a folder keeps its files where they always were;
+//  3. the user's own data folder, $XDG_DATA_HOME/kibarin (~/.local/share/kibarin), created with
+//     permissions for its owner only; this is where an installed program keeps its data.
+// A chosen folder is used even when it cannot be written: data put anywhere else would be lost
+// to the class or test that chose it. The user is then told, as when no folder can be written.
+namespace DataFolder {
+
+inline constexpr char kEnvironmentVariable[] = "KIBARIN_DATA_DIR";
+
+// The folder from the command line, else from the environment; empty when neither names one.
+QString chosen(const QString& fromCommandLine);
+
+// $XDG_DATA_HOME/kibarin, without a closing '/'.
+QString userFolder();
+
+struct Probe
+{
+    bool writable = false;
+    QString reason; // why not, in Japanese; empty when writable
+};
+
+// "Writable" means a file can be made there: a probe file is created and removed again. Permission
+// bits alone do not tell, since the file system may be mounted read-only, full, or lie about them
+// (network and removable file systems), and the superuser passes every permission check.
+Probe probe(const QString& folder);
+
+struct Resolution
+{
+    QString folder; // ending in '/'
+    bool writable = false;
+    QString problem; // the start-up message when nothing can be written there; empty otherwise
+};
+
+// programFolder and userFolder as above; chosenFolder empty when none was chosen.
+Resolution resolve(const QString& programFolder, const QString& chosenFolder, const QString& userFolder);
+
+} // namespace DataFolder
