@@ -158,11 +158,14 @@ void Ttitle::M1_1_Click(int index)
 
 void Ttitle::M2_1_Click(int index)
 {
-    // "成績印刷" has no action.
     if (index == 0) {
         hide();
         m_services.state.AfterSignIn = 2;
         m_services.navigator.show(WindowId::UserSelection);
+    } else if (index == 1) {
+        // The report lists the users itself; it opens on the signed-in one.
+        hide();
+        m_services.navigator.show(WindowId::Report);
     }
 }
 

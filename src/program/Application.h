@@ -5,6 +5,7 @@
 #include "app/QtBusyCursor.h"
 #include "app/QtMessageBoxes.h"
 #include "app/WindowFlow.h"
+#include "history/HistoryStore.h"
 #include "practice/DateTimeSource.h"
 #include "practice/MonotonicClock.h"
 #include "settings/SettingsStore.h"
@@ -44,7 +45,8 @@ private:
     QtBusyCursor m_busy;
     SystemDateTime m_clock;
     SystemMonotonicClock m_monotonic;
+    HistoryStore m_history{m_state};
     WindowFlow m_flow;
-    AppServices m_services{m_state, m_settings, m_boxes, m_busy, m_flow, m_clock, m_monotonic};
+    AppServices m_services{m_state, m_settings, m_boxes, m_busy, m_flow, m_clock, m_monotonic, m_history};
     std::unique_ptr<Ttitle> m_title;
 };

@@ -8,6 +8,7 @@
 #include "options/OptionsDialog.h"
 #include "position/Tmain.h"
 #include "position/Tpoji.h"
+#include "report/Treport.h"
 #include "scores/Tsmode.h"
 #include "users/Tset.h"
 #include "users/UserSel.h"
@@ -40,6 +41,7 @@ void registerAll(WindowFlow& flow, AppServices& services)
     add<Tsmode>(flow, services, WindowId::ScoreSelection);
     add<WordEditor>(flow, services, WindowId::WordEditor);
     add<OptionsDialog>(flow, services, WindowId::Options);
+    add<Treport>(flow, services, WindowId::Report);
 }
 
 void attachTitle(WindowFlow& flow, Ttitle& title)

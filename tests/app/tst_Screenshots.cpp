@@ -18,6 +18,8 @@
 #include "options/OptionsDialog.h"
 #include "position/Tmain.h"
 #include "position/Tpoji.h"
+#include "practice/KeyboardModel.h"
+#include "report/Treport.h"
 #include "scores/Tscore.h"
 #include "scores/Tsmode.h"
 #include "settings/SettingsStore.h"
@@ -43,11 +45,11 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QScopeGuard>
+#include <QTabWidget>
 #include <QTest>
 
 #include <algorithm>
 #include <cmath>
-
 #include <functional>
 #include <memory>
 #include <tuple>
@@ -221,6 +223,45 @@ QWidget* typeWordRun(QWidget* window)
     return shownText(window, "Label13").isEmpty() ? nullptr : countedBoth(window);
 }
 
+// Yamada's last weeks in the practice history: the home row at 30 seconds getting better run
+// by run, with the lower row's keys (and the little fingers) missed most.
+void keepYamadasHistory(Gallery& g)
+{
+    g.state.DataDir = g.folder();
+    g.services.history.recordAll(64, [](qint64 i, RunRecord& run) {
+        run.user = kYamada;
+        run.course = i % 4 == 3 ? 2 : 0;
+        run.startedAt = QDateTime(QDate(2024, 4, 20), QTime(19, 0)).addSecs(i * 86400 / 3 + (i % 5) * 600);
+        run.seconds = 30;
+        const int wobble = int((i * 37) % 11) - 5;
+        run.hits = int(34 + i / 2 + wobble);
+        run.misses = int(7 - i / 12 + (i % 3));
+        run.score = run.hits - run.misses;
+        const QString keys = run.course == 0 ? QStringLiteral("ASDFGHJKL;:]") : QStringLiteral("ZXCVBNM,./");
+        for (int n = 0; n < run.hits + run.misses; ++n) {
+            const QChar key = keys[(n * 7 + int(i)) % keys.size()];
+            const bool weak = key == u'Z' || key == u'/' || key == u';' || key == u'B' || key == u'.';
+            run.keys.count(*KeyboardModel::KeyIndexOf(key), (n + int(i)) % (weak ? 4 : 19) == 0);
+        }
+    });
+}
+
+QWidget* report(Gallery& g)
+{
+    g.registerUsers(sampleUsers());
+    keepYamadasHistory(g);
+    return new Treport(g.services);
+}
+
+// The report on one of its views, for the user it opened on.
+std::function<QWidget*(QWidget*)> reportView(int tab)
+{
+    return [tab](QWidget* window) -> QWidget* {
+        window->findChild<QTabWidget*>(QStringLiteral("Views"))->setCurrentIndex(tab);
+        return static_cast<Treport*>(window)->user() == kYamada ? window : nullptr;
+    };
+}
+
 QWidget* openMenu(QWidget* window, const QString& name)
 {
     auto* menu = window->findChild<QMenu*>(name);
@@ -319,6 +360,9 @@ QList<Shot> shots()
              g.state.DataDir = g.folder();
              return new OptionsDialog(g.services, &g.history);
          }},
+        {QStringLiteral("Treport_tables"), report, reportView(0)},
+        {QStringLiteral("Treport_progress"), report, reportView(1)},
+        {QStringLiteral("Treport_weakkeys"), report, reportView(2)},
         {QStringLiteral("HelpViewer"),
          [](Gallery& g) -> QWidget* {
              auto index = HelpIndex::load(g.folder() + QStringLiteral("help/KBR.HLP"));
@@ -519,8 +563,8 @@ void tst_Screenshots::window()
         QVERIFY2(window->rect().contains(child->geometry()),
                  qPrintable(entry.name + QLatin1Char(' ') + child->objectName()));
     }
-    // Windows that name their place keep a fixed size; the help viewer alone can be resized.
-    if (!qobject_cast<HelpViewer*>(window.get()))
+    // Windows that name their place keep a fixed size; the help viewer and the report can be resized.
+    if (!qobject_cast<HelpViewer*>(window.get()) && !qobject_cast<Treport*>(window.get()))
         QCOMPARE(window->minimumSize(), window->maximumSize());
 
     if (!m_outDir.isEmpty())

@@ -10,8 +10,10 @@
 #include "app/Tabout.h"
 #include "app/Ttitle.h"
 #include "app/WindowFlow.h"
+#include "history/HistoryStore.h"
 #include "position/Tmain.h"
 #include "practice/PracticeWindow.h"
+#include "report/Treport.h"
 #include "settings/SettingsStore.h"
 #include "support/ServicesFixture.h"
 #include "support/TestSupport.h"
@@ -409,6 +411,24 @@ void tst_Flow::registrationLeadsThroughBothDrills()
     QCOMPARE(p.settingsFile(), kSystemSections + userSections("abcd", 5, 2));
     QCOMPARE(p.userList(), QByteArray("abcd\r\n"));
     QCOMPARE(p.boxes.shown.size(), 3);
+
+    // "成績印刷(&P)": the report of the signed-in user, both runs in its history with every key
+    // judged; Escape goes back to the title.
+    p.choose(Qt::Key_S, Qt::Key_P);
+    QVERIFY2(p.shows({QStringLiteral("Treport")}), p.report());
+    auto* report = shown<Treport>(QStringLiteral("Treport"));
+    QCOMPARE(report->user(), QStringLiteral("abcd"));
+    QCOMPARE(report->data().runCount, 2);
+    QCOMPARE(report->data().weak.runs, 2);
+    int judged = 0;
+    for (const KeyRate& key : report->data().weak.keys)
+        judged += key.targets;
+    QCOMPARE(judged, 6);
+    left = report;
+    press(Qt::Key_Escape);
+    QVERIFY2(p.shows({QStringLiteral("Ttitle")}), p.report());
+    QVERIFY(Program::gone(left));
+    QCOMPARE(p.settingsFile(), kSystemSections + userSections("abcd", 5, 2));
 }
 
 void tst_Flow::signInLeadsToPracticeAndToTheScores()
