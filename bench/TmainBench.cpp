@@ -7,7 +7,7 @@
 #include "app/Navigator.h"
 #include "history/HistoryStore.h"
 #include "position/Tmain.h"
-#include "practice/AssetImages.h"
+#include "look/AssetImages.h"
 #include "practice/DateTimeSource.h"
 #include "practice/MonotonicClock.h"
 #include "settings/SettingsStore.h"

@@ -17,9 +17,23 @@ QString folderWithSeparator(const QString& folder)
     return result;
 }
 
+namespace {
+
+// The pictures' folder marks a folder that holds the program's files.
+bool holdsProgramFiles(const QString& folder)
+{
+    return QFileInfo(folder + QStringLiteral("assets")).isDir();
+}
+
+} // namespace
+
 QString programFilesFolder(const QString& executableFolder)
 {
-    return executableFolder;
+    const QString beside = folderWithSeparator(executableFolder);
+    if (holdsProgramFiles(beside))
+        return beside;
+    const QString shared = folderWithSeparator(QDir::cleanPath(beside + QStringLiteral("../share/kibarin")));
+    return holdsProgramFiles(shared) ? shared : beside;
 }
 
 Report run(AppState& state, SettingsStore& settings, const QString& programFolder,

@@ -3,18 +3,18 @@
 #include "app/DataFolder.h"
 #include "app/JapaneseFont.h"
 #include "app/Startup.h"
-#include "program/ProgramWindows.h"
 #include "app/Ttitle.h"
+#include "look/AssetImages.h"
 #include "options/OptionsStore.h"
-
-#include <QIcon>
+#include "program/ProgramWindows.h"
 
 Application::Application(int& argc, char** argv, const QString& dataFolder)
     : m_qt(argc, argv), m_programFolder(Startup::programFilesFolder(QCoreApplication::applicationDirPath()))
 {
     m_state.DataDirChosen = DataFolder::chosen(dataFolder);
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.kibarin.Kibarin"));
     JapaneseFont::install();
-    QApplication::setWindowIcon(QIcon(m_programFolder + QStringLiteral("/assets/icon.png")));
+    QApplication::setWindowIcon(AssetImages(m_programFolder).windowIcon());
     ProgramWindows::registerAll(m_flow, m_services, m_historyEraser);
 }
 

@@ -39,6 +39,7 @@ public:
 
 private:
     QApplication m_qt;
+    QString m_programFolder; // the program's own files, AppState::AppDir
     AppState m_state;
     SettingsStore m_settings;
     QtMessageBoxes m_boxes;
@@ -50,5 +51,4 @@ private:
     WindowFlow m_flow;
     AppServices m_services{m_state, m_settings, m_boxes, m_busy, m_flow, m_clock, m_monotonic, m_history};
     std::unique_ptr<Ttitle> m_title;
-    QString m_programFolder;
 };
