@@ -41,8 +41,11 @@ Report run(AppState& state, SettingsStore& settings, const QString& programFolde
 {
     state.CrLf = QStringLiteral("\r\n");
     state.AppDir = folderWithSeparator(programFolder);
+    // An installed program's files belong to the package manager; even the superuser, who can write
+    // there, keeps the data in a data folder.
+    const bool installed = state.AppDir.endsWith(QStringLiteral("/share/kibarin/"));
     const DataFolder::Resolution data =
-        DataFolder::resolve(state.AppDir, state.DataDirChosen,
+        DataFolder::resolve(installed ? QString() : state.AppDir, state.DataDirChosen,
                             userDataFolder.isEmpty() ? DataFolder::userFolder() : userDataFolder);
     state.DataDir = folderWithSeparator(data.folder);
     state.SettingsPath = state.DataDir + QStringLiteral("kibarin.ini");

@@ -191,6 +191,11 @@ void tst_Startup::dataFolder_data()
         << ""
         << "user/share/kibarin"
         << "user/share/kibarin" << true;
+    QTest::newRow("an installed program's shared folder keeps no data, even when it can be written")
+        << "usr/share/kibarin"
+        << ""
+        << "user/kibarin"
+        << "user/kibarin" << true;
     QTest::newRow("a folder of the system that cannot be written") << "/proc"
                                                                    << ""
                                                                    << "user/kibarin"
@@ -218,6 +223,7 @@ void tst_Startup::dataFolder()
     QFETCH(bool, writable);
     QTemporaryDir dir;
     QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("program")));
+    QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("usr/share/kibarin")));
     TestSupport::writeFile(dir.filePath(QStringLiteral("file")), "not a folder");
     const auto inside = [&dir](const QString& path) {
         return path.startsWith(u'/') ? path : dir.filePath(path);
