@@ -17,6 +17,7 @@ void runSettingsBench();
 void runEngineBench();
 void runTmainBench();
 void runStartupBench();
+void runHistoryBench();
 void runUserListBench();
 
 // The start-up benchmark starts this executable again as the program; main hands such a start on.

@@ -5,8 +5,9 @@
 #include "app/BusyCursor.h"
 #include "app/MessageBoxes.h"
 #include "app/Navigator.h"
+#include "history/HistoryStore.h"
 #include "position/Tmain.h"
-#include "practice/AssetImages.h"
+#include "look/AssetImages.h"
 #include "practice/DateTimeSource.h"
 #include "practice/MonotonicClock.h"
 #include "settings/SettingsStore.h"
@@ -99,7 +100,8 @@ void runTmainBench()
     NowhereNavigator navigator;
     SystemDateTime clock;
     SystemMonotonicClock monotonic;
-    AppServices services{state, settings, boxes, busy, navigator, clock, monotonic};
+    HistoryStore history{state};
+    AppServices services{state, settings, boxes, busy, navigator, clock, monotonic, history};
     if (!AssetImages(state.AppDir).isComplete())
         std::printf("tmain_key: pictures missing in %s, the copies draw nothing\n", qPrintable(state.AppDir));
 

@@ -5,6 +5,7 @@
 #include "app/BusyCursor.h"
 #include "app/MessageBoxes.h"
 #include "app/Navigator.h"
+#include "history/HistoryStore.h"
 #include "practice/DateTimeSource.h"
 #include "practice/MonotonicClock.h"
 #include "settings/Cp932.h"
@@ -105,7 +106,8 @@ void runUserListBench()
         NowhereNavigator navigator;
         SystemDateTime clock;
         SystemMonotonicClock monotonic;
-        AppServices services{state, settings, boxes, busy, navigator, clock, monotonic};
+        HistoryStore history{state};
+        AppServices services{state, settings, boxes, busy, navigator, clock, monotonic, history};
         {
             QFile file(UserRegistry(state, settings).userListPath());
             if (!file.open(QIODevice::WriteOnly) || file.write(list.bytes) != list.bytes.size()) {

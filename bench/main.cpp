@@ -3,7 +3,10 @@
 #include <QCoreApplication>
 #include <QDir>
 
+#include <algorithm>
 #include <cstdio>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -35,10 +38,17 @@ int main(int argc, char* argv[])
 {
     if (isStartupChild(argc, argv))
         return runStartupChild(argc, argv);
+    // Names on the command line run only those benchmarks ("history"); none runs them all.
     using Bench = void (*)();
-    for (const Bench bench :
-         {runSettingsBench, runEngineBench, runTmainBench, runUserListBench, runStartupBench})
-        bench();
+    const std::vector<std::pair<std::string, Bench>> benches{
+        {"settings", runSettingsBench}, {"engine", runEngineBench},   {"tmain", runTmainBench},
+        {"startup", runStartupBench},   {"history", runHistoryBench}, {"user_list", runUserListBench},
+    };
+    const std::vector<std::string> chosen(argv + 1, argv + argc);
+    for (const auto& [name, bench] : benches) {
+        if (chosen.empty() || std::find(chosen.begin(), chosen.end(), name) != chosen.end())
+            bench();
+    }
     for (const std::string& line : summary())
         std::printf("%s\n", line.c_str());
     return 0;

@@ -1,8 +1,11 @@
-// Draws the program's pictures into a folder (the repository's assets/ by default):
-//     make_assets [output folder]
-// The pictures are committed; run this again only to change them. Needs the IPAGothic font.
+// Draws the program's pictures, each at its own size and at double size ("<name>@2x.png") for
+// screens of a higher pixel ratio, and the desktop icons (hicolor sizes and a scalable SVG):
+//     make_assets [pictures folder] [icons folder]
+// (the repository's assets/ and dist/icons/ by default). The pictures are committed; run this again
+// only to change them. Needs the IPAGothic font.
 
 #include <QDir>
+#include <QFile>
 #include <QFont>
 #include <QFontInfo>
 #include <QFontMetrics>
@@ -44,12 +47,25 @@ QFont gothic(int pixelSize, bool antialiased, bool bold = false)
 }
 
 // A one-pixel outline through pixel centres, so that a rectangle from (l, t) to (r, b) sets
-// exactly its edge pixels.
-void outline(QPainter& painter, const QPolygon& polygon, const QColor& colour)
+// exactly its edge pixels. At scale 2 each of those pixels is a 2 x 2 block: the pen is two
+// pixels wide and runs between the block's two rows or columns.
+void outline(QPainter& painter, const QPolygon& polygon, const QColor& colour, int scale = 1)
 {
-    painter.setPen(QPen(colour, 1, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+    painter.setPen(QPen(colour, scale, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
     painter.setBrush(Qt::NoBrush);
-    painter.drawPolygon(polygon);
+    if (scale == 1) {
+        painter.drawPolygon(polygon);
+        return;
+    }
+    QPolygon scaled;
+    for (const QPoint& point : polygon)
+        scaled.append(point * scale + QPoint(scale / 2, scale / 2));
+    painter.drawPolygon(scaled);
+}
+
+QRect scaled(const QRect& rect, int scale)
+{
+    return {rect.topLeft() * scale, rect.size() * scale};
 }
 
 QPolygon cutSquare(int left, int top, int right, int bottom, int cut)
@@ -72,41 +88,70 @@ constexpr int kInkThreshold = 110;
 
 // One key cap with its top-left pixel at origin: the base, an outer square with cut corners,
 // and the top face, an inner square set a little towards the top.
-void drawCap(QPainter& painter, QPoint origin, const QColor& outlineColour)
+void drawCap(QPainter& painter, QPoint origin, const QColor& outlineColour, int scale)
 {
     painter.save();
-    painter.translate(origin);
-    outline(painter, cutSquare(1, 1, 30, 30, 3), outlineColour);
-    outline(painter, square(kFace.left(), kFace.top(), kFace.right(), kFace.bottom()), outlineColour);
+    painter.translate(origin * scale);
+    outline(painter, cutSquare(1, 1, 30, 30, 3), outlineColour, scale);
+    outline(painter, square(kFace.left(), kFace.top(), kFace.right(), kFace.bottom()), outlineColour, scale);
     painter.restore();
 }
 
-// The legend is drawn smooth into a mask and then cut at half coverage, so its strokes keep their
-// shape in two colours.
-QImage legendMask(const QString& legend, QSize size)
+// W and M in the bold face are four slanted strokes each and, cut to two colours at this size,
+// look nearly the same. They are drawn as strokes of their own: W's sides slant in to the foot
+// and its middle rises only half way, M's sides stand upright and its middle falls from the top.
+QPainterPath wideLetter(QChar letter)
 {
-    QImage mask(size, QImage::Format_Grayscale8);
+    QPainterPath path;
+    if (letter == u'W') {
+        path.moveTo(3.8, 2.0);
+        path.lineTo(6.4, 13.4);
+        path.lineTo(9.0, 7.0);
+        path.lineTo(11.6, 13.4);
+        path.lineTo(14.2, 2.0);
+    } else {
+        path.moveTo(4.5, 14.0);
+        path.lineTo(4.5, 2.4);
+        path.lineTo(9.0, 9.5);
+        path.lineTo(13.5, 2.4);
+        path.lineTo(13.5, 14.0);
+    }
+    return path;
+}
+
+// The legend is drawn smooth into a mask and then cut at half coverage, so its strokes keep their
+// shape in two colours. size is the legend area at the picture's own size.
+QImage legendMask(const QString& legend, QSize size, int scale)
+{
+    QImage mask(size * scale, QImage::Format_Grayscale8);
     mask.fill(0);
     QPainter painter(&mask);
+    painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setRenderHint(QPainter::TextAntialiasing, true);
-    painter.setFont(gothic(kLegendPixels, true, true));
+    if (legend == QStringLiteral("W") || legend == QStringLiteral("M")) {
+        painter.scale(scale, scale);
+        painter.setPen(QPen(kWhite, 2.0, Qt::SolidLine, Qt::FlatCap, Qt::BevelJoin));
+        painter.drawPath(wideLetter(legend.at(0)));
+        return mask;
+    }
+    painter.setFont(gothic(kLegendPixels * scale, true, true));
     painter.setPen(kWhite);
     // Centred by line height the capitals sit high; one pixel down centres them on the face.
-    painter.drawText(QRect(QPoint(0, 1), size), Qt::AlignCenter, legend);
+    painter.drawText(QRect(QPoint(0, scale), size * scale), Qt::AlignCenter, legend);
     return mask;
 }
 
-void drawLegend(QPainter& painter, QPoint origin, const QString& legend, bool lit)
+void drawLegend(QPainter& painter, QPoint origin, const QString& legend, bool lit, int scale)
 {
     if (lit)
-        painter.fillRect(kLitSquare.translated(origin), kYellow);
+        painter.fillRect(scaled(kLitSquare.translated(origin), scale), kYellow);
     const QRect area = kFace.adjusted(1, 1, -1, -1);
-    const QImage mask = legendMask(legend, area.size());
-    painter.setPen(lit ? kBlack : kWhite);
+    const QImage mask = legendMask(legend, area.size(), scale);
+    const QPoint corner = (origin + area.topLeft()) * scale;
     for (int y = 0; y < mask.height(); ++y) {
         for (int x = 0; x < mask.width(); ++x) {
             if (mask.pixelColor(x, y).value() >= kInkThreshold)
-                painter.drawPoint(origin + area.topLeft() + QPoint(x, y));
+                painter.fillRect(QRect(corner + QPoint(x, y), QSize(1, 1)), lit ? kBlack : kWhite);
         }
     }
 }
@@ -126,20 +171,21 @@ QPoint tileOrigin(int tile, bool lit)
             ((tile - 1) / kTilesPerRow) * kTile + (lit ? kLitOffset : 0)};
 }
 
-QImage keySheet()
+QImage keySheet(int scale)
 {
-    QImage sheet(640, 400, QImage::Format_RGB32);
+    QImage sheet(QSize(640, 400) * scale, QImage::Format_RGB32);
     sheet.fill(kWhite);
     QPainter painter(&sheet);
     for (bool lit : {false, true}) {
         for (int tile = 1; tile <= 51; ++tile)
-            painter.fillRect(QRect(tileOrigin(tile, lit), QSize(kTile, kTile)), kBlack);
+            painter.fillRect(scaled(QRect(tileOrigin(tile, lit), QSize(kTile, kTile)), scale), kBlack);
         for (int tile = 1; tile <= 47; ++tile) {
             const QChar key = kKeys.at(tile - 1);
-            drawCap(painter, tileOrigin(tile, lit), outlineOf(key));
-            drawLegend(painter, tileOrigin(tile, lit), tile == 13 ? QStringLiteral("¥") : QString(key), lit);
+            drawCap(painter, tileOrigin(tile, lit), outlineOf(key), scale);
+            drawLegend(painter, tileOrigin(tile, lit), tile == 13 ? QStringLiteral("¥") : QString(key), lit,
+                       scale);
         }
-        drawCap(painter, tileOrigin(48, lit), kWhite);
+        drawCap(painter, tileOrigin(48, lit), kWhite, scale);
     }
     return sheet;
 }
@@ -158,12 +204,13 @@ QImage inTwoColours(const QImage& image)
 
 // A finger seen from above: two sides and a rounded tip, open at the bottom where the hand goes
 // on, with the creases of its joints.
-QImage finger(int height, bool lit)
+QImage finger(int height, bool lit, int scale)
 {
-    QImage image(kTile, height, QImage::Format_RGB32);
+    QImage image(QSize(kTile, height) * scale, QImage::Format_RGB32);
     image.fill(kBlack);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.scale(scale, scale);
     const double left = 8.5;
     const double right = 23.5;
     const double tipTop = 2.5;
@@ -187,12 +234,13 @@ QImage finger(int height, bool lit)
 }
 
 // The thumb, seen from above: a wide, low arch with the line of its nail.
-QImage thumb()
+QImage thumb(int scale)
 {
-    QImage image(kTile, kTile, QImage::Format_RGB32);
+    QImage image(QSize(kTile, kTile) * scale, QImage::Format_RGB32);
     image.fill(kBlack);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.scale(scale, scale);
     QPainterPath outline;
     outline.moveTo(3.5, kTile);
     outline.lineTo(3.5, 22);
@@ -208,13 +256,14 @@ QImage thumb()
     return inTwoColours(image);
 }
 
-QImage logo()
+QImage logo(int scale)
 {
-    QImage image(300, 100, QImage::Format_RGB32);
+    QImage image(QSize(300, 100) * scale, QImage::Format_RGB32);
     image.fill(kBlack);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setRenderHint(QPainter::TextAntialiasing, true);
+    painter.scale(scale, scale);
 
     // The name as a row of key caps seen a little from the front: a base with its lower lip and a
     // lighter top face carrying the letter. The first cap is yellow like the home keys' guides.
@@ -250,9 +299,9 @@ QImage logo()
     return image;
 }
 
-QImage banner()
+QImage banner(int scale)
 {
-    QImage image(350, 40, QImage::Format_RGB32);
+    QImage image(QSize(350, 40) * scale, QImage::Format_RGB32);
     image.fill(kBlack);
     QPainter painter(&image);
     const QString text = QStringLiteral("タッチタイピング練習");
@@ -261,8 +310,8 @@ QImage banner()
     const int textLeft = (350 - textWidth) / 2;
 
     // A thin rule above and below, and small keys running out towards both ends, each key whole.
-    painter.fillRect(QRect(0, 2, 350, 1), kTeal);
-    painter.fillRect(QRect(0, 37, 350, 1), kTeal);
+    painter.fillRect(scaled(QRect(0, 2, 350, 1), scale), kTeal);
+    painter.fillRect(scaled(QRect(0, 37, 350, 1), scale), kTeal);
     const int keyPitch = 14;
     for (int side = 0; side < 2; ++side) {
         for (int n = 0;; ++n) {
@@ -271,11 +320,12 @@ QImage banner()
             if (x < 2 || x + 11 > 347)
                 break;
             const QColor colour = n % 4 == 1 ? kGreen : kDarkGrey;
-            outline(painter, cutSquare(x, 13, x + 11, 24, 1), colour);
-            outline(painter, square(x + 3, 15, x + 8, 20), colour);
+            outline(painter, cutSquare(x, 13, x + 11, 24, 1), colour, scale);
+            outline(painter, square(x + 3, 15, x + 8, 20), colour, scale);
         }
     }
     painter.setRenderHint(QPainter::TextAntialiasing, true);
+    painter.scale(scale, scale);
     painter.setFont(font);
     painter.setPen(kYellow);
     painter.drawText(QRect(textLeft, 0, textWidth, 40), Qt::AlignCenter, text);
@@ -283,7 +333,7 @@ QImage banner()
 }
 
 // A key cap in the sixteen colours of a desktop icon, on a transparent ground: a grey base whose
-// front shows below a lighter top face, lit from the top left.
+// front shows below a lighter top face, lit from the top left. Drawn pixel by pixel at 32 x 32.
 QImage icon()
 {
     QImage image(32, 32, QImage::Format_ARGB32);
@@ -306,6 +356,100 @@ QImage icon()
     return image;
 }
 
+// The same icon as filled shapes on a 32-unit square, for every other size and the SVG file.
+struct IconShape
+{
+    QPainterPath path;
+    QColor colour;
+};
+
+QPainterPath rectPath(const QRectF& rect)
+{
+    QPainterPath path;
+    path.addRect(rect);
+    return path;
+}
+
+QPainterPath cutRectPath(const QRectF& rect, double cut)
+{
+    QPainterPath path;
+    path.addPolygon(QPolygonF({rect.topLeft() + QPointF(cut, 0), rect.topRight() - QPointF(cut, 0),
+                               rect.topRight() + QPointF(0, cut), rect.bottomRight() - QPointF(0, cut),
+                               rect.bottomRight() - QPointF(cut, 0), rect.bottomLeft() + QPointF(cut, 0),
+                               rect.bottomLeft() - QPointF(0, cut), rect.topLeft() + QPointF(0, cut)}));
+    path.closeSubpath();
+    return path;
+}
+
+QList<IconShape> iconShapes()
+{
+    QList<IconShape> shapes{
+        {cutRectPath(QRectF(1, 2, 30, 29), 2.5), kBlack}, {cutRectPath(QRectF(2, 3, 28, 27), 2), kDarkGrey},
+        {rectPath(QRectF(2, 4, 1, 24)), kLightGrey},      {rectPath(QRectF(5, 4, 22, 20)), kLightGrey},
+        {rectPath(QRectF(5, 4, 22, 1)), kWhite},          {rectPath(QRectF(5, 4, 1, 20)), kWhite},
+        {rectPath(QRectF(5, 24, 22, 1)), kBlack},         {rectPath(QRectF(27, 4, 1, 21)), kBlack},
+    };
+    // The letter centred in its box as drawText centres it: by its advance and the line height.
+    const QFont font = gothic(17, true, true);
+    const QFontMetricsF metrics(font);
+    const QRectF box(6, 5, 21, 19);
+    const QString letter = QStringLiteral("K");
+    const QPointF baseline(box.left() + (box.width() - metrics.horizontalAdvance(letter)) / 2,
+                           box.top() + (box.height() - metrics.height()) / 2 + metrics.ascent());
+    QPainterPath glyph;
+    glyph.addText(baseline, font, letter);
+    shapes.append({glyph, kNavy});
+    return shapes;
+}
+
+QImage iconAt(int size)
+{
+    QImage image(size, size, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.scale(size / 32.0, size / 32.0);
+    painter.setPen(Qt::NoPen);
+    for (const IconShape& shape : iconShapes())
+        painter.fillPath(shape.path, shape.colour);
+    return image;
+}
+
+QString svgPathData(const QPainterPath& path)
+{
+    QString data;
+    const auto number = [](double value) { return QString::number(value, 'g', 6); };
+    for (int i = 0; i < path.elementCount(); ++i) {
+        const QPainterPath::Element element = path.elementAt(i);
+        if (element.isMoveTo()) {
+            data += QStringLiteral("M%1 %2").arg(number(element.x), number(element.y));
+        } else if (element.isLineTo()) {
+            data += QStringLiteral("L%1 %2").arg(number(element.x), number(element.y));
+        } else if (element.isCurveTo() && i + 2 < path.elementCount()) {
+            const QPainterPath::Element second = path.elementAt(i + 1);
+            const QPainterPath::Element end = path.elementAt(i + 2);
+            data += QStringLiteral("C%1 %2 %3 %4 %5 %6")
+                        .arg(number(element.x), number(element.y), number(second.x), number(second.y),
+                             number(end.x), number(end.y));
+            i += 2;
+        }
+    }
+    return data + u'Z';
+}
+
+QByteArray iconSvg()
+{
+    QString svg = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                 "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"32\" height=\"32\" "
+                                 "viewBox=\"0 0 32 32\">\n");
+    for (const IconShape& shape : iconShapes()) {
+        svg += QStringLiteral("  <path fill=\"%1\" fill-rule=\"nonzero\" d=\"%2\"/>\n")
+                   .arg(shape.colour.name(), svgPathData(shape.path));
+    }
+    svg += QStringLiteral("</svg>\n");
+    return svg.toUtf8();
+}
+
 // The sixteen colours of a plain desktop display; smoothed edges fall onto the nearest of them.
 QImage inSixteenColours(const QImage& image)
 {
@@ -326,6 +470,50 @@ bool save(const QImage& image, const QDir& folder, const QString& name)
     return true;
 }
 
+bool saveText(const QByteArray& text, const QDir& folder, const QString& name)
+{
+    QFile file(folder.filePath(name));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(text) != text.size()) {
+        std::fprintf(stderr, "make_assets: cannot write %s\n", qPrintable(file.fileName()));
+        return false;
+    }
+    std::printf("%s\n", qPrintable(file.fileName()));
+    return true;
+}
+
+bool makeFolder(const QDir& folder)
+{
+    if (folder.exists() || QDir().mkpath(folder.path()))
+        return true;
+    std::fprintf(stderr, "make_assets: cannot create %s\n", qPrintable(folder.path()));
+    return false;
+}
+
+// The pictures at one scale: 1 for the plain files, 2 for the "@2x" copies.
+bool savePictures(const QDir& folder, int scale)
+{
+    const QString suffix = scale == 1 ? QStringLiteral(".png") : QStringLiteral("@2x.png");
+    const auto name = [&suffix](const char* base) { return QString::fromLatin1(base) + suffix; };
+    return save(inSixteenColours(keySheet(scale)), folder, name("keysheet")) &&
+           save(inSixteenColours(finger(32, false, scale)), folder, name("finger_short")) &&
+           save(inSixteenColours(finger(32, true, scale)), folder, name("finger_short_lit")) &&
+           save(inSixteenColours(finger(64, false, scale)), folder, name("finger_tall")) &&
+           save(inSixteenColours(finger(64, true, scale)), folder, name("finger_tall_lit")) &&
+           save(inSixteenColours(thumb(scale)), folder, name("thumb")) &&
+           save(logo(scale), folder, name("logo")) && save(banner(scale), folder, name("banner")) &&
+           save(scale == 1 ? icon() : iconAt(32 * scale), folder, name("icon"));
+}
+
+// The desktop's icon theme sizes; 32 is the window icon itself.
+bool saveDesktopIcons(const QDir& folder)
+{
+    for (int size : {16, 24, 32, 48, 64, 128, 256}) {
+        if (!save(size == 32 ? icon() : iconAt(size), folder, QStringLiteral("kibarin-%1.png").arg(size)))
+            return false;
+    }
+    return saveText(iconSvg(), folder, QStringLiteral("kibarin.svg"));
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -342,21 +530,9 @@ int main(int argc, char** argv)
     }
 
     const QStringList arguments = app.arguments();
-    const QDir folder(arguments.size() > 1 ? arguments.at(1) : QStringLiteral(KIBARIN_ASSETS_DIR));
-    if (!folder.exists() && !QDir().mkpath(folder.path())) {
-        std::fprintf(stderr, "make_assets: cannot create %s\n", qPrintable(folder.path()));
-        return 1;
-    }
-
-    const bool ok =
-        save(inSixteenColours(keySheet()), folder, QStringLiteral("keysheet.png")) &&
-        save(inSixteenColours(finger(32, false)), folder, QStringLiteral("finger_short.png")) &&
-        save(inSixteenColours(finger(32, true)), folder, QStringLiteral("finger_short_lit.png")) &&
-        save(inSixteenColours(finger(64, false)), folder, QStringLiteral("finger_tall.png")) &&
-        save(inSixteenColours(finger(64, true)), folder, QStringLiteral("finger_tall_lit.png")) &&
-        save(inSixteenColours(thumb()), folder, QStringLiteral("thumb.png")) &&
-        save(logo(), folder, QStringLiteral("logo.png")) &&
-        save(banner(), folder, QStringLiteral("banner.png")) &&
-        save(icon(), folder, QStringLiteral("icon.png"));
+    const QDir pictures(arguments.size() > 1 ? arguments.at(1) : QStringLiteral(KIBARIN_ASSETS_DIR));
+    const QDir icons(arguments.size() > 2 ? arguments.at(2) : QStringLiteral(KIBARIN_ICONS_DIR));
+    const bool ok = makeFolder(pictures) && makeFolder(icons) && savePictures(pictures, 1) &&
+                    savePictures(pictures, 2) && saveDesktopIcons(icons);
     return ok ? 0 : 1;
 }

@@ -3,6 +3,7 @@
 struct AppState;
 class BusyCursor;
 class DateTimeSource;
+class HistoryStore;
 class MessageBoxes;
 class MonotonicClock;
 class Navigator;
@@ -19,4 +20,5 @@ struct AppServices
     Navigator& navigator;
     const DateTimeSource& clock;     // the date and time of day
     const MonotonicClock& monotonic; // the seconds of a timed run
+    HistoryStore& history;
 };

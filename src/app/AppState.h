@@ -30,6 +30,27 @@ constexpr size_t bestRecordIndex(TimeModeValue mode)
     return static_cast<size_t>(mode);
 }
 
+// How often each key (index 1..47) was asked for during the run and how often it was missed,
+// counted in memory as keys are judged and kept in the practice history when the run ends.
+struct KeyTally
+{
+    static constexpr int kKeys = 47;
+    std::array<int32_t, kKeys + 1> targets{}; // element 0 unused: key indexes start at 1
+    std::array<int32_t, kKeys + 1> misses{};
+
+    // A key outside 1..47 (a character on no key) is not counted.
+    void count(int keyIndex, bool missed)
+    {
+        if (keyIndex < 1 || keyIndex > kKeys)
+            return;
+        const auto key = static_cast<size_t>(keyIndex);
+        if (targets[key] < INT32_MAX)
+            ++targets[key];
+        if (missed && misses[key] < INT32_MAX)
+            ++misses[key];
+    }
+};
+
 inline constexpr int kWordListSlots = 651;
 inline constexpr int kBestRecordCourses = 10;
 inline constexpr int kBestRecordModes = 3;
@@ -71,6 +92,7 @@ struct AppState
     int16_t MissCount = 0;
     int16_t Score = 0;
     int32_t ElapsedSeconds = 0;
+    KeyTally RunKeys; // this run's keys, cleared as it starts
 
     std::array<std::array<BestRecord, kBestRecordModes>, kBestRecordCourses> BestRecords{};
     int16_t ScoreView = 0;

@@ -109,7 +109,7 @@ Resolution resolve(const QString& programFolder, const QString& chosenFolder, co
 {
     if (!chosenFolder.isEmpty())
         return resolved(QDir::cleanPath(QFileInfo(chosenFolder).absoluteFilePath()));
-    if (probe(programFolder).writable)
+    if (!programFolder.isEmpty() && probe(programFolder).writable)
         return {withSeparator(programFolder), true, {}};
     return resolved(userFolder);
 }

@@ -5,7 +5,8 @@
 // Where the program keeps kibarin.ini and kbr.dat. In order:
 //  1. the folder chosen with --data-dir, or else in KIBARIN_DATA_DIR, created when missing;
 //  2. the program folder, while it can be written (a build folder, a copy of the program that a
-//     user unpacked), so such a folder keeps its files where they always were;
+//     user unpacked), so such a folder keeps its files where they always were; never an installed
+//     program's share/kibarin folder;
 //  3. the user's own data folder, $XDG_DATA_HOME/kibarin (~/.local/share/kibarin), created with
 //     permissions for its owner only; this is where an installed program keeps its data.
 // A chosen folder is used even when it cannot be written: data put anywhere else would be lost
@@ -38,7 +39,8 @@ struct Resolution
     QString problem; // the start-up message when nothing can be written there; empty otherwise
 };
 
-// programFolder and userFolder as above; chosenFolder empty when none was chosen.
+// programFolder and userFolder as above (programFolder empty when the program's files may hold no
+// data); chosenFolder empty when none was chosen.
 Resolution resolve(const QString& programFolder, const QString& chosenFolder, const QString& userFolder);
 
 } // namespace DataFolder

@@ -16,6 +16,7 @@ enum class WindowId
     ScoreSelection, // Tsmode, which opens the score table Tscore over itself
     WordEditor,     // the registered words' editor
     Options,        // the program's own options
+    Report,         // Treport
 };
 
 class Navigator

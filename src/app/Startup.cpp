@@ -17,9 +17,23 @@ QString folderWithSeparator(const QString& folder)
     return result;
 }
 
+namespace {
+
+// The pictures' folder marks a folder that holds the program's files.
+bool holdsProgramFiles(const QString& folder)
+{
+    return QFileInfo(folder + QStringLiteral("assets")).isDir();
+}
+
+} // namespace
+
 QString programFilesFolder(const QString& executableFolder)
 {
-    return executableFolder;
+    const QString beside = folderWithSeparator(executableFolder);
+    if (holdsProgramFiles(beside))
+        return beside;
+    const QString shared = folderWithSeparator(QDir::cleanPath(beside + QStringLiteral("../share/kibarin")));
+    return holdsProgramFiles(shared) ? shared : beside;
 }
 
 Report run(AppState& state, SettingsStore& settings, const QString& programFolder,
@@ -27,8 +41,11 @@ Report run(AppState& state, SettingsStore& settings, const QString& programFolde
 {
     state.CrLf = QStringLiteral("\r\n");
     state.AppDir = folderWithSeparator(programFolder);
+    // An installed program's files belong to the package manager; even the superuser, who can write
+    // there, keeps the data in a data folder.
+    const bool installed = state.AppDir.endsWith(QStringLiteral("/share/kibarin/"));
     const DataFolder::Resolution data =
-        DataFolder::resolve(state.AppDir, state.DataDirChosen,
+        DataFolder::resolve(installed ? QString() : state.AppDir, state.DataDirChosen,
                             userDataFolder.isEmpty() ? DataFolder::userFolder() : userDataFolder);
     state.DataDir = folderWithSeparator(data.folder);
     state.SettingsPath = state.DataDir + QStringLiteral("kibarin.ini");

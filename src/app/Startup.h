@@ -13,7 +13,11 @@ namespace Startup {
 // The folder with exactly one trailing '/', so a root folder gets no second separator.
 QString folderWithSeparator(const QString& folder);
 
-// The folder of the program's own files (word lists, pictures, help) for the executable's folder.
+// The folder of the program's own files (word lists, pictures, help) for the executable's folder,
+// ending in '/': beside the executable in a build or portable folder, or ../share/kibarin/ for an
+// installed program (bin/kibarin next to share/kibarin/, so an installation can be moved as a
+// whole). A folder with neither is returned as given, so the missing files are reported as they
+// would be beside the executable.
 QString programFilesFolder(const QString& executableFolder);
 
 struct Report

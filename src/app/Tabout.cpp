@@ -2,11 +2,10 @@
 
 #include "app/JapaneseFont.h"
 #include "app/ProgramVersion.h"
-#include "look/PictureFile.h"
+#include "look/AssetImages.h"
 #include "look/WindowLook.h"
 
 #include <QLabel>
-#include <QPixmap>
 #include <QPushButton>
 
 namespace {
@@ -51,8 +50,7 @@ Tabout::Tabout(const QString& programFolder, QWidget* parent) : QWidget(parent)
     m_image1->setFrameStyle(QFrame::Box | QFrame::Plain);
     m_image1->setLineWidth(1);
     m_image1->setScaledContents(true);
-    m_image1->setPixmap(
-        QPixmap::fromImage(PictureFile::read(programFolder + QStringLiteral("assets/icon.png"))));
+    m_image1->setPixmap(AssetImages(programFolder).pixmap(AssetImages::Asset::Icon, devicePixelRatioF()));
     m_image1->setGeometry(16, 24, 49, 49);
 
     m_command1 = WindowLook::placeButton(this, QStringLiteral("Command1"), QStringLiteral("ＯＫ"),

@@ -9,7 +9,7 @@
 #include "app/ProgramVersion.h"
 #include "app/Startup.h"
 #include "app/Tabout.h"
-#include "look/PictureFile.h"
+#include "look/AssetImages.h"
 #include "look/WindowLook.h"
 
 #include <QLabel>
@@ -60,10 +60,12 @@ Ttitle::Ttitle(AppServices& services, const QString& programFolder, QWidget* par
 
     const Startup::Report startup = Startup::run(m_services.state, m_services.settings, programFolder);
 
-    const QString assets = m_services.state.AppDir + QStringLiteral("assets/");
-    m_picture1 = makePicture(QStringLiteral("Picture1"), assets + QStringLiteral("logo.png"), {300, 100}, 32);
-    m_picture2 =
-        makePicture(QStringLiteral("Picture2"), assets + QStringLiteral("banner.png"), {350, 40}, 144);
+    const AssetImages assets(m_services.state.AppDir);
+    const qreal ratio = devicePixelRatioF();
+    m_picture1 = makePicture(QStringLiteral("Picture1"), assets.pixmap(AssetImages::Asset::Logo, ratio),
+                             AssetImages::expectedSize(AssetImages::Asset::Logo), 32);
+    m_picture2 = makePicture(QStringLiteral("Picture2"), assets.pixmap(AssetImages::Asset::Banner, ratio),
+                             AssetImages::expectedSize(AssetImages::Asset::Banner), 144);
     placePictures();
 
     adjustSize();
@@ -91,7 +93,7 @@ HelpViewer* Ttitle::helpViewer() const
     return m_help;
 }
 
-QLabel* Ttitle::makePicture(const QString& name, const QString& file, QSize nominal, int top)
+QLabel* Ttitle::makePicture(const QString& name, const QPixmap& pixmap, QSize nominal, int top)
 {
     auto* picture = new QLabel(centralWidget());
     picture->setObjectName(name);
@@ -103,8 +105,7 @@ QLabel* Ttitle::makePicture(const QString& name, const QString& file, QSize nomi
     picture->setPalette(palette);
     picture->setAutoFillBackground(true);
     // Sized to its picture; a missing picture leaves an empty box of the size it would have had.
-    const QPixmap pixmap = QPixmap::fromImage(PictureFile::read(file));
-    const QSize inner = pixmap.isNull() ? nominal : pixmap.size();
+    const QSize inner = pixmap.isNull() ? nominal : pixmap.deviceIndependentSize().toSize();
     if (!pixmap.isNull())
         picture->setPixmap(pixmap);
     picture->setGeometry(0, top, inner.width() + 2, inner.height() + 2);
@@ -157,11 +158,14 @@ void Ttitle::M1_1_Click(int index)
 
 void Ttitle::M2_1_Click(int index)
 {
-    // "成績印刷" has no action.
     if (index == 0) {
         hide();
         m_services.state.AfterSignIn = 2;
         m_services.navigator.show(WindowId::UserSelection);
+    } else if (index == 1) {
+        // The report lists the users itself; it opens on the signed-in one.
+        hide();
+        m_services.navigator.show(WindowId::Report);
     }
 }
 

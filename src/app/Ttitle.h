@@ -11,6 +11,7 @@ class HelpViewer;
 class QAction;
 class QLabel;
 class QMenu;
+class QPixmap;
 class Tabout;
 
 // The title window and main menu. Made once per program run; creating it runs the start-up
@@ -43,7 +44,7 @@ private:
         KeywordSearch
     };
 
-    QLabel* makePicture(const QString& name, const QString& file, QSize nominal, int top);
+    QLabel* makePicture(const QString& name, const QPixmap& pixmap, QSize nominal, int top);
     void placePictures();
     QMenu* makeMenu(const QString& name, const QString& caption, const QStringList& items,
                     void (Ttitle::*click)(int));

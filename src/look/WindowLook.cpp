@@ -63,8 +63,15 @@ void setUpWindow(QWidget& window, const QString& caption, QSize outerSize, const
         new CaptionOnlyOnShow(window);
     }
 
+    // The text drawn straight on the window's own colour is fixed with it, so a dark or
+    // high-contrast desktop scheme cannot put light text on the grey or dark text on the black.
+    // Controls with a ground of their own (fields, lists, buttons) keep the desktop's pairs.
     QPalette palette = window.palette();
     palette.setColor(QPalette::Window, background);
+    const QColor text = background.lightnessF() >= 0.5 ? QColor(Qt::black) : QColor(Qt::white);
+    palette.setColor(QPalette::Active, QPalette::WindowText, text);
+    palette.setColor(QPalette::Inactive, QPalette::WindowText, text);
+    palette.setColor(QPalette::Disabled, QPalette::WindowText, kDisabledGrey);
     window.setPalette(palette);
     window.setAutoFillBackground(true);
 
@@ -121,8 +128,13 @@ QPushButton* placeButton(QWidget* parent, const QString& name, const QString& ca
 
 void useWindowColour(QPushButton& button)
 {
+    // The caption takes the text colour that belongs with the window colour, not the one that
+    // belongs with the desktop's button face.
+    const QPalette desktop = QApplication::palette();
     QPalette palette = button.palette();
-    palette.setColor(QPalette::Button, QApplication::palette().color(QPalette::Base));
+    palette.setColor(QPalette::Button, desktop.color(QPalette::Base));
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+        palette.setColor(group, QPalette::ButtonText, desktop.color(group, QPalette::Text));
     button.setPalette(palette);
 }
 

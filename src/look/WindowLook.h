@@ -19,7 +19,8 @@ enum class Frame
     ToolWindow,          // the version window: small caption with a close box only
 };
 
-// Sets the caption, the frame, the background colour and a fixed client size. Window sizes are
+// Sets the caption, the frame, the background colour with the text colour drawn on it (black on a
+// light colour, white on a dark one) and a fixed client size. Window sizes are
 // given as outer frame sizes; the client size is the outer size less a usual frame, grown where
 // needed so that every child control, with a bevel of up to 3 pixels around it, lies wholly inside.
 void setUpWindow(QWidget& window, const QString& caption, QSize outerSize, const QColor& background,
@@ -34,6 +35,7 @@ void fitClientToChildren(QWidget& window);
 void centreOnScreen(QWidget& window);
 
 inline const QColor kDialogGrey{0xC0, 0xC0, 0xC0};
+inline const QColor kDisabledGrey{0x80, 0x80, 0x80};
 
 // A control made on the window, named and placed where the layout puts it.
 template <typename Control> Control* place(QWidget* parent, const QString& name, const QRect& area)
@@ -48,7 +50,8 @@ template <typename Control> Control* place(QWidget* parent, const QString& name,
 // so every button is one: Enter presses the button that has the focus.
 QPushButton* placeButton(QWidget* parent, const QString& name, const QString& caption, const QRect& area);
 
-// The desktop's window colour (the background of text fields) on a button, not the dialog's grey.
+// The desktop's window colour (the background of text fields) on a button, not the dialog's grey,
+// with the desktop's text colour of the fields for its caption.
 void useWindowColour(QPushButton& button);
 
 // A boxed note on the text fields' colours, its text wrapped from the top left.

@@ -46,7 +46,9 @@ void PositionEngine::StartPositionRun()
 void PositionEngine::JudgePositionKey(QChar typed)
 {
     const QChar target = targetCharacter();
-    if (target.isNull() || KeyboardModel::AsciiUpper(typed) != target) {
+    const bool missed = target.isNull() || KeyboardModel::AsciiUpper(typed) != target;
+    m_state.RunKeys.count(m_state.TargetKey, missed);
+    if (missed) {
         RunCounters::countMiss(m_state, m_view);
     } else {
         RunCounters::countHit(m_state, m_view);

@@ -1,6 +1,6 @@
 #include "practice/KeyboardPanel.h"
 
-#include "practice/AssetImages.h"
+#include "look/AssetImages.h"
 
 #include <QPainter>
 #include <QWidget>
@@ -13,16 +13,38 @@ constexpr int kTallBoxHeight = 65;
 constexpr int kRowShift = 16;
 constexpr int kThumbGap = 16;
 
-// A picture box: black, showing its own copy of the pixels put into it.
+AssetImages::Asset assetOf(ImageSource source)
+{
+    switch (source) {
+    case ImageSource::TileSheet:
+        return AssetImages::Asset::TileSheet;
+    case ImageSource::ShortFinger:
+        return AssetImages::Asset::ShortFinger;
+    case ImageSource::ShortFingerLit:
+        return AssetImages::Asset::ShortFingerLit;
+    case ImageSource::TallFinger:
+        return AssetImages::Asset::TallFinger;
+    case ImageSource::TallFingerLit:
+        return AssetImages::Asset::TallFingerLit;
+    case ImageSource::Thumb:
+        return AssetImages::Asset::Thumb;
+    }
+    return AssetImages::Asset::TileSheet;
+}
+
+// A picture box: black, showing its own copy of the pixels put into it. On a screen of more than
+// one device pixel per pixel it holds its pixels at that scale, so double-size sources keep every
+// device pixel; rectangles are given in pixels of the plain pictures either way.
 class PictureBox final : public QWidget
 {
 public:
-    PictureBox(QWidget& window, const QString& name, const QRect& geometry) : QWidget(&window)
+    PictureBox(QWidget& window, const QString& name, const QRect& geometry, int scale) : QWidget(&window)
     {
         setObjectName(name);
         setGeometry(geometry);
         setAttribute(Qt::WA_OpaquePaintEvent);
-        m_pixels = QImage(geometry.size(), QImage::Format_RGB32);
+        m_pixels = QImage(geometry.size() * scale, QImage::Format_RGB32);
+        m_pixels.setDevicePixelRatio(scale);
         m_pixels.fill(Qt::black);
         show();
     }
@@ -31,7 +53,13 @@ public:
     {
         QPainter painter(&m_pixels);
         painter.setCompositionMode(QPainter::CompositionMode_Source);
-        painter.drawImage(QPoint(0, 0), source, sourceRect);
+        const qreal ratio = source.devicePixelRatio();
+        if (ratio == 1 && m_pixels.devicePixelRatio() == 1) {
+            painter.drawImage(QPoint(0, 0), source, sourceRect);
+        } else {
+            const QRectF from(QPointF(sourceRect.topLeft()) * ratio, QSizeF(sourceRect.size()) * ratio);
+            painter.drawImage(QRectF(QPointF(0, 0), QSizeF(sourceRect.size())), source, from);
+        }
         painter.end();
         update();
     }
@@ -39,7 +67,7 @@ public:
     void store(const QImage& picture)
     {
         m_pixels.fill(Qt::black);
-        copyFrom(picture, picture.rect());
+        copyFrom(picture, QRect(QPoint(0, 0), picture.deviceIndependentSize().toSize()));
     }
 
 protected:
@@ -58,17 +86,18 @@ private:
 KeyboardPanel::KeyboardPanel(QWidget& window, QPoint keyOrigin, QPoint fingerOrigin,
                              const AssetImages& assets)
 {
+    const int scale = window.devicePixelRatioF() > 1 ? 2 : 1;
     for (ImageSource source : {ImageSource::TileSheet, ImageSource::ShortFinger, ImageSource::ShortFingerLit,
                                ImageSource::TallFinger, ImageSource::TallFingerLit, ImageSource::Thumb})
-        m_sources[static_cast<size_t>(source)] = assets.source(source);
+        m_sources[static_cast<size_t>(source)] = assets.image(assetOf(source), scale);
 
     for (int box = 0; box < kKeyBoxes; ++box) {
-        m_keyBoxes[static_cast<size_t>(box)] =
-            new PictureBox(window, QStringLiteral("Picture1(%1)").arg(box), keyBoxGeometry(box, keyOrigin));
+        m_keyBoxes[static_cast<size_t>(box)] = new PictureBox(window, QStringLiteral("Picture1(%1)").arg(box),
+                                                              keyBoxGeometry(box, keyOrigin), scale);
     }
     for (int finger = 0; finger < kFingerBoxes; ++finger) {
         m_fingerBoxes[static_cast<size_t>(finger)] = new PictureBox(
-            window, QStringLiteral("Yubi(%1)").arg(finger), fingerBoxGeometry(finger, fingerOrigin));
+            window, QStringLiteral("Yubi(%1)").arg(finger), fingerBoxGeometry(finger, fingerOrigin), scale);
     }
 }
 

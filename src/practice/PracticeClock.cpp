@@ -2,6 +2,7 @@
 
 #include "app/AppState.h"
 #include "app/MessageBoxes.h"
+#include "history/HistoryStore.h"
 #include "practice/DateTimeSource.h"
 #include "settings/RecordLine.h"
 #include "settings/SettingNames.h"
@@ -54,9 +55,10 @@ int32_t withRunAdded(int32_t stored, int32_t atStart, int32_t now)
 } // namespace
 
 PracticeClock::PracticeClock(Drill drill, AppState& state, SettingsStore& settings, MessageBoxes& boxes,
-                             RunHost& host, const DateTimeSource& clock)
+                             RunHost& host, const DateTimeSource& clock, HistoryStore* history)
     : m_profile(profileOf(drill)), m_state(state), m_settings(settings), m_boxes(boxes), m_host(host),
-      m_clock(clock), m_startHits(state.TotalHits), m_startUses(state.TotalUses)
+      m_clock(clock), m_history(history), m_drill(drill), m_startedAt(clock.now()),
+      m_startHits(state.TotalHits), m_startUses(state.TotalUses)
 {}
 
 void PracticeClock::LoadBestRecords()
@@ -118,7 +120,9 @@ void PracticeClock::EndTimedRun(TimeModeValue mode)
     m_state.Score = ComputeScore(m_state.HitCount, m_state.MissCount);
     m_boxes.result(resultText(), m_profile.resultTitle(mode));
     // Only a record that is on disk is announced.
-    if (saveRun(mode))
+    const bool newBest = saveRun(mode);
+    keepInHistory(RunEnding::Timed, secondsOf(mode));
+    if (newBest)
         m_boxes.result(QStringLiteral("記録更新しました！"), m_profile.resultTitle(mode));
     m_host.closeRun();
 }
@@ -165,17 +169,42 @@ bool PracticeClock::saveRun(std::optional<TimeModeValue> recordMode)
     return m_settings.WriteSettings(writes) == WriteResult::Written && newBest;
 }
 
+void PracticeClock::keepInHistory(RunEnding ending, int seconds)
+{
+    if (!m_history || !m_state.KeepHistory)
+        return;
+    RunRecord run;
+    run.user = m_state.CurrentUser;
+    run.drill = m_drill == Drill::Position ? 0 : 1;
+    run.course = m_state.CourseNo;
+    run.timeMode = static_cast<int>(m_state.TimeMode);
+    run.ending = ending;
+    run.startedAt = m_startedAt;
+    run.seconds = seconds;
+    run.hits = m_state.HitCount;
+    run.misses = m_state.MissCount;
+    run.score = m_state.Score;
+    run.keys = m_state.RunKeys;
+    // A failure is kept by the history for the report window; the run ends as it always does.
+    m_history->record(run);
+}
+
 void PracticeClock::ExitRun()
 {
     if (m_ended)
         return;
     m_ended = true;
+    // An unlimited run counts no seconds; its length is the time since the window opened.
+    const int seconds = m_state.TimeMode == TimeModeValue::Unlimited
+                            ? int(qBound(qint64{0}, m_startedAt.secsTo(m_clock.now()), qint64{INT32_MAX}))
+                            : m_state.ElapsedSeconds;
     if (m_state.TimeMode != TimeModeValue::Unlimited) {
         m_host.stopTimer();
         m_state.ElapsedSeconds = 0;
     }
     saveRun(std::nullopt);
     m_state.Score = ComputeScore(m_state.HitCount, m_state.MissCount);
+    keepInHistory(RunEnding::Exit, seconds);
     m_boxes.result(exitText(), m_profile.exitTitle);
     m_host.closeRun();
 }

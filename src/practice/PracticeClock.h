@@ -1,6 +1,9 @@
 #pragma once
 
+#include "history/RunRecord.h"
 #include "practice/DrillProfile.h"
+
+#include <QDateTime>
 
 #include <QList>
 
@@ -9,6 +12,7 @@
 
 struct AppState;
 class DateTimeSource;
+class HistoryStore;
 class MessageBoxes;
 class SettingsStore;
 struct SettingWrite;
@@ -32,11 +36,14 @@ public:
 // run counted (the totals now less the totals when the clock was made) to the totals as stored, and
 // compares a new best with the record as stored. With one copy the stored values are the ones the
 // run started from, and the file comes out as writing the totals in memory would leave it.
+//
+// With a history, each run that ends is also kept there (when KeepHistory is on), after the
+// settings file is written and whatever the history answers.
 class PracticeClock
 {
 public:
     PracticeClock(Drill drill, AppState& state, SettingsStore& settings, MessageBoxes& boxes, RunHost& host,
-                  const DateTimeSource& clock);
+                  const DateTimeSource& clock, HistoryStore* history = nullptr);
 
     void LoadBestRecords();
     void ClockTick();
@@ -56,6 +63,7 @@ private:
     bool saveRun(std::optional<TimeModeValue> recordMode);
     // The user's lifetime totals, TOTAL_HIT then TOTAL_USE.
     QList<SettingWrite> totalsWrites() const;
+    void keepInHistory(RunEnding ending, int seconds);
 
     const DrillProfile& m_profile;
     AppState& m_state;
@@ -63,6 +71,9 @@ private:
     MessageBoxes& m_boxes;
     RunHost& m_host;
     const DateTimeSource& m_clock;
+    HistoryStore* m_history;
+    const Drill m_drill;
+    const QDateTime m_startedAt;
     // The totals in memory when the run began; what the run counted is the difference.
     const int32_t m_startHits;
     const int32_t m_startUses;

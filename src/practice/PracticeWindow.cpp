@@ -18,7 +18,8 @@
 
 PracticeWindow::PracticeWindow(AppServices& services, const PracticeWindowLayout& layout, QWidget* parent)
     : QWidget(parent), m_services(services), m_drill(layout.drill), m_timer1(new QTimer(this)),
-      m_clock(layout.drill, services.state, services.settings, services.boxes, *this, services.clock),
+      m_clock(layout.drill, services.state, services.settings, services.boxes, *this, services.clock,
+              &services.history),
       m_assets(services.state.AppDir), m_panel(*this, layout.keyOrigin, layout.fingerOrigin, m_assets),
       m_display(m_panel, services.state.FingerNo)
 {

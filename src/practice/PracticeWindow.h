@@ -1,6 +1,6 @@
 #pragma once
 
-#include "practice/AssetImages.h"
+#include "look/AssetImages.h"
 #include "practice/DrillProfile.h"
 #include "practice/KeyboardPanel.h"
 #include "practice/KeyboardDisplay.h"

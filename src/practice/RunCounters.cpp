@@ -28,6 +28,7 @@ void startRun(AppState& state, RandomSource& random)
     state.MissCount = 0;
     state.Score = 0;
     state.FingerNo = 0;
+    state.RunKeys = KeyTally{};
 }
 
 void showAll(PracticeView& view, const AppState& state)

@@ -3,22 +3,19 @@
 #include "app/DataFolder.h"
 #include "app/JapaneseFont.h"
 #include "app/Startup.h"
-#include "program/ProgramWindows.h"
 #include "app/Ttitle.h"
-#include "look/PictureFile.h"
+#include "look/AssetImages.h"
 #include "options/OptionsStore.h"
-
-#include <QIcon>
-#include <QPixmap>
+#include "program/ProgramWindows.h"
 
 Application::Application(int& argc, char** argv, const QString& dataFolder)
     : m_qt(argc, argv), m_programFolder(Startup::programFilesFolder(QCoreApplication::applicationDirPath()))
 {
     m_state.DataDirChosen = DataFolder::chosen(dataFolder);
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.kibarin.Kibarin"));
     JapaneseFont::install();
-    QApplication::setWindowIcon(
-        QIcon(QPixmap::fromImage(PictureFile::read(m_programFolder + QStringLiteral("/assets/icon.png")))));
-    ProgramWindows::registerAll(m_flow, m_services);
+    QApplication::setWindowIcon(AssetImages(m_programFolder).windowIcon());
+    ProgramWindows::registerAll(m_flow, m_services, m_historyEraser);
 }
 
 Application::~Application()

@@ -5,6 +5,8 @@
 #include "app/QtBusyCursor.h"
 #include "app/QtMessageBoxes.h"
 #include "app/WindowFlow.h"
+#include "history/HistoryStore.h"
+#include "program/StoredHistoryEraser.h"
 #include "practice/DateTimeSource.h"
 #include "practice/MonotonicClock.h"
 #include "settings/SettingsStore.h"
@@ -37,14 +39,16 @@ public:
 
 private:
     QApplication m_qt;
+    QString m_programFolder; // the program's own files, AppState::AppDir
     AppState m_state;
     SettingsStore m_settings;
     QtMessageBoxes m_boxes;
     QtBusyCursor m_busy;
     SystemDateTime m_clock;
     SystemMonotonicClock m_monotonic;
+    HistoryStore m_history{m_state};
+    StoredHistoryEraser m_historyEraser{m_history};
     WindowFlow m_flow;
-    AppServices m_services{m_state, m_settings, m_boxes, m_busy, m_flow, m_clock, m_monotonic};
+    AppServices m_services{m_state, m_settings, m_boxes, m_busy, m_flow, m_clock, m_monotonic, m_history};
     std::unique_ptr<Ttitle> m_title;
-    QString m_programFolder;
 };

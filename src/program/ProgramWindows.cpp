@@ -8,6 +8,7 @@
 #include "options/OptionsDialog.h"
 #include "position/Tmain.h"
 #include "position/Tpoji.h"
+#include "report/Treport.h"
 #include "scores/Tsmode.h"
 #include "users/Tset.h"
 #include "users/UserSel.h"
@@ -26,7 +27,7 @@ template <class Window> void add(WindowFlow& flow, AppServices& services, Window
 
 namespace ProgramWindows {
 
-void registerAll(WindowFlow& flow, AppServices& services)
+void registerAll(WindowFlow& flow, AppServices& services, HistoryEraser& historyEraser)
 {
     // One line per window that the flow can go on to.
     add<UserSel>(flow, services, WindowId::UserSelection);
@@ -39,7 +40,9 @@ void registerAll(WindowFlow& flow, AppServices& services)
     // The score table is made by the selection dialog, which it stays above.
     add<Tsmode>(flow, services, WindowId::ScoreSelection);
     add<WordEditor>(flow, services, WindowId::WordEditor);
-    add<OptionsDialog>(flow, services, WindowId::Options);
+    flow.registerWindow(WindowId::Options,
+                        [&services, &historyEraser] { return new OptionsDialog(services, &historyEraser); });
+    add<Treport>(flow, services, WindowId::Report);
 }
 
 void attachTitle(WindowFlow& flow, Ttitle& title)

@@ -1,6 +1,7 @@
 #pragma once
 
 struct AppServices;
+class HistoryEraser;
 class Ttitle;
 class WindowFlow;
 
@@ -8,8 +9,9 @@ class WindowFlow;
 // application and for the tests that walk the program's paths.
 namespace ProgramWindows {
 
-// Every window but the title window, each made fresh by its factory when the flow shows it.
-void registerAll(WindowFlow& flow, AppServices& services);
+// Every window but the title window, each made fresh by its factory when the flow shows it; the
+// options dialog erases a user's history through historyEraser.
+void registerAll(WindowFlow& flow, AppServices& services, HistoryEraser& historyEraser);
 
 // The title window is made once by the caller and only shown again by the flow; its "終了" ends
 // the program, and so does the closing of the program's last open window.

@@ -82,7 +82,9 @@ void WordEngine::JudgeWordKey(QChar typed)
         matched = AsciiLower(typed);
     m_state.TypedChar = QString(matched);
 
-    if (m_state.TypedChar != m_state.TargetChar) {
+    const bool missed = m_state.TypedChar != m_state.TargetChar;
+    m_state.RunKeys.count(targetKeyIndex(), missed);
+    if (missed) {
         RunCounters::countMiss(m_state, m_view);
         lightTarget();
         return;

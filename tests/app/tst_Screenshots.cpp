@@ -1,5 +1,6 @@
 // Opens every window of the program in turn. Under ctest it checks that each one opens at a
-// fixed size with every control inside its client area; run by ./scripts/screenshots with
+// fixed size with every control inside its client area, and that its texts stay readable on
+// dark and high-contrast desktop schemes; run by ./scripts/screenshots with
 // KIBARIN_SCREENSHOTS_DIR set, it also saves a picture of each window there.
 //
 // To add a window, add one line to shots() below:
@@ -17,6 +18,8 @@
 #include "options/OptionsDialog.h"
 #include "position/Tmain.h"
 #include "position/Tpoji.h"
+#include "practice/KeyboardModel.h"
+#include "report/Treport.h"
 #include "scores/Tscore.h"
 #include "scores/Tsmode.h"
 #include "settings/SettingsStore.h"
@@ -37,11 +40,16 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
+#include <QScopeGuard>
+#include <QTabWidget>
 #include <QTest>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <tuple>
@@ -215,6 +223,45 @@ QWidget* typeWordRun(QWidget* window)
     return shownText(window, "Label13").isEmpty() ? nullptr : countedBoth(window);
 }
 
+// Yamada's last weeks in the practice history: the home row at 30 seconds getting better run
+// by run, with the lower row's keys (and the little fingers) missed most.
+void keepYamadasHistory(Gallery& g)
+{
+    g.state.DataDir = g.folder();
+    g.services.history.recordAll(64, [](qint64 i, RunRecord& run) {
+        run.user = kYamada;
+        run.course = i % 4 == 3 ? 2 : 0;
+        run.startedAt = QDateTime(QDate(2024, 4, 20), QTime(19, 0)).addSecs(i * 86400 / 3 + (i % 5) * 600);
+        run.seconds = 30;
+        const int wobble = int((i * 37) % 11) - 5;
+        run.hits = int(34 + i / 2 + wobble);
+        run.misses = int(7 - i / 12 + (i % 3));
+        run.score = run.hits - run.misses;
+        const QString keys = run.course == 0 ? QStringLiteral("ASDFGHJKL;:]") : QStringLiteral("ZXCVBNM,./");
+        for (int n = 0; n < run.hits + run.misses; ++n) {
+            const QChar key = keys[(n * 7 + int(i)) % keys.size()];
+            const bool weak = key == u'Z' || key == u'/' || key == u';' || key == u'B' || key == u'.';
+            run.keys.count(*KeyboardModel::KeyIndexOf(key), (n + int(i)) % (weak ? 4 : 19) == 0);
+        }
+    });
+}
+
+QWidget* report(Gallery& g)
+{
+    g.registerUsers(sampleUsers());
+    keepYamadasHistory(g);
+    return new Treport(g.services);
+}
+
+// The report on one of its views, for the user it opened on.
+std::function<QWidget*(QWidget*)> reportView(int tab)
+{
+    return [tab](QWidget* window) -> QWidget* {
+        window->findChild<QTabWidget*>(QStringLiteral("Views"))->setCurrentIndex(tab);
+        return static_cast<Treport*>(window)->user() == kYamada ? window : nullptr;
+    };
+}
+
 QWidget* openMenu(QWidget* window, const QString& name)
 {
     auto* menu = window->findChild<QMenu*>(name);
@@ -313,6 +360,9 @@ QList<Shot> shots()
              g.state.DataDir = g.folder();
              return new OptionsDialog(g.services, &g.history);
          }},
+        {QStringLiteral("Treport_tables"), report, reportView(0)},
+        {QStringLiteral("Treport_progress"), report, reportView(1)},
+        {QStringLiteral("Treport_weakkeys"), report, reportView(2)},
         {QStringLiteral("HelpViewer"),
          [](Gallery& g) -> QWidget* {
              auto index = HelpIndex::load(g.folder() + QStringLiteral("help/KBR.HLP"));
@@ -357,6 +407,97 @@ QImage framedPicture(QWidget* window, QWidget* subject)
     return picture;
 }
 
+// A desktop colour scheme: the colours the desktop gives every window that does not fix its own.
+struct DesktopScheme
+{
+    const char* name;
+    QColor window, windowText, base, text, button, buttonText;
+
+    QPalette palette() const
+    {
+        QPalette palette(button, window);
+        for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+            palette.setColor(group, QPalette::Window, window);
+            palette.setColor(group, QPalette::WindowText, windowText);
+            palette.setColor(group, QPalette::Base, base);
+            palette.setColor(group, QPalette::Text, text);
+            palette.setColor(group, QPalette::Button, button);
+            palette.setColor(group, QPalette::ButtonText, buttonText);
+        }
+        return palette;
+    }
+};
+
+const QList<DesktopScheme> kSchemes{
+    {"dark",
+     {0x2D, 0x2D, 0x2D},
+     {0xEE, 0xEE, 0xEE},
+     {0x1E, 0x1E, 0x1E},
+     {0xEE, 0xEE, 0xEE},
+     {0x3A, 0x3A, 0x3A},
+     {0xEE, 0xEE, 0xEE}},
+    // Dark window frames and buttons around light fields: a caption in the button text colour on
+    // the field colour would be light on white.
+    {"dark with light fields",
+     {0x30, 0x30, 0x38},
+     {0xF0, 0xF0, 0xF0},
+     {0xFF, 0xFF, 0xFF},
+     {0x10, 0x10, 0x10},
+     {0x40, 0x40, 0x48},
+     {0xF0, 0xF0, 0xF0}},
+    {"high contrast",
+     {0x00, 0x00, 0x00},
+     {0xFF, 0xFF, 0x00},
+     {0x00, 0x00, 0x00},
+     {0xFF, 0xFF, 0xFF},
+     {0x00, 0x00, 0x00},
+     {0xFF, 0xFF, 0xFF}},
+};
+
+double luminance(const QColor& colour)
+{
+    const auto channel = [](double c) {
+        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF()) +
+           0.0722 * channel(colour.blueF());
+}
+
+double contrast(const QColor& a, const QColor& b)
+{
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The colour a control's text is drawn in, and the colour behind it: a button's own face, or for
+// other controls the nearest widget up to the window that fills its background.
+QColor inkOf(const QWidget* control, QPalette::ColorGroup group)
+{
+    if (qobject_cast<const QPushButton*>(control))
+        return control->palette().color(group, QPalette::ButtonText);
+    return control->palette().color(group, control->foregroundRole());
+}
+
+QColor groundOf(const QWidget* control, QPalette::ColorGroup group)
+{
+    if (qobject_cast<const QPushButton*>(control))
+        return control->palette().color(group, QPalette::Button);
+    const QWidget* widget = control;
+    while (!widget->autoFillBackground() && !widget->isWindow())
+        widget = widget->parentWidget();
+    return widget->palette().color(group, widget->backgroundRole());
+}
+
+QString textOf(const QWidget* control)
+{
+    if (const auto* label = qobject_cast<const QLabel*>(control))
+        return label->text();
+    if (const auto* button = qobject_cast<const QAbstractButton*>(control))
+        return button->text();
+    return {};
+}
+
 } // namespace
 
 class tst_Screenshots : public QObject
@@ -367,8 +508,12 @@ private Q_SLOTS:
     void initTestCase();
     void window_data();
     void window();
+    void readableOnEveryDesktop_data();
+    void readableOnEveryDesktop();
 
 private:
+    bool linkProgramFolder(Gallery& gallery) const;
+
     QString m_appDir;
     QString m_outDir;
 };
@@ -396,13 +541,7 @@ void tst_Screenshots::window()
     QFETCH(int, shot);
     const Shot entry = shots().at(shot);
     Gallery gallery;
-    const QDir app(m_appDir);
-    for (const QFileInfo& file : app.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot)) {
-        const QString name = file.fileName();
-        if (name == QLatin1String("kibarin.ini") || name == QLatin1String("kbr.dat"))
-            continue;
-        QVERIFY(QFile::link(file.absoluteFilePath(), gallery.folder() + name));
-    }
+    QVERIFY(linkProgramFolder(gallery));
 
     std::unique_ptr<QWidget> window(entry.make(gallery));
     QVERIFY(window);
@@ -424,8 +563,8 @@ void tst_Screenshots::window()
         QVERIFY2(window->rect().contains(child->geometry()),
                  qPrintable(entry.name + QLatin1Char(' ') + child->objectName()));
     }
-    // Windows that name their place keep a fixed size; the help viewer alone can be resized.
-    if (!qobject_cast<HelpViewer*>(window.get()))
+    // Windows that name their place keep a fixed size; the help viewer and the report can be resized.
+    if (!qobject_cast<HelpViewer*>(window.get()) && !qobject_cast<Treport*>(window.get()))
         QCOMPARE(window->minimumSize(), window->maximumSize());
 
     if (!m_outDir.isEmpty())
@@ -433,6 +572,73 @@ void tst_Screenshots::window()
                     .save(m_outDir + QLatin1Char('/') + entry.name + QStringLiteral(".png")));
     if (subject != window.get())
         subject->hide();
+}
+
+bool tst_Screenshots::linkProgramFolder(Gallery& gallery) const
+{
+    const QDir app(m_appDir);
+    for (const QFileInfo& file : app.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot)) {
+        const QString name = file.fileName();
+        if (name == QLatin1String("kibarin.ini") || name == QLatin1String("kbr.dat"))
+            continue;
+        if (!QFile::link(file.absoluteFilePath(), gallery.folder() + name))
+            return false;
+    }
+    return true;
+}
+
+void tst_Screenshots::readableOnEveryDesktop_data()
+{
+    QTest::addColumn<int>("shot");
+    QTest::addColumn<int>("scheme");
+    const QList<Shot> all = shots();
+    for (int s = 0; s < kSchemes.size(); ++s) {
+        for (int i = 0; i < all.size(); ++i) {
+            // The title window's only texts are its menus, and the help viewer fixes no colour:
+            // both take the desktop's colours as they are.
+            if (all[i].name.startsWith(QLatin1String("Ttitle")) ||
+                all[i].name.startsWith(QLatin1String("HelpViewer")))
+                continue;
+            QTest::addRow("%s, %s", qPrintable(all[i].name), kSchemes[s].name) << i << s;
+        }
+    }
+}
+
+void tst_Screenshots::readableOnEveryDesktop()
+{
+    QFETCH(int, shot);
+    QFETCH(int, scheme);
+    const QPalette desktop = QApplication::palette();
+    const auto restore = qScopeGuard([&desktop] { QApplication::setPalette(desktop); });
+    QApplication::setPalette(kSchemes[scheme].palette());
+
+    const Shot entry = shots().at(shot);
+    Gallery gallery;
+    QVERIFY(linkProgramFolder(gallery));
+    std::unique_ptr<QWidget> window(entry.make(gallery));
+    QVERIFY(window);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+
+    int checked = 0;
+    for (const QWidget* control : window->findChildren<QWidget*>()) {
+        if (!qobject_cast<const QLabel*>(control) && !qobject_cast<const QAbstractButton*>(control))
+            continue;
+        if (!control->isVisibleTo(window.get()) || !control->isEnabled() ||
+            textOf(control).trimmed().isEmpty())
+            continue;
+        for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+            const QColor ink = inkOf(control, group);
+            const QColor ground = groundOf(control, group);
+            const double ratio = contrast(ink, ground);
+            QVERIFY2(ratio >= 4.5,
+                     qPrintable(QStringLiteral("%1 \"%2\": %3 on %4, %5 : 1")
+                                    .arg(control->objectName(), textOf(control), ink.name(), ground.name())
+                                    .arg(ratio, 0, 'f', 2)));
+        }
+        ++checked;
+    }
+    QVERIFY2(checked > 0, "the window shows no text to check");
 }
 
 QTEST_MAIN(tst_Screenshots)

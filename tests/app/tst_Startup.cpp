@@ -18,6 +18,8 @@ class tst_Startup : public QObject
 private Q_SLOTS:
     void folderGetsOneSeparator_data();
     void folderGetsOneSeparator();
+    void programFilesBesideOrInShare_data();
+    void programFilesBesideOrInShare();
     void firstStartSeedsTheFile_data();
     void firstStartSeedsTheFile();
     void existingFileIsLeftAlone_data();
@@ -49,6 +51,44 @@ void tst_Startup::folderGetsOneSeparator()
     QFETCH(QString, folder);
     QFETCH(QString, expected);
     QCOMPARE(Startup::folderWithSeparator(folder), expected);
+}
+
+void tst_Startup::programFilesBesideOrInShare_data()
+{
+    // Folders made under a temporary root; the executable lies in "exe".
+    QTest::addColumn<QStringList>("folders");
+    QTest::addColumn<QString>("executable");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("build folder: the files beside the executable")
+        << QStringList{QStringLiteral("build/kibarin/assets")} << QStringLiteral("build/kibarin")
+        << QStringLiteral("build/kibarin/");
+    QTest::newRow("installed: bin beside share/kibarin")
+        << QStringList{QStringLiteral("usr/bin"), QStringLiteral("usr/share/kibarin/assets")}
+        << QStringLiteral("usr/bin") << QStringLiteral("usr/share/kibarin/");
+    QTest::newRow("given with a separator")
+        << QStringList{QStringLiteral("opt/bin"), QStringLiteral("opt/share/kibarin/assets")}
+        << QStringLiteral("opt/bin/") << QStringLiteral("opt/share/kibarin/");
+    QTest::newRow("files beside win over a share folder")
+        << QStringList{QStringLiteral("p/bin/assets"), QStringLiteral("p/share/kibarin/assets")}
+        << QStringLiteral("p/bin") << QStringLiteral("p/bin/");
+    QTest::newRow("a share folder without the pictures is not the program's")
+        << QStringList{QStringLiteral("q/bin"), QStringLiteral("q/share/kibarin")} << QStringLiteral("q/bin")
+        << QStringLiteral("q/bin/");
+    QTest::newRow("nowhere: the executable's folder")
+        << QStringList{QStringLiteral("r/bin")} << QStringLiteral("r/bin") << QStringLiteral("r/bin/");
+}
+
+void tst_Startup::programFilesBesideOrInShare()
+{
+    QFETCH(QStringList, folders);
+    QFETCH(QString, executable);
+    QFETCH(QString, expected);
+    QTemporaryDir root;
+    QVERIFY(root.isValid());
+    for (const QString& folder : folders)
+        QVERIFY(QDir(root.path()).mkpath(folder));
+    const QString base = root.path() + u'/';
+    QCOMPARE(Startup::programFilesFolder(base + executable), base + expected);
 }
 
 void tst_Startup::firstStartSeedsTheFile_data()
@@ -170,6 +210,11 @@ void tst_Startup::dataFolder_data()
         << ""
         << "user/share/kibarin"
         << "user/share/kibarin" << true;
+    QTest::newRow("an installed program's shared folder keeps no data, even when it can be written")
+        << "usr/share/kibarin"
+        << ""
+        << "user/kibarin"
+        << "user/kibarin" << true;
     QTest::newRow("a folder of the system that cannot be written") << "/proc"
                                                                    << ""
                                                                    << "user/kibarin"
@@ -197,6 +242,7 @@ void tst_Startup::dataFolder()
     QFETCH(bool, writable);
     QTemporaryDir dir;
     QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("program")));
+    QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("usr/share/kibarin")));
     TestSupport::writeFile(dir.filePath(QStringLiteral("file")), "not a folder");
     const auto inside = [&dir](const QString& path) {
         return path.startsWith(u'/') ? path : dir.filePath(path);

@@ -128,7 +128,8 @@ void tst_Ttitle::menuItemsGoOn_data()
         << QStringLiteral("M1_1(2)") << 9 << QList<WindowId>{WindowId::Registration} << true;
     QTest::newRow("成績表示 signs in for the score views")
         << QStringLiteral("M2_1(0)") << 2 << QList<WindowId>{WindowId::UserSelection} << true;
-    QTest::newRow("成績印刷 does nothing") << QStringLiteral("M2_1(1)") << 9 << QList<WindowId>{} << false;
+    QTest::newRow("成績印刷 opens the report")
+        << QStringLiteral("M2_1(1)") << 9 << QList<WindowId>{WindowId::Report} << true;
     QTest::newRow("ﾌｧｲﾙｴﾃﾞｨﾄ opens the word editor")
         << QStringLiteral("M3_1(0)") << 9 << QList<WindowId>{WindowId::WordEditor} << true;
     QTest::newRow("環境設定 opens the options")

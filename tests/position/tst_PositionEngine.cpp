@@ -36,6 +36,7 @@ private Q_SLOTS:
     void groupOfOneKeyDoesNotHang();
     void countersStopAtTheirLimit();
     void targetsStayInTheGroupWithTheClockSeededSource();
+    void judgedKeysAreTalliedUnderTheTarget();
 };
 
 void tst_PositionEngine::startSetsUpTheRunWithoutDrawingTheKeyboard()
@@ -253,6 +254,23 @@ void tst_PositionEngine::targetsStayInTheGroupWithTheClockSeededSource()
     for (int key = 26; key <= 37; ++key)
         QVERIFY2(seen[key] > 0, qPrintable(QString::number(key)));
     QCOMPARE(surface.litKeyBoxes(), QList<int>{state.TargetKey - 1});
+}
+
+void tst_PositionEngine::judgedKeysAreTalliedUnderTheTarget()
+{
+    Rig rig(1, 47);
+    rig.state.RunKeys.count(5, true); // left over from the run before
+    rig.startOn(26);                  // A
+    QCOMPARE(rig.state.RunKeys.targets[5], 0);
+    rig.random.script = {27};          // S next
+    rig.engine.JudgePositionKey(u'x'); // a miss counts against A, the key asked for
+    rig.engine.JudgePositionKey(u'a');
+    rig.engine.JudgePositionKey(u'S');
+    QCOMPARE(rig.state.RunKeys.targets[26], 2);
+    QCOMPARE(rig.state.RunKeys.misses[26], 1);
+    QCOMPARE(rig.state.RunKeys.targets[27], 1);
+    QCOMPARE(rig.state.RunKeys.misses[27], 0);
+    QCOMPARE(rig.state.RunKeys.targets[24], 0); // X, typed but never asked for
 }
 
 QTEST_GUILESS_MAIN(tst_PositionEngine)

@@ -1,5 +1,5 @@
 #include "position/Tmain.h"
-#include "practice/AssetImages.h"
+#include "look/AssetImages.h"
 #include "practice/KeyboardModel.h"
 #include "support/ServicesFixture.h"
 #include "support/TestSupport.h"

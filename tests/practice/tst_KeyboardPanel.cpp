@@ -1,4 +1,4 @@
-#include "practice/AssetImages.h"
+#include "look/AssetImages.h"
 #include "practice/KeyboardPanel.h"
 
 #include <QDir>
@@ -166,7 +166,7 @@ void tst_KeyboardPanel::keyBoxShowsExactlyTheCopiedPixels()
     QWidget window;
     KeyboardPanel panel(window, KeyboardPanel::kPositionKeys, KeyboardPanel::kPositionFingers,
                         assets.images());
-    const QImage sheet = assets.images().source(ImageSource::TileSheet);
+    const QImage sheet = assets.images().image(AssetImages::Asset::TileSheet);
 
     panel.copyToKeyBox(box, ImageSource::TileSheet, sourceRect);
     const QImage expected = expectedBox(QSize(33, 33), {sheet.copy(sourceRect.intersected(sheet.rect()))});
@@ -188,9 +188,9 @@ void tst_KeyboardPanel::fingerShowsItsStoredPictureBeneathALitCopy()
     QWidget window;
     KeyboardPanel panel(window, KeyboardPanel::kPositionKeys, KeyboardPanel::kPositionFingers,
                         assets.images());
-    const QImage tall = assets.images().source(ImageSource::TallFinger);
-    const QImage tallLit = assets.images().source(ImageSource::TallFingerLit);
-    const QImage shortLit = assets.images().source(ImageSource::ShortFingerLit);
+    const QImage tall = assets.images().image(AssetImages::Asset::TallFinger);
+    const QImage tallLit = assets.images().image(AssetImages::Asset::TallFingerLit);
+    const QImage shortLit = assets.images().image(AssetImages::Asset::ShortFingerLit);
     QWidget* leftIndex = panel.fingerBox(3);
     const QSize tallBox(33, 65);
 
@@ -212,7 +212,7 @@ void tst_KeyboardPanel::fingerShowsItsStoredPictureBeneathALitCopy()
 
     panel.setStoredFinger(4, ImageSource::Thumb);
     QCOMPARE(shown(panel.fingerBox(4)),
-             expectedBox(QSize(33, 33), {assets.images().source(ImageSource::Thumb)}));
+             expectedBox(QSize(33, 33), {assets.images().image(AssetImages::Asset::Thumb)}));
     QCOMPARE(shown(panel.fingerBox(2)), expectedBox(tallBox, {}));
 }
 
@@ -253,11 +253,11 @@ void tst_KeyboardPanel::displayLightsTheTargetFromTheShippedPictures_data()
     QTest::addColumn<int>("finger");
     QTest::addColumn<int>("litPicture");
     QTest::newRow("yen key: right little finger, 32 rows")
-        << 13 << QStringLiteral("\\") << QPoint(384, 96) << 9 << int(ImageSource::ShortFingerLit);
+        << 13 << QStringLiteral("\\") << QPoint(384, 96) << 9 << int(AssetImages::Asset::ShortFingerLit);
     QTest::newRow("R: left index finger, 64 rows")
-        << 17 << QStringLiteral("R") << QPoint(512, 96) << 3 << int(ImageSource::TallFingerLit);
+        << 17 << QStringLiteral("R") << QPoint(512, 96) << 3 << int(AssetImages::Asset::TallFingerLit);
     QTest::newRow("T starts the second tile row")
-        << 18 << QStringLiteral("T") << QPoint(0, 128) << 3 << int(ImageSource::TallFingerLit);
+        << 18 << QStringLiteral("T") << QPoint(0, 128) << 3 << int(AssetImages::Asset::TallFingerLit);
 }
 
 void tst_KeyboardPanel::displayLightsTheTargetFromTheShippedPictures()
@@ -269,7 +269,7 @@ void tst_KeyboardPanel::displayLightsTheTargetFromTheShippedPictures()
     QFETCH(int, litPicture);
     const AssetImages assets(qEnvironmentVariable("KIBARIN_SOURCE_DIR") + QLatin1Char('/'));
     QVERIFY(assets.isComplete());
-    const QImage sheet = assets.source(ImageSource::TileSheet);
+    const QImage sheet = assets.image(AssetImages::Asset::TileSheet);
     QWidget window;
     KeyboardPanel panel(window, KeyboardPanel::kPositionKeys, KeyboardPanel::kPositionFingers, assets);
     int16_t fingerNo = 0;
@@ -280,7 +280,7 @@ void tst_KeyboardPanel::displayLightsTheTargetFromTheShippedPictures()
         const QRect normalTile((box % 17) * 32, (box / 17) * 32, 32, 32);
         QCOMPARE(shown(panel.keyBox(box)), expectedBox(QSize(33, 33), {sheet.copy(normalTile)}));
     }
-    const QImage thumb = assets.source(ImageSource::Thumb);
+    const QImage thumb = assets.image(AssetImages::Asset::Thumb);
     QCOMPARE(shown(panel.fingerBox(4)), expectedBox(QSize(33, 33), {thumb}));
     QCOMPARE(shown(panel.fingerBox(5)), expectedBox(QSize(33, 33), {thumb}));
 
@@ -290,11 +290,11 @@ void tst_KeyboardPanel::displayLightsTheTargetFromTheShippedPictures()
     QVERIFY(shown(panel.keyBox(key - 1)) !=
             expectedBox(QSize(33, 33), {sheet.copy(QRect(litTile - QPoint(0, 96), QSize(32, 32)))}));
     QCOMPARE(int(fingerNo), finger);
-    const QImage lit = assets.source(static_cast<ImageSource>(litPicture));
+    const QImage lit = assets.image(static_cast<AssetImages::Asset>(litPicture));
     QCOMPARE(shown(panel.fingerBox(finger)), expectedBox(panel.fingerBox(finger)->size(), {lit}));
     // Every other finger still shows its stored normal picture.
-    const QImage tall = assets.source(ImageSource::TallFinger);
-    const QImage little = assets.source(ImageSource::ShortFinger);
+    const QImage tall = assets.image(AssetImages::Asset::TallFinger);
+    const QImage little = assets.image(AssetImages::Asset::ShortFinger);
     for (int other : {0, 1, 2, 6, 7, 8}) {
         if (other != finger)
             QCOMPARE(shown(panel.fingerBox(other)),

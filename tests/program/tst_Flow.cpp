@@ -7,11 +7,14 @@
 #include "app/HelpViewer.h"
 #include "app/JapaneseFont.h"
 #include "program/ProgramWindows.h"
+#include "program/StoredHistoryEraser.h"
 #include "app/Tabout.h"
 #include "app/Ttitle.h"
 #include "app/WindowFlow.h"
+#include "history/HistoryStore.h"
 #include "position/Tmain.h"
 #include "practice/PracticeWindow.h"
+#include "report/Treport.h"
 #include "settings/SettingsStore.h"
 #include "support/ServicesFixture.h"
 #include "support/TestSupport.h"
@@ -169,6 +172,7 @@ struct ProgramFlow
 struct Program : ProgramFlow, ServicesFixture
 {
     Program() : ServicesFixture(flow) {}
+    StoredHistoryEraser historyEraser{history};
     ~Program()
     {
         // The windows that are still open go before the stores they refer to.
@@ -199,7 +203,7 @@ struct Program : ProgramFlow, ServicesFixture
     // Program start: the title window runs the start-up sequence and is shown.
     void start()
     {
-        ProgramWindows::registerAll(flow, services);
+        ProgramWindows::registerAll(flow, services, historyEraser);
         title = std::make_unique<Ttitle>(services, dir.path());
         ProgramWindows::attachTitle(flow, *title);
         title->show();
@@ -409,6 +413,24 @@ void tst_Flow::registrationLeadsThroughBothDrills()
     QCOMPARE(p.settingsFile(), kSystemSections + userSections("abcd", 5, 2));
     QCOMPARE(p.userList(), QByteArray("abcd\r\n"));
     QCOMPARE(p.boxes.shown.size(), 3);
+
+    // "成績印刷(&P)": the report of the signed-in user, both runs in its history with every key
+    // judged; Escape goes back to the title.
+    p.choose(Qt::Key_S, Qt::Key_P);
+    QVERIFY2(p.shows({QStringLiteral("Treport")}), p.report());
+    auto* report = shown<Treport>(QStringLiteral("Treport"));
+    QCOMPARE(report->user(), QStringLiteral("abcd"));
+    QCOMPARE(report->data().runCount, 2);
+    QCOMPARE(report->data().weak.runs, 2);
+    int judged = 0;
+    for (const KeyRate& key : report->data().weak.keys)
+        judged += key.targets;
+    QCOMPARE(judged, 6);
+    left = report;
+    press(Qt::Key_Escape);
+    QVERIFY2(p.shows({QStringLiteral("Ttitle")}), p.report());
+    QVERIFY(Program::gone(left));
+    QCOMPARE(p.settingsFile(), kSystemSections + userSections("abcd", 5, 2));
 }
 
 void tst_Flow::signInLeadsToPracticeAndToTheScores()
@@ -596,6 +618,24 @@ void tst_Flow::optionsMenuEditsWordsAndOptionsAndLeadsBack()
     QVERIFY(Program::gone(left));
     QVERIFY(QFile::exists(p.folder() + QStringLiteral("options.ini")));
     QVERIFY(p.boxes.shown.isEmpty());
+
+    // A signed-in user's history erased from the options, after a yes to the question.
+    p.state.CurrentUser = QStringLiteral("山田");
+    RunRecord run;
+    run.user = p.state.CurrentUser;
+    run.startedAt = QDateTime(QDate(2026, 12, 1), QTime(9, 0));
+    QCOMPARE(p.history.record(run), HistoryStatus::Written);
+    QCOMPARE(p.history.runCount(p.state.CurrentUser), qint64(1));
+    p.choose(Qt::Key_O, Qt::Key_E);
+    QVERIFY2(p.shows({QStringLiteral("OptionsDialog")}), p.report());
+    auto* erase =
+        shown(QStringLiteral("OptionsDialog"))->findChild<QPushButton*>(QStringLiteral("EraseHistory"));
+    QVERIFY(erase && erase->isEnabled());
+    p.boxes.answers = {BoxAnswer::Yes};
+    erase->click();
+    QCOMPARE(p.history.runCount(p.state.CurrentUser), qint64(0));
+    QCOMPARE(p.boxes.shown.size(), 2);
+    QCOMPARE(p.boxes.shown.last().text, QStringLiteral("練習の記録を消去しました"));
 }
 
 void tst_Flow::helpAndVersionOpenBesideTheTitle()

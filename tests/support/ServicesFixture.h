@@ -2,6 +2,7 @@
 
 #include "app/AppServices.h"
 #include "app/AppState.h"
+#include "history/HistoryStore.h"
 #include "practice/DateTimeSource.h"
 #include "practice/MonotonicClock.h"
 #include "settings/SettingsStore.h"
@@ -56,11 +57,13 @@ struct ServicesFixture
     FakeNavigator navigator;
     FixedDateTime clock;
     ManualMonotonicClock monotonic;
+    // Keeps nothing until a test gives the state a data folder.
+    HistoryStore history{state};
     AppServices services{withNavigator(navigator)};
 
 private:
     AppServices withNavigator(Navigator& shows)
     {
-        return {state, settings, boxes, busy, shows, clock, monotonic};
+        return {state, settings, boxes, busy, shows, clock, monotonic, history};
     }
 };

@@ -1,7 +1,7 @@
 #include "word/Tmain2.h"
 
 #include "app/JapaneseFont.h"
-#include "practice/AssetImages.h"
+#include "look/AssetImages.h"
 #include "practice/KeyboardModel.h"
 #include "support/ServicesFixture.h"
 #include "support/TestSupport.h"
@@ -334,7 +334,7 @@ void tst_Tmain2::keyboardLightsTheNextCharacter()
     Fixture f(QStringLiteral("dog\r\n"));
     f.state.TimeMode = TimeModeValue::Unlimited;
     QPointer<Tmain2> window = f.open();
-    const QImage sheet = AssetImages(f.state.AppDir).source(ImageSource::TileSheet);
+    const QImage sheet = AssetImages(f.state.AppDir).image(AssetImages::Asset::TileSheet);
     QVERIFY2(!sheet.isNull(), "the shipped pictures come from KIBARIN_SOURCE_DIR");
     const KeyboardPanel& panel = window->keyboardPanel();
     const int keyD = *KeyboardModel::KeyIndexOf(u'D');

@@ -3,6 +3,7 @@
 #include "app/AppState.h"
 #include "practice/EngineDoubles.h"
 #include "practice/KeyboardDisplay.h"
+#include "practice/KeyboardModel.h"
 
 #include <QTest>
 
@@ -51,6 +52,7 @@ private Q_SLOTS:
     void characterOnNoKeyLightsNothing();
     void rangeWithoutWordsDrawsNothing();
     void countersStopAtTheirLimit();
+    void judgedKeysAreTalliedUnderTheTargetCharacter();
 };
 
 void tst_WordEngine::startSetsUpTheRunWithoutDrawingTheKeyboard()
@@ -341,6 +343,29 @@ void tst_WordEngine::countersStopAtTheirLimit()
     QCOMPARE(rig.view.last(u"hits"_s), u"32767"_s);
     QCOMPARE(rig.view.last(u"misses"_s), u"32767"_s);
     QCOMPARE(rig.view.last(u"total"_s), u"2147483647"_s);
+}
+
+void tst_WordEngine::judgedKeysAreTalliedUnderTheTargetCharacter()
+{
+    Rig rig({QStringLiteral("aB;"), QStringLiteral("zz")});
+    rig.startOn(0);
+    rig.random.script = {1};
+    // a, then a miss on B, then B and the semicolon, then z of the next word.
+    rig.type(QStringLiteral("aXb;z"));
+    const KeyTally& keys = rig.state.RunKeys;
+    const int a = *KeyboardModel::KeyIndexOf(u'A');
+    const int b = *KeyboardModel::KeyIndexOf(u'B');
+    const int semicolon = *KeyboardModel::KeyIndexOf(u';');
+    const int z = *KeyboardModel::KeyIndexOf(u'Z');
+    QCOMPARE(keys.targets[static_cast<size_t>(a)], 1);
+    QCOMPARE(keys.targets[static_cast<size_t>(b)], 2);
+    QCOMPARE(keys.misses[static_cast<size_t>(b)], 1);
+    QCOMPARE(keys.targets[static_cast<size_t>(semicolon)], 1);
+    QCOMPARE(keys.targets[static_cast<size_t>(z)], 1);
+    int all = 0;
+    for (int32_t count : keys.targets)
+        all += count;
+    QCOMPARE(all, 5);
 }
 
 QTEST_GUILESS_MAIN(tst_WordEngine)

@@ -1,4 +1,4 @@
-#include "practice/AssetImages.h"
+#include "look/AssetImages.h"
 
 #include "support/TestSupport.h"
 
@@ -81,6 +81,9 @@ private Q_SLOTS:
     void litFingersDifferOnlyByTheirTip_data();
     void litFingersDifferOnlyByTheirTip();
     void iconHasATransparentGround();
+    void largeCopiesHaveDoubleSize();
+    void largeTileSheetKeepsTheOutlines();
+    void wAndMAreToldApart();
     void thumbIsWhiteOnBlack();
     void missingOrWrongPicturesAreReported_data();
     void missingOrWrongPicturesAreReported();
@@ -106,7 +109,7 @@ void tst_Assets::everyPictureHasItsSize()
     };
     for (const auto& [asset, size] : sizes)
         QCOMPARE(m_assets->image(asset).size(), size);
-    QCOMPARE(m_assets->source(ImageSource::TallFingerLit).size(), QSize(32, 64));
+    QCOMPARE(m_assets->image(Asset::TallFingerLit).size(), QSize(32, 64));
     QVERIFY(!m_assets->windowIcon().isNull());
 }
 
@@ -258,6 +261,89 @@ void tst_Assets::iconHasATransparentGround()
     QCOMPARE(qAlpha(icon.pixel(16, 16)), 255);
 }
 
+void tst_Assets::largeCopiesHaveDoubleSize()
+{
+    QCOMPARE(m_assets->missingLargeFiles(), QStringList());
+    for (int i = 0; i < AssetImages::kAssetCount; ++i) {
+        const auto asset = static_cast<Asset>(i);
+        const QImage& large = m_assets->image(asset, 2.0);
+        QCOMPARE(large.size(), AssetImages::expectedSize(asset) * 2);
+        QCOMPARE(large.devicePixelRatio(), 2.0);
+        QCOMPARE(large.deviceIndependentSize(), QSizeF(AssetImages::expectedSize(asset)));
+        QCOMPARE(m_assets->image(asset, 1.0), m_assets->image(asset));
+        QCOMPARE(m_assets->image(asset, 1.0).devicePixelRatio(), 1.0);
+    }
+    QCOMPARE(m_assets->pixmap(Asset::Logo, 2.0).deviceIndependentSize(), QSizeF(300, 100));
+}
+
+void tst_Assets::largeTileSheetKeepsTheOutlines()
+{
+    // The caps' straight outlines are the plain sheet's, each pixel a 2 x 2 block; only the cut
+    // corners are drawn smoother.
+    const QImage plain = m_assets->image(Asset::TileSheet);
+    const QImage large = m_assets->image(Asset::TileSheet, 2.0);
+    int compared = 0;
+    for (bool lit : {false, true}) {
+        for (int n = 1; n <= 51; ++n) {
+            const QPoint origin = tileOrigin(n, lit);
+            for (int y = 0; y < 64; ++y) {
+                for (int x = 0; x < 64; ++x) {
+                    const int px = x / 2;
+                    const int py = y / 2;
+                    const bool nearCorner = (px < 6 || px > 25) && (py < 6 || py > 25);
+                    if (!inFrame(px, py) || nearCorner)
+                        continue;
+                    const QPoint at = origin * 2 + QPoint(x, y);
+                    QVERIFY2((large.pixel(at) | 0xFF000000) ==
+                                 (plain.pixel(origin + QPoint(px, py)) | 0xFF000000),
+                             qPrintable(QStringLiteral("tile %1 at (%2, %3)").arg(n).arg(x).arg(y)));
+                    ++compared;
+                }
+            }
+        }
+    }
+    QVERIFY(compared > 100000);
+}
+
+void tst_Assets::wAndMAreToldApart()
+{
+    // Seen on the plain sheet, the two legends differ in a good part of their strokes, and W
+    // narrows towards its foot where M keeps its width.
+    const QImage& sheet = m_assets->image(Asset::TileSheet);
+    const QImage w = tile(sheet, int(kKeys.indexOf(u'W')) + 1, false).copy(7, 5, 18, 18);
+    const QImage m = tile(sheet, int(kKeys.indexOf(u'M')) + 1, false).copy(7, 5, 18, 18);
+    int differ = 0;
+    int inked = 0;
+    for (int y = 0; y < 18; ++y) {
+        for (int x = 0; x < 18; ++x) {
+            const bool a = (w.pixel(x, y) | 0xFF000000) == kWhite;
+            const bool b = (m.pixel(x, y) | 0xFF000000) == kWhite;
+            differ += a != b;
+            inked += a || b;
+        }
+    }
+    QVERIFY2(differ * 10 >= inked * 4, qPrintable(QStringLiteral("%1 of %2 differ").arg(differ).arg(inked)));
+
+    const auto width = [](const QImage& legend, bool top) {
+        for (int step = 0; step < legend.height(); ++step) {
+            const int y = top ? step : legend.height() - 1 - step;
+            int first = -1;
+            int last = -1;
+            for (int x = 0; x < legend.width(); ++x) {
+                if ((legend.pixel(x, y) | 0xFF000000) == kWhite) {
+                    first = first < 0 ? x : first;
+                    last = x;
+                }
+            }
+            if (first >= 0)
+                return last - first + 1;
+        }
+        return 0;
+    };
+    QVERIFY(width(w, false) + 2 <= width(w, true));
+    QVERIFY(width(m, false) >= width(m, true));
+}
+
 void tst_Assets::thumbIsWhiteOnBlack()
 {
     const QImage& thumb = m_assets->image(Asset::Thumb);
@@ -296,7 +382,12 @@ void tst_Assets::missingOrWrongPicturesAreReported()
     for (int i = 0; i < AssetImages::kAssetCount; ++i) {
         const auto asset = static_cast<Asset>(i);
         QCOMPARE(assets.image(asset).isNull(), spoiled.contains(AssetImages::fileName(asset)));
+        // Without its double-size copy a picture stands in for it at its own size.
+        QCOMPARE(assets.image(asset, 2.0).devicePixelRatio(), 1.0);
+        QCOMPARE(assets.image(asset, 2.0).isNull(), assets.image(asset).isNull());
     }
+    QCOMPARE(assets.missingLargeFiles().size(), AssetImages::kAssetCount);
+    QVERIFY(assets.missingLargeFiles().contains(QStringLiteral("keysheet@2x.png")));
 }
 
 void tst_Assets::oddPicturesAreReported_data()

@@ -1,0 +1,176 @@
+#include "Bench.h"
+
+#include "app/AppServices.h"
+#include "app/AppState.h"
+#include "app/BusyCursor.h"
+#include "app/JapaneseFont.h"
+#include "app/MessageBoxes.h"
+#include "app/Navigator.h"
+#include "history/HistoryStore.h"
+#include "practice/DateTimeSource.h"
+#include "practice/MonotonicClock.h"
+#include "report/ReportPages.h"
+#include "report/Treport.h"
+#include "settings/SettingsStore.h"
+#include "users/UserRegistry.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+// The practice history as it grows: keeping one run (200 times; the median, 90th percentile and
+// slowest) at the end of a practice run with 100, 10,000 and 1,000,000 runs already kept (the
+// history file is written to disk on every run, so this is what the end of a run waits for), then the report
+// window opened on a user with 1,000,000 runs and its PDF. The large histories are built in one transaction
+// each, not run by run.
+namespace {
+
+constexpr int kRecordRepeats = 200;
+const QString kUser = QStringLiteral("生徒00001");
+
+class SilentBoxes final : public MessageBoxes
+{
+public:
+    BoxAnswer show(const MessageBoxRequest& request) override { return request.defaultAnswer; }
+};
+
+class NoBusyCursor final : public BusyCursor
+{
+public:
+    void showBusy() override {}
+    void showArrow() override {}
+};
+
+class NowhereNavigator final : public Navigator
+{
+public:
+    void show(WindowId) override {}
+};
+
+// A learner's run: both drills, every course and mode, about a dozen keys asked for.
+void fillRun(qint64 i, RunRecord& run)
+{
+    run.user = kUser;
+    run.drill = int(i % 5 == 0);
+    run.course = int(i % 8);
+    run.timeMode = int(i % 3);
+    run.ending = run.timeMode == 2 ? RunEnding::Exit : RunEnding::Timed;
+    // In UTC: a local time would ask the time zone files for every one of a million runs.
+    run.startedAt = QDateTime(QDate(2020, 1, 1), QTime(0, 0), Qt::UTC).addSecs(i * 97);
+    run.seconds = run.timeMode == 0 ? 30 : 60;
+    run.hits = 40 + int(i % 50);
+    run.misses = int(i % 7);
+    run.score = run.hits - run.misses;
+    for (int k = 0; k < 12; ++k) {
+        const int key = 14 + int((i + k * 3) % 34);
+        run.keys.targets[static_cast<size_t>(key)] = 3 + int((i + k) % 9);
+        run.keys.misses[static_cast<size_t>(key)] = int((i * k) % 3);
+    }
+}
+
+double percentile(std::vector<double> values, double fraction)
+{
+    std::sort(values.begin(), values.end());
+    return values[std::min(values.size() - 1, static_cast<size_t>(fraction * double(values.size())))];
+}
+
+double msSince(const QElapsedTimer& timer)
+{
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+} // namespace
+
+void runHistoryBench()
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    int argc = 1;
+    char name[] = "kibarin_bench";
+    char* argv[] = {name, nullptr};
+    QApplication application(argc, argv);
+    JapaneseFont::install();
+
+    for (const qint64 size : {qint64{100}, qint64{10'000}, qint64{1'000'000}}) {
+        QTemporaryDir dir;
+        AppState state;
+        state.DataDir = dir.path() + u'/';
+        state.AppDir = state.DataDir;
+        state.SettingsPath = state.DataDir + QStringLiteral("kibarin.ini");
+        HistoryStore history(state);
+        QElapsedTimer timer;
+        if (size == 100) {
+            // The very first run also makes the file.
+            RunRecord first;
+            fillRun(0, first);
+            timer.start();
+            history.record(first);
+            std::printf("history: the first run, into a new file, in %.1f ms\n", msSince(timer));
+        }
+        timer.start();
+        if (history.recordAll(size, fillRun) != HistoryStatus::Written) {
+            std::printf("history: could not build %lld runs: %s\n", size, qPrintable(history.problem()));
+            addSummaryLine("bench history_record runs=" + std::to_string(size) + " ms=failed");
+            continue;
+        }
+        std::printf("history: %lld runs built in %.0f ms, %.1f MB\n", size, msSince(timer),
+                    double(QFileInfo(history.path()).size() +
+                           QFileInfo(history.path() + QStringLiteral("-wal")).size()) /
+                        1e6);
+
+        std::vector<double> times;
+        for (int repeat = 0; repeat < kRecordRepeats; ++repeat) {
+            RunRecord run;
+            fillRun(size + repeat, run);
+            timer.start();
+            history.record(run);
+            times.push_back(msSince(timer));
+        }
+        char line[160];
+        std::snprintf(line, sizeof line, "bench history_record runs=%lld ms=%.2f p90_ms=%.2f max_ms=%.2f",
+                      size, percentile(times, 0.5), percentile(times, 0.9),
+                      *std::max_element(times.begin(), times.end()));
+        addSummaryLine(line);
+        if (size != 1'000'000)
+            continue;
+
+        // The report window on the user with the whole history.
+        SettingsStore settings(state.SettingsPath);
+        settings.SeedSettingsFile();
+        state.CurrentUser = kUser;
+        UserRegistry registry(state, settings);
+        registry.SeedUserRecords();
+        registry.AppendUserName(kUser);
+        SilentBoxes boxes;
+        NoBusyCursor busy;
+        NowhereNavigator navigator;
+        SystemDateTime clock;
+        SystemMonotonicClock monotonic;
+        AppServices services{state, settings, boxes, busy, navigator, clock, monotonic, history};
+        history.runCount(kUser); // the file is open already when the menu item is chosen
+        timer.start();
+        auto* window = new Treport(services);
+        window->show();
+        QApplication::processEvents();
+        const double openMs = msSince(timer);
+        std::printf("report_open: %lld runs, %zu in the chart, %d runs of keys\n", window->data().runCount,
+                    window->data().progress.points.size(), window->data().weak.runs);
+        std::snprintf(line, sizeof line, "bench report_open runs=%lld ms=%.1f", size, openMs);
+        addSummaryLine(line);
+        timer.start();
+        ReportFigures::load(history, settings.snapshot(), kUser, CourseChoice{}, 200, 20);
+        std::printf("report_open: of which the figures, read again, %.1f ms\n", msSince(timer));
+
+        timer.start();
+        const QByteArray pdf = ReportPages::pdf(window->data(), clock.now());
+        std::snprintf(line, sizeof line, "bench report_pdf runs=%lld ms=%.1f bytes=%lld", size,
+                      msSince(timer), qint64(pdf.size()));
+        addSummaryLine(line);
+        delete window;
+    }
+}

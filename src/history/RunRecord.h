@@ -1,0 +1,44 @@
+#pragma once
+
+#include "app/AppState.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+
+#include <cstdint>
+
+// How a run ended: its time ran out (the only end that can set a best record) or EXIT was pressed.
+enum class RunEnding : int
+{
+    Timed = 0,
+    Exit = 1
+};
+
+// One run as the history keeps it. drill is 0 for the position drill and 1 for the word drill,
+// timeMode a TimeModeValue; the key counts are those of the keyboard model's keys 1..47 (the
+// finger of each key follows from the key).
+struct RunRecord
+{
+    qint64 id = 0; // given by the history; 0 before the run is kept
+    QString user;
+    int drill = 0;
+    int course = 0;
+    int timeMode = 0;
+    RunEnding ending = RunEnding::Timed;
+    QDateTime startedAt;
+    int seconds = 0;
+    int hits = 0;
+    int misses = 0;
+    int score = 0;
+    KeyTally keys;
+};
+
+// The key counts as the history stores them: for every key asked for at least once, its index as
+// one byte, then the two counts as unsigned LEB128 numbers. About 40 bytes for a position run.
+namespace KeyCounts {
+QByteArray encode(const KeyTally& tally);
+// Adds the counts in bytes to tally; bytes that do not decode (a damaged row) add nothing past
+// the damage.
+void addTo(KeyTally& tally, const QByteArray& bytes);
+} // namespace KeyCounts

@@ -1,0 +1,91 @@
+#include "report/KeyShadeView.h"
+
+#include "practice/KeyboardModel.h"
+#include "practice/KeyboardPanel.h"
+
+#include <QPainter>
+
+namespace {
+
+// The key boxes' extent as the practice window places them from (0, 0): rows of 13, 12, 12 and 11
+// boxes at a 32-pixel pitch, each row 16 pixels further right.
+constexpr QSizeF kBoardSize{16 * 3 + 32 * 10 + 33, 32 * 3 + 33};
+
+// A rate of this much or more gets the deepest red: few keys are missed more often than that.
+constexpr double kDeepestRate = 0.3;
+
+} // namespace
+
+KeyShadeView::KeyShadeView(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("Keyboard"));
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+}
+
+void KeyShadeView::setWeakKeys(const WeakKeys& weak)
+{
+    m_weak = weak;
+    update();
+}
+
+QSize KeyShadeView::sizeHint() const
+{
+    return (kBoardSize * 1.5).toSize();
+}
+
+QSize KeyShadeView::minimumSizeHint() const
+{
+    return kBoardSize.toSize();
+}
+
+QColor KeyShadeView::shade(const KeyRate& rate)
+{
+    if (rate.targets <= 0)
+        return QColor(0xD0, 0xD0, 0xD0);
+    const double depth = qBound(0.0, rate.rate / kDeepestRate, 1.0);
+    return QColor::fromRgbF(1.0f, float(1.0 - 0.8 * depth), float(1.0 - 0.8 * depth));
+}
+
+void KeyShadeView::paintKeyboard(QPainter& painter, const QRectF& area, const WeakKeys& weak)
+{
+    const double scale = std::min(area.width() / kBoardSize.width(), area.height() / kBoardSize.height());
+    const QPointF origin(area.left() + (area.width() - kBoardSize.width() * scale) / 2,
+                         area.top() + (area.height() - kBoardSize.height() * scale) / 2);
+    painter.save();
+    painter.translate(origin);
+    painter.scale(scale, scale);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QFont capFont = painter.font();
+    capFont.setPixelSize(13);
+    capFont.setBold(true);
+    QFont rateFont = painter.font();
+    rateFont.setPixelSize(8);
+    for (int box = 0; box < KeyboardPanel::kKeyBoxes; ++box) {
+        const QRectF key =
+            QRectF(KeyboardPanel::keyBoxGeometry(box, QPoint(0, 0))).adjusted(1.5, 1.5, -1.5, -1.5);
+        const int keyIndex = box + 1;
+        const KeyRate rate =
+            keyIndex <= KeyboardModel::kKeyCount ? weak.keys[static_cast<size_t>(keyIndex)] : KeyRate{};
+        painter.setPen(QPen(QColor(0x60, 0x60, 0x60), 0.8));
+        painter.setBrush(shade(rate));
+        painter.drawRoundedRect(key, 3, 3);
+        if (keyIndex > KeyboardModel::kKeyCount)
+            continue;
+        painter.setPen(Qt::black);
+        painter.setFont(capFont);
+        painter.drawText(key.adjusted(3, 1, 0, 0), Qt::AlignLeft | Qt::AlignTop,
+                         ReportFigures::keyCap(keyIndex));
+        if (rate.targets > 0) {
+            painter.setFont(rateFont);
+            painter.drawText(key.adjusted(0, 0, -2, -1), Qt::AlignRight | Qt::AlignBottom,
+                             QString::number(qRound(rate.rate * 100)));
+        }
+    }
+    painter.restore();
+}
+
+void KeyShadeView::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    paintKeyboard(painter, QRectF(rect()).adjusted(4, 4, -4, -4), m_weak);
+}

@@ -1,0 +1,79 @@
+#include "report/ProgressChart.h"
+
+#include <QChart>
+#include <QLineSeries>
+#include <QPen>
+#include <QValueAxis>
+
+#include <algorithm>
+
+namespace ProgressChart {
+
+QString choiceText(const CourseChoice& choice)
+{
+    return ReportFigures::drillName(choice.drill) + u' ' +
+           ReportFigures::courseName(choice.drill, choice.course) + u' ' +
+           ReportFigures::timeModeName(choice.timeMode);
+}
+
+QChart* make(const ProgressSeries& series)
+{
+    auto* chart = new QChart();
+    chart->setAnimationOptions(QChart::NoAnimation);
+    chart->legend()->setAlignment(Qt::AlignBottom);
+
+    auto* scores = new QLineSeries(chart);
+    scores->setName(QStringLiteral("スコア"));
+    scores->setColor(QColor(0x1F, 0x5F, 0xBF));
+    scores->setPointsVisible(series.points.size() <= 200);
+    auto* average = new QLineSeries(chart);
+    average->setName(QStringLiteral("移動平均（%1回）").arg(ProgressSeries::kAverageRuns));
+    QPen averagePen(QColor(0xE0, 0x80, 0x00));
+    averagePen.setWidthF(2.5);
+    average->setPen(averagePen);
+
+    QList<QPointF> scorePoints;
+    QList<QPointF> averagePoints;
+    int top = std::max(series.bestScore, 10);
+    for (size_t i = 0; i < series.points.size(); ++i) {
+        const ProgressPoint& point = series.points[i];
+        scorePoints.append(QPointF(double(i + 1), point.score));
+        averagePoints.append(QPointF(double(i + 1), point.average));
+        top = std::max(top, point.score);
+    }
+    scores->replace(scorePoints);
+    average->replace(averagePoints);
+    chart->addSeries(scores);
+    chart->addSeries(average);
+
+    const double last = std::max<double>(double(series.points.size()), 2.0);
+    if (series.bestScore >= 0) {
+        auto* best = new QLineSeries(chart);
+        best->setName(QStringLiteral("ベスト記録 %1（%2）").arg(series.bestScore).arg(series.bestWhen));
+        QPen bestPen(QColor(0xC0, 0x20, 0x20));
+        bestPen.setStyle(Qt::DashLine);
+        bestPen.setWidthF(1.5);
+        best->setPen(bestPen);
+        best->append(1, series.bestScore);
+        best->append(last, series.bestScore);
+        chart->addSeries(best);
+    }
+
+    auto* runs = new QValueAxis(chart);
+    runs->setTitleText(QStringLiteral("回（古い順）"));
+    runs->setLabelFormat(QStringLiteral("%d"));
+    runs->setRange(1, last);
+    auto* points = new QValueAxis(chart);
+    points->setTitleText(QStringLiteral("スコア"));
+    points->setLabelFormat(QStringLiteral("%d"));
+    points->setRange(0, top + top / 10 + 1);
+    chart->addAxis(runs, Qt::AlignBottom);
+    chart->addAxis(points, Qt::AlignLeft);
+    for (QAbstractSeries* each : chart->series()) {
+        each->attachAxis(runs);
+        each->attachAxis(points);
+    }
+    return chart;
+}
+
+} // namespace ProgressChart

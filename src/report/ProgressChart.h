@@ -1,0 +1,16 @@
+#pragma once
+
+#include "report/ReportFigures.h"
+
+class QChart;
+
+// The chart of a progress series: the score of each run, its moving average and the best record
+// as a line across, runs numbered oldest first.
+namespace ProgressChart {
+
+// A new chart owned by the caller.
+QChart* make(const ProgressSeries& series);
+// "ポジション練習 ホームポジション ３０秒"
+QString choiceText(const CourseChoice& choice);
+
+} // namespace ProgressChart

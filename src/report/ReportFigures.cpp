@@ -1,0 +1,182 @@
+#include "report/ReportFigures.h"
+
+#include "practice/DrillProfile.h"
+#include "practice/KeyboardModel.h"
+#include "settings/RecordLine.h"
+#include "settings/SettingsStore.h"
+#include "word/WordLists.h"
+
+#include <algorithm>
+
+namespace ReportFigures {
+
+namespace {
+
+double rateOf(int misses, int targets)
+{
+    return targets > 0 ? double(misses) / double(targets) : 0.0;
+}
+
+} // namespace
+
+std::array<ScoreTable, 4> scoreTables(const SettingsSnapshot& settings, const QString& user)
+{
+    std::array<ScoreTable, 4> tables{};
+    for (int16_t view = ScoreTable::kFirstView; view <= ScoreTable::kLastView; ++view)
+        tables[static_cast<size_t>(view - ScoreTable::kFirstView)] = *ScoreTable::load(settings, user, view);
+    return tables;
+}
+
+std::vector<double> movingAverage(const std::vector<int>& scores, int runs)
+{
+    std::vector<double> averages;
+    averages.reserve(scores.size());
+    int64_t sum = 0;
+    for (size_t i = 0; i < scores.size(); ++i) {
+        sum += scores[i];
+        if (i >= static_cast<size_t>(runs))
+            sum -= scores[i - static_cast<size_t>(runs)];
+        const auto count = std::min<size_t>(i + 1, static_cast<size_t>(runs));
+        averages.push_back(double(sum) / double(count));
+    }
+    return averages;
+}
+
+ProgressSeries progress(HistoryStore& history, const SettingsSnapshot& settings, const QString& user,
+                        const CourseChoice& choice, int runs)
+{
+    ProgressSeries series;
+    series.choice = choice;
+    const std::vector<RunRecord> records = history.latestRuns(user, choice, runs);
+    std::vector<int> scores;
+    scores.reserve(records.size());
+    for (const RunRecord& run : records)
+        scores.push_back(run.score);
+    const std::vector<double> averages = movingAverage(scores, ProgressSeries::kAverageRuns);
+    for (size_t i = 0; i < records.size(); ++i)
+        series.points.push_back({records[i].startedAt, scores[i], averages[i]});
+
+    // The unlimited mode keeps no best record.
+    if (choice.timeMode == 0 || choice.timeMode == 1) {
+        const DrillProfile& profile = profileOf(choice.drill == 0 ? Drill::Position : Drill::Word);
+        if (choice.course >= 0 && choice.course < profile.courseCount) {
+            const auto fields = RecordLine::split(
+                settings.ReadSetting(profile.recordSection(static_cast<TimeModeValue>(choice.timeMode), user),
+                                     profile.recordKey(choice.course), QString()));
+            if (fields && RecordLine::recordNumber(fields->score) > 0) {
+                series.bestScore = RecordLine::recordNumber(fields->score);
+                series.bestWhen = fields->dateText + u' ' + fields->timeText;
+            }
+        }
+    }
+    return series;
+}
+
+WeakKeys weakKeys(const KeyWindow& window, int windowRuns)
+{
+    WeakKeys weak;
+    weak.windowRuns = windowRuns;
+    weak.runs = window.runs;
+    weak.first = window.first;
+    weak.last = window.last;
+    std::array<FingerRate, KeyboardModel::kFingerCount> fingers{};
+    for (int finger = 0; finger < KeyboardModel::kFingerCount; ++finger)
+        fingers[static_cast<size_t>(finger)].finger = finger;
+    for (int key = 1; key <= KeyboardModel::kKeyCount; ++key) {
+        const auto k = static_cast<size_t>(key);
+        KeyRate& rate = weak.keys[k];
+        rate = {key, window.keys.targets[k], window.keys.misses[k],
+                rateOf(window.keys.misses[k], window.keys.targets[k])};
+        if (rate.targets >= WeakKeys::kRankedFrom)
+            weak.weakest.push_back(rate);
+        if (const auto finger = KeyboardModel::FingerOfCharacter(*KeyboardModel::KeyCharacter(key))) {
+            FingerRate& sum = fingers[static_cast<size_t>(*finger)];
+            sum.targets += rate.targets;
+            sum.misses += rate.misses;
+        }
+    }
+    // Weakest first; of two equal rates the key missed more often, then keyboard order.
+    std::stable_sort(weak.weakest.begin(), weak.weakest.end(), [](const KeyRate& a, const KeyRate& b) {
+        if (a.rate != b.rate)
+            return a.rate > b.rate;
+        return a.misses > b.misses;
+    });
+    if (weak.weakest.size() > static_cast<size_t>(WeakKeys::kWeakest))
+        weak.weakest.resize(WeakKeys::kWeakest);
+    for (FingerRate& finger : fingers) {
+        // The thumbs type none of the keys.
+        if (finger.finger == 4 || finger.finger == 5)
+            continue;
+        finger.rate = rateOf(finger.misses, finger.targets);
+        weak.fingers.push_back(finger);
+    }
+    return weak;
+}
+
+ReportData load(HistoryStore& history, const SettingsSnapshot& settings, const QString& user,
+                const CourseChoice& choice, int progressRuns, int keyRuns)
+{
+    ReportData data;
+    data.user = user;
+    data.tables = scoreTables(settings, user);
+    data.runCount = history.runCount(user);
+    data.progress = progress(history, settings, user, choice, progressRuns);
+    data.weak = weakKeys(history.latestKeys(user, keyRuns), keyRuns);
+    return data;
+}
+
+QString drillName(int drill)
+{
+    return drill == 0 ? QStringLiteral("ポジション練習") : QStringLiteral("単語練習");
+}
+
+int courseCount(int drill)
+{
+    return profileOf(drill == 0 ? Drill::Position : Drill::Word).courseCount;
+}
+
+QString courseName(int drill, int course)
+{
+    if (course < 0 || course >= courseCount(drill))
+        return QStringLiteral("コース%1").arg(course + 1);
+    const auto index = static_cast<size_t>(course);
+    return drill == 0 ? KeyboardModel::RowGroups[index].listText.toString()
+                      : WordLists::Table[index].listName.toString();
+}
+
+QString timeModeName(int timeMode)
+{
+    switch (timeMode) {
+    case 0:
+        return QStringLiteral("３０秒");
+    case 1:
+        return QStringLiteral("１分");
+    default:
+        return QStringLiteral("時間無制限");
+    }
+}
+
+QString fingerName(int finger)
+{
+    static const std::array<QString, 10> names{QStringLiteral("左小指"),   QStringLiteral("左薬指"),
+                                               QStringLiteral("左中指"),   QStringLiteral("左人差指"),
+                                               QStringLiteral("左親指"),   QStringLiteral("右親指"),
+                                               QStringLiteral("右人差指"), QStringLiteral("右中指"),
+                                               QStringLiteral("右薬指"),   QStringLiteral("右小指")};
+    return finger >= 0 && finger < 10 ? names[static_cast<size_t>(finger)] : QString();
+}
+
+QString keyCap(int key)
+{
+    const auto character = KeyboardModel::KeyCharacter(key);
+    if (!character)
+        return QString();
+    return *character == u'\\' ? QString(QChar(0x00A5)) : QString(*character);
+}
+
+QString percent(double rate)
+{
+    return QString::number(rate * 100.0, 'f', 1) + u'%';
+}
+
+} // namespace ReportFigures

@@ -1,0 +1,102 @@
+#pragma once
+
+#include "history/HistoryStore.h"
+#include "scores/ScoreTable.h"
+
+#include <QChar>
+#include <QDateTime>
+#include <QString>
+
+#include <array>
+#include <vector>
+
+class SettingsSnapshot;
+
+// One run in the progress chart.
+struct ProgressPoint
+{
+    QDateTime at;
+    int score = 0;
+    double average = 0; // of this run and the ones before it, up to kAverageRuns
+};
+
+// The score of each of the latest runs of one drill, course and time mode, oldest first. Only
+// runs that went their full time are compared in a timed mode (a run left by EXIT is shorter);
+// an unlimited run always ends by EXIT and every one of them is shown.
+struct ProgressSeries
+{
+    static constexpr int kAverageRuns = 10;
+    CourseChoice choice;
+    std::vector<ProgressPoint> points;
+    int bestScore = -1; // the best record of the course and mode in kibarin.ini; -1 when there is none
+    QString bestWhen;   // its date and time as the score window shows them
+};
+
+struct KeyRate
+{
+    int key = 0; // 1..47
+    int targets = 0;
+    int misses = 0;
+    double rate = 0; // misses / targets, 0 when never asked for
+};
+
+struct FingerRate
+{
+    int finger = 0; // 0 left little .. 9 right little, as the keyboard model numbers them
+    int targets = 0;
+    int misses = 0;
+    double rate = 0;
+};
+
+// Miss rates of every key and finger over the user's latest runs.
+struct WeakKeys
+{
+    // A key is ranked only once it was asked for this often: one miss in one try says little.
+    static constexpr int kRankedFrom = 5;
+    static constexpr int kWeakest = 10;
+
+    int windowRuns = 0; // the runs asked for
+    int runs = 0;       // the runs there were
+    QDateTime first;
+    QDateTime last;
+    std::array<KeyRate, 48> keys{};  // by key index; element 0 unused
+    std::vector<KeyRate> weakest;    // at most kWeakest, weakest first
+    std::vector<FingerRate> fingers; // the eight fingers that type keys, left to right
+};
+
+// Everything the report window shows and prints for one user.
+struct ReportData
+{
+    QString user;
+    std::array<ScoreTable, 4> tables{}; // views 1 to 4, as the score window reads them
+    qint64 runCount = 0;
+    ProgressSeries progress;
+    WeakKeys weak;
+};
+
+namespace ReportFigures {
+
+inline constexpr std::array<int, 3> kProgressRanges{50, 200, 1000};
+inline constexpr std::array<int, 4> kKeyWindows{10, 20, 50, 100};
+
+std::array<ScoreTable, 4> scoreTables(const SettingsSnapshot& settings, const QString& user);
+ProgressSeries progress(HistoryStore& history, const SettingsSnapshot& settings, const QString& user,
+                        const CourseChoice& choice, int runs);
+WeakKeys weakKeys(const KeyWindow& window, int windowRuns);
+ReportData load(HistoryStore& history, const SettingsSnapshot& settings, const QString& user,
+                const CourseChoice& choice, int progressRuns, int keyRuns);
+
+// The mean of each score and up to `runs` - 1 scores before it.
+std::vector<double> movingAverage(const std::vector<int>& scores, int runs);
+
+QString drillName(int drill);
+int courseCount(int drill);
+QString courseName(int drill, int course);
+QString timeModeName(int timeMode);
+QString fingerName(int finger);
+// The key's character as the JIS keycap shows it (the backslash key is the yen key).
+QString keyCap(int key);
+// "12.5%"
+QString percent(double rate);
+
+} // namespace ReportFigures

@@ -1,0 +1,337 @@
+#include "history/HistoryStore.h"
+
+#include "app/AppState.h"
+#include "support/CoreSupport.h"
+
+#include <QDir>
+#include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+RunRecord run(const QString& user, int drill, int course, int timeMode, RunEnding ending, int score)
+{
+    RunRecord r;
+    r.user = user;
+    r.drill = drill;
+    r.course = course;
+    r.timeMode = timeMode;
+    r.ending = ending;
+    r.startedAt = QDateTime(QDate(2026, 12, 1), QTime(8, 0)).addSecs(score * 60);
+    r.seconds = timeMode == 0 ? 30 : 60;
+    r.hits = score + 2;
+    r.misses = 2;
+    r.score = score;
+    r.keys.count(26, false);
+    r.keys.count(26, true);
+    r.keys.count(47, true);
+    return r;
+}
+
+// A data folder of its own with a history in it.
+struct Folder
+{
+    Folder() { state.DataDir = dir.path() + u'/'; }
+    QString file() const { return state.DataDir + HistoryStore::kFileName; }
+    QStringList setAside() const
+    {
+        return QDir(dir.path())
+            .entryList({HistoryStore::kFileName + QStringLiteral(".damaged-*")}, QDir::Files);
+    }
+
+    QTemporaryDir dir;
+    AppState state;
+};
+
+// Runs SQL on the file through a connection of its own, as another program would.
+void execOn(const QString& file, const QStringList& statements)
+{
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other"));
+        db.setDatabaseName(file);
+        QVERIFY(db.open());
+        QSqlQuery query(db);
+        for (const QString& statement : statements)
+            QVERIFY2(query.exec(statement), qPrintable(statement));
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("other"));
+}
+
+} // namespace
+
+class tst_HistoryStore : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void runsAreReadBackByUserAndCourse();
+    void usersMatchAsTheSettingsFileMatchesThem_data();
+    void usersMatchAsTheSettingsFileMatchesThem();
+    void keyCountsSurviveTheirStoredForm();
+    void fileIsThisProgramsWriteAheadLogDatabase();
+    void nothingIsKeptWithoutADataFolder();
+    void aFileThatIsNoHistoryIsSetAsideAndANewOneStarted_data();
+    void aFileThatIsNoHistoryIsSetAsideAndANewOneStarted();
+    void aNewerHistoryIsLeftAlone();
+    void aFolderThatCannotBeWrittenIsNotedOnce();
+    void erasingAUserLeavesNothingOfTheirRuns();
+};
+
+void tst_HistoryStore::runsAreReadBackByUserAndCourse()
+{
+    Folder folder;
+    HistoryStore history(folder.state);
+    const QString user = QStringLiteral("山田太郎");
+    QCOMPARE(history.record(run(user, 0, 3, 0, RunEnding::Timed, 40)), HistoryStatus::Written);
+    QCOMPARE(history.record(run(user, 0, 3, 0, RunEnding::Exit, 12)), HistoryStatus::Written);
+    QCOMPARE(history.record(run(user, 0, 3, 1, RunEnding::Timed, 90)), HistoryStatus::Written);
+    QCOMPARE(history.record(run(user, 1, 3, 0, RunEnding::Timed, 55)), HistoryStatus::Written);
+    QCOMPARE(history.record(run(user, 0, 3, 0, RunEnding::Timed, 44)), HistoryStatus::Written);
+    QCOMPARE(history.record(run(user, 1, 0, 2, RunEnding::Exit, 70)), HistoryStatus::Written);
+    QCOMPARE(history.record(run(QStringLiteral("other"), 0, 3, 0, RunEnding::Timed, 99)),
+             HistoryStatus::Written);
+
+    // Position, whole keyboard, 30 seconds: the runs that went their full time, oldest first.
+    std::vector<RunRecord> runs = history.latestRuns(user, {0, 3, 0}, 10);
+    QCOMPARE(runs.size(), size_t(2));
+    QCOMPARE(runs[0].score, 40);
+    QCOMPARE(runs[1].score, 44);
+    QCOMPARE(runs[1].hits, 46);
+    QCOMPARE(runs[1].startedAt, run(user, 0, 3, 0, RunEnding::Timed, 44).startedAt);
+    QCOMPARE(history.latestRuns(user, {0, 3, 0}, 1).at(0).score, 44);
+    // An unlimited run ends only by EXIT, and is shown.
+    runs = history.latestRuns(user, {1, 0, 2}, 10);
+    QCOMPARE(runs.size(), size_t(1));
+    QCOMPARE(runs[0].ending, RunEnding::Exit);
+
+    QCOMPARE(history.runCount(user), 6);
+    QStringList all;
+    QVERIFY(history.forEachRun(user, [&](const RunRecord& r) {
+        all.append(QStringLiteral("%1:%2:%3").arg(r.drill).arg(r.timeMode).arg(r.score));
+    }));
+    QCOMPARE(all.join(u' '), QStringLiteral("0:0:40 0:0:12 0:1:90 1:0:55 0:0:44 1:2:70"));
+
+    const KeyWindow last3 = history.latestKeys(user, 3);
+    QCOMPARE(last3.runs, 3);
+    QCOMPARE(last3.keys.targets[26], 6);
+    QCOMPARE(last3.keys.misses[26], 3);
+    QCOMPARE(last3.keys.misses[47], 3);
+    QCOMPARE(last3.first, run(user, 0, 0, 0, RunEnding::Timed, 55).startedAt);
+    QCOMPARE(last3.last, run(user, 0, 0, 0, RunEnding::Timed, 70).startedAt);
+    QCOMPARE(history.latestKeys(user, 100).runs, 6);
+    QVERIFY(history.problem().isEmpty());
+
+    // The next program run finds them all in the file.
+    HistoryStore again(folder.state);
+    QCOMPARE(again.runCount(user), 6);
+    QCOMPARE(again.record(run(user, 0, 3, 0, RunEnding::Timed, 50)), HistoryStatus::Written);
+    QCOMPARE(again.latestRuns(user, {0, 3, 0}, 10).size(), size_t(3));
+}
+
+void tst_HistoryStore::usersMatchAsTheSettingsFileMatchesThem_data()
+{
+    QTest::addColumn<QString>("other");
+    QTest::addColumn<bool>("same");
+    QTest::newRow("case of A-Z") << QStringLiteral("TARO Yamada") << true;
+    QTest::newRow("surrounding blanks") << QStringLiteral("  taro yamada ") << true;
+    QTest::newRow("full-width letters differ") << QStringLiteral("ＴＡＲＯ yamada") << false;
+    QTest::newRow("another name") << QStringLiteral("taro yamad") << false;
+}
+
+void tst_HistoryStore::usersMatchAsTheSettingsFileMatchesThem()
+{
+    QFETCH(QString, other);
+    QFETCH(bool, same);
+    Folder folder;
+    HistoryStore history(folder.state);
+    QCOMPARE(history.record(run(QStringLiteral("taro yamada"), 0, 0, 0, RunEnding::Timed, 5)),
+             HistoryStatus::Written);
+    QCOMPARE(history.runCount(other), same ? 1 : 0);
+}
+
+void tst_HistoryStore::keyCountsSurviveTheirStoredForm()
+{
+    KeyTally tally;
+    for (int i = 0; i < 200; ++i)
+        tally.count(1, i % 3 == 0);
+    tally.targets[47] = 70000; // three bytes
+    tally.misses[47] = 127;
+    tally.targets[13] = INT32_MAX;
+    const QByteArray bytes = KeyCounts::encode(tally);
+    KeyTally back;
+    KeyCounts::addTo(back, bytes);
+    QCOMPARE(back.targets, tally.targets);
+    QCOMPARE(back.misses, tally.misses);
+    // Added twice, a count stops at the top instead of wrapping.
+    KeyCounts::addTo(back, bytes);
+    QCOMPARE(back.targets[1], 400);
+    QCOMPARE(back.targets[13], INT32_MAX);
+
+    // A damaged row adds what comes before the damage and nothing after it.
+    KeyTally damaged;
+    KeyCounts::addTo(damaged, QByteArray("\x01\x05\x02\x63\x01\x01", 6)); // key 99
+    QCOMPARE(damaged.targets[1], 5);
+    QCOMPARE(damaged.misses[1], 2);
+    KeyCounts::addTo(damaged, QByteArray("\x02\xFF\xFF", 3)); // unfinished number
+    QCOMPARE(damaged.targets[2], 0);
+
+    QVERIFY(!KeyCounts::encode(KeyTally{}).isNull()); // stored as no counts, not as a missing value
+}
+
+void tst_HistoryStore::fileIsThisProgramsWriteAheadLogDatabase()
+{
+    Folder folder;
+    {
+        HistoryStore history(folder.state);
+        QCOMPARE(history.path(), folder.file());
+        QCOMPARE(history.record(run(QStringLiteral("abcd"), 0, 0, 0, RunEnding::Timed, 5)),
+                 HistoryStatus::Written);
+    }
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("look"));
+        db.setDatabaseName(folder.file());
+        QVERIFY(db.open());
+        QSqlQuery query(db);
+        const auto pragma = [&](const QString& name) {
+            query.exec(QStringLiteral("PRAGMA ") + name);
+            query.next();
+            return query.value(0);
+        };
+        QCOMPARE(pragma(QStringLiteral("journal_mode")).toString(), QStringLiteral("wal"));
+        QCOMPARE(pragma(QStringLiteral("user_version")).toInt(), HistoryStore::kSchemaVersion);
+        QCOMPARE(pragma(QStringLiteral("application_id")).toInt(), HistoryStore::kApplicationId);
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("look"));
+}
+
+void tst_HistoryStore::nothingIsKeptWithoutADataFolder()
+{
+    QTemporaryDir cwd;
+    const QString before = QDir::currentPath();
+    QDir::setCurrent(cwd.path());
+    AppState state;
+    HistoryStore history(state);
+    QCOMPARE(history.record(run(QStringLiteral("abcd"), 0, 0, 0, RunEnding::Timed, 5)),
+             HistoryStatus::NotKept);
+    QCOMPARE(history.runCount(QStringLiteral("abcd")), 0);
+    QDir::setCurrent(before);
+    QVERIFY(QDir(cwd.path()).isEmpty());
+    QVERIFY(history.problem().isEmpty());
+}
+
+void tst_HistoryStore::aFileThatIsNoHistoryIsSetAsideAndANewOneStarted_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QStringList>("sql");
+    QTest::newRow("not a database") << QByteArray("this is not a database, only some text\r\n").repeated(200)
+                                    << QStringList();
+    QTest::newRow("damaged database") << QByteArray() << QStringList{QStringLiteral("damage")};
+    QTest::newRow("another program's database")
+        << QByteArray()
+        << QStringList{QStringLiteral("CREATE TABLE notes (text TEXT)"),
+                       QStringLiteral("INSERT INTO notes VALUES ('keep me')")};
+}
+
+void tst_HistoryStore::aFileThatIsNoHistoryIsSetAsideAndANewOneStarted()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QStringList, sql);
+    Folder folder;
+    if (sql == QStringList{QStringLiteral("damage")}) {
+        // A real history whose first page is overwritten past the header.
+        {
+            HistoryStore history(folder.state);
+            QCOMPARE(history.record(run(QStringLiteral("abcd"), 0, 0, 0, RunEnding::Timed, 5)),
+                     HistoryStatus::Written);
+        }
+        QByteArray bytes = TestSupport::readFile(folder.file());
+        QVERIFY(bytes.size() >= 4096);
+        bytes.replace(0, 100, QByteArray(100, '\x5A'));
+        content = bytes;
+        sql.clear();
+    }
+    if (!sql.isEmpty())
+        execOn(folder.file(), sql);
+    else
+        TestSupport::writeFile(folder.file(), content);
+    const QByteArray before = TestSupport::readFile(folder.file());
+
+    HistoryStore history(folder.state);
+    QCOMPARE(history.record(run(QStringLiteral("abcd"), 0, 0, 0, RunEnding::Timed, 7)),
+             HistoryStatus::Written);
+    const QStringList aside = folder.setAside();
+    QCOMPARE(aside.size(), 1);
+    QCOMPARE(history.setAsidePath(), folder.state.DataDir + aside.first());
+    QCOMPARE(TestSupport::readFile(history.setAsidePath()), before);
+    QVERIFY(!history.problem().isEmpty());
+    QCOMPARE(history.runCount(QStringLiteral("abcd")), 1);
+    QCOMPARE(history.latestRuns(QStringLiteral("abcd"), {0, 0, 0}, 5).at(0).score, 7);
+}
+
+void tst_HistoryStore::aNewerHistoryIsLeftAlone()
+{
+    Folder folder;
+    {
+        HistoryStore history(folder.state);
+        QCOMPARE(history.record(run(QStringLiteral("abcd"), 0, 0, 0, RunEnding::Timed, 5)),
+                 HistoryStatus::Written);
+    }
+    execOn(folder.file(),
+           {QStringLiteral("PRAGMA journal_mode=DELETE"), QStringLiteral("PRAGMA user_version=99")});
+    const QByteArray before = TestSupport::readFile(folder.file());
+    HistoryStore history(folder.state);
+    QCOMPARE(history.record(run(QStringLiteral("abcd"), 0, 0, 0, RunEnding::Timed, 6)),
+             HistoryStatus::Failed);
+    QVERIFY(history.problem().contains(QStringLiteral("新しい版")));
+    QCOMPARE(TestSupport::readFile(folder.file()), before);
+    QVERIFY(folder.setAside().isEmpty());
+}
+
+void tst_HistoryStore::aFolderThatCannotBeWrittenIsNotedOnce()
+{
+    Folder folder;
+    folder.state.DataDir = folder.dir.path() + QStringLiteral("/missing/");
+    HistoryStore history(folder.state);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^practice history: ")));
+    QCOMPARE(history.record(run(QStringLiteral("abcd"), 0, 0, 0, RunEnding::Timed, 5)),
+             HistoryStatus::Failed);
+    const QString first = history.problem();
+    QVERIFY(first.contains(folder.state.DataDir));
+    // The second failure is not logged again (an unexpected message would fail the test).
+    QCOMPARE(history.record(run(QStringLiteral("abcd"), 0, 0, 0, RunEnding::Timed, 6)),
+             HistoryStatus::Failed);
+    QCOMPARE(history.problem(), first);
+}
+
+void tst_HistoryStore::erasingAUserLeavesNothingOfTheirRuns()
+{
+    Folder folder;
+    HistoryStore history(folder.state);
+    const QString erased = QStringLiteral("EraseMe");
+    for (int i = 0; i < 30; ++i) {
+        QCOMPARE(
+            history.record(run(i % 3 ? QStringLiteral("erasemE") : erased, 0, 0, 0, RunEnding::Timed, i)),
+            HistoryStatus::Written);
+        QCOMPARE(history.record(run(QStringLiteral("keeper"), 0, 0, 0, RunEnding::Timed, i)),
+                 HistoryStatus::Written);
+    }
+    const HistoryErasure result = history.eraseUser(QStringLiteral(" eraseme"));
+    QCOMPARE(result.status, HistoryStatus::Written);
+    QCOMPARE(result.erasedRuns, 30);
+    QCOMPARE(history.runCount(erased), 0);
+    QCOMPARE(history.runCount(QStringLiteral("keeper")), 30);
+    QCOMPARE(history.eraseUser(erased).erasedRuns, 0);
+    // Neither the file nor its log holds the erased name any more.
+    QByteArray onDisk = TestSupport::readFile(folder.file());
+    if (QFile::exists(folder.file() + QStringLiteral("-wal")))
+        onDisk += TestSupport::readFile(folder.file() + QStringLiteral("-wal"));
+    QVERIFY(!onDisk.contains("erasemE"));
+    QVERIFY(!onDisk.contains("EraseMe"));
+    QVERIFY(onDisk.contains("keeper"));
+}
+
+QTEST_GUILESS_MAIN(tst_HistoryStore)
+#include "tst_HistoryStore.moc"

@@ -1,0 +1,216 @@
+// The practice clock keeps every run that ends in the history, after the settings file and
+// without changing anything the run shows or writes.
+#include "app/AppState.h"
+#include "history/HistoryStore.h"
+#include "practice/PracticeClock.h"
+#include "settings/SettingsStore.h"
+#include "users/Registration.h"
+#include "support/ServicesFixture.h"
+#include "support/CoreSupport.h"
+
+#include <QDir>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+class QuietHost final : public RunHost
+{
+public:
+    void stopTimer() override {}
+    void closeRun() override { ++closes; }
+    int closes = 0;
+};
+
+const QString kUser = QStringLiteral("山田太郎");
+
+// One run in a data folder with one registered user; withHistory false gives the clock none.
+struct Run
+{
+    Run(Drill drill, int16_t timeMode, bool withHistory)
+        : settings(dir.filePath(QStringLiteral("kibarin.ini"))),
+          clock(drill, state, settings, boxes, host, now, withHistory ? &history : nullptr)
+    {
+        state.DataDir = dir.path() + u'/';
+        state.CurrentUser = kUser;
+        state.TimeMode = static_cast<TimeModeValue>(timeMode);
+        state.CourseNo = 2;
+        state.TotalHits = 500;
+        state.TotalUses = 7;
+        const DrillProfile& profile = profileOf(drill);
+        QList<SettingWrite> seed{{kUser, QStringLiteral("TOTAL_HIT"), QStringLiteral("480")},
+                                 {kUser, QStringLiteral("TOTAL_USE"), QStringLiteral("6")}};
+        for (TimeModeValue mode : {TimeModeValue::Seconds30, TimeModeValue::Minute})
+            for (int c = 0; c < profile.courseCount; ++c)
+                seed.append({profile.recordSection(mode, kUser), profile.recordKey(c),
+                             QStringLiteral("10,1,9,24/01/02,03:04:05")});
+        settings.WriteSettings(seed);
+        state.HitCount = 20;
+        state.MissCount = 3;
+        state.RunKeys.count(26, false);
+        state.RunKeys.count(26, true);
+        state.RunKeys.count(40, false);
+    }
+
+    void end(RunEnding ending)
+    {
+        if (ending == RunEnding::Exit) {
+            now.moment = now.moment.addSecs(95); // an unlimited run's length comes from the clock
+            clock.ExitRun();
+        } else {
+            for (int i = 0; i <= (state.TimeMode == TimeModeValue::Seconds30 ? 30 : 60); ++i)
+                clock.ClockTick();
+        }
+    }
+    QString historyFile() const { return state.DataDir + HistoryStore::kFileName; }
+
+    QTemporaryDir dir;
+    AppState state;
+    SettingsStore settings;
+    FakeMessageBoxes boxes;
+    QuietHost host;
+    FixedDateTime now{QDateTime(QDate(2026, 12, 20), QTime(9, 5, 7))};
+    HistoryStore history{state};
+    PracticeClock clock;
+};
+
+QStringList boxTexts(const FakeMessageBoxes& boxes)
+{
+    QStringList texts;
+    for (const MessageBoxRequest& box : boxes.shown)
+        texts.append(box.title + u'|' + box.text);
+    return texts;
+}
+
+} // namespace
+
+class tst_RunHistory : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void everyEndedRunIsKept_data();
+    void everyEndedRunIsKept();
+    void nothingIsKeptWhenHistoryIsOff();
+    void reRegisteringResetsTheRecordsButKeepsTheHistory();
+    void aBrokenHistoryLeavesTheRunAsItWas_data();
+    void aBrokenHistoryLeavesTheRunAsItWas();
+};
+
+void tst_RunHistory::everyEndedRunIsKept_data()
+{
+    QTest::addColumn<int>("drill");
+    QTest::addColumn<int>("timeMode");
+    QTest::addColumn<int>("ending");
+    QTest::addColumn<int>("seconds");
+    QTest::newRow("position, 30 s, time out") << int(Drill::Position) << 0 << int(RunEnding::Timed) << 30;
+    QTest::newRow("position, 1 min, time out") << int(Drill::Position) << 1 << int(RunEnding::Timed) << 60;
+    QTest::newRow("word, 30 s, time out") << int(Drill::Word) << 0 << int(RunEnding::Timed) << 30;
+    QTest::newRow("position, unlimited, EXIT") << int(Drill::Position) << 2 << int(RunEnding::Exit) << 95;
+    QTest::newRow("word, unlimited, EXIT") << int(Drill::Word) << 2 << int(RunEnding::Exit) << 95;
+}
+
+void tst_RunHistory::everyEndedRunIsKept()
+{
+    QFETCH(int, drill);
+    QFETCH(int, timeMode);
+    QFETCH(int, ending);
+    QFETCH(int, seconds);
+    Run run(static_cast<Drill>(drill), static_cast<int16_t>(timeMode), true);
+    run.end(static_cast<RunEnding>(ending));
+    QCOMPARE(run.host.closes, 1);
+
+    int kept = 0;
+    QVERIFY(run.history.forEachRun(kUser, [&](const RunRecord& r) {
+        ++kept;
+        QCOMPARE(r.user, kUser);
+        QCOMPARE(r.drill, drill == int(Drill::Position) ? 0 : 1);
+        QCOMPARE(r.course, 2);
+        QCOMPARE(r.timeMode, timeMode);
+        QCOMPARE(int(r.ending), ending);
+        QCOMPARE(r.startedAt, QDateTime(QDate(2026, 12, 20), QTime(9, 5, 7)));
+        QCOMPARE(r.seconds, seconds);
+        QCOMPARE(r.hits, 20);
+        QCOMPARE(r.misses, 3);
+        QCOMPARE(r.score, 17);
+    }));
+    QCOMPARE(kept, 1);
+    const KeyWindow keys = run.history.latestKeys(kUser, 1);
+    QCOMPARE(keys.keys.targets[26], 2);
+    QCOMPARE(keys.keys.misses[26], 1);
+    QCOMPARE(keys.keys.targets[40], 1);
+    QCOMPARE(keys.keys.targets[1], 0);
+}
+
+void tst_RunHistory::nothingIsKeptWhenHistoryIsOff()
+{
+    Run run(Drill::Position, 0, true);
+    run.state.KeepHistory = false;
+    run.end(RunEnding::Timed);
+    QCOMPARE(run.host.closes, 1);
+    QVERIFY(!QFile::exists(run.historyFile()));
+}
+
+void tst_RunHistory::reRegisteringResetsTheRecordsButKeepsTheHistory()
+{
+    ServicesFixture f;
+    f.useFolder();
+    f.state.DataDir = f.folder();
+    Registration registration(f.services);
+    QCOMPARE(registration.Register(QStringLiteral("abcd")), RegistrationOutcome::Registered);
+    RunRecord run;
+    run.user = QStringLiteral("abcd");
+    run.score = 40; // and no time: it is kept all the same
+    QCOMPARE(f.history.record(run), HistoryStatus::Written);
+    f.settings.WriteSetting(QStringLiteral("abcd"), QStringLiteral("TOTAL_HIT"), QStringLiteral("40"));
+
+    f.boxes.answers = {BoxAnswer::Yes};
+    QCOMPARE(registration.Register(QStringLiteral("ABCD")), RegistrationOutcome::Registered);
+    QCOMPARE(f.settings.ReadUserNumber(QStringLiteral("abcd"), QStringLiteral("TOTAL_HIT")), 0);
+    QCOMPARE(f.history.runCount(QStringLiteral("abcd")), 1);
+}
+
+void tst_RunHistory::aBrokenHistoryLeavesTheRunAsItWas_data()
+{
+    QTest::addColumn<int>("timeMode");
+    QTest::addColumn<int>("ending");
+    QTest::addColumn<bool>("damaged"); // else the data folder is a file, so nothing can be written
+    QTest::newRow("damaged file, new best") << 0 << int(RunEnding::Timed) << true;
+    QTest::newRow("damaged file, EXIT") << 1 << int(RunEnding::Exit) << true;
+    QTest::newRow("unwritable, new best") << 1 << int(RunEnding::Timed) << false;
+    QTest::newRow("unwritable, EXIT") << 2 << int(RunEnding::Exit) << false;
+}
+
+void tst_RunHistory::aBrokenHistoryLeavesTheRunAsItWas()
+{
+    QFETCH(int, timeMode);
+    QFETCH(int, ending);
+    QFETCH(bool, damaged);
+    Run plain(Drill::Word, static_cast<int16_t>(timeMode), false);
+    plain.end(static_cast<RunEnding>(ending));
+
+    Run run(Drill::Word, static_cast<int16_t>(timeMode), true);
+    const QByteArray garbage = QByteArray("no database here\n").repeated(100);
+    if (damaged) {
+        TestSupport::writeFile(run.historyFile(), garbage);
+    } else {
+        TestSupport::writeFile(run.dir.filePath(QStringLiteral("blocked")), "a file, not a folder");
+        run.state.DataDir = run.dir.filePath(QStringLiteral("blocked")) + u'/';
+    }
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^practice history: ")));
+    run.end(static_cast<RunEnding>(ending));
+
+    QCOMPARE(run.host.closes, 1);
+    QCOMPARE(boxTexts(run.boxes), boxTexts(plain.boxes));
+    QCOMPARE(TestSupport::readFile(run.dir.filePath(QStringLiteral("kibarin.ini"))),
+             TestSupport::readFile(plain.dir.filePath(QStringLiteral("kibarin.ini"))));
+    QVERIFY(!run.history.problem().isEmpty());
+    if (damaged) {
+        QCOMPARE(TestSupport::readFile(run.history.setAsidePath()), garbage);
+        QCOMPARE(run.history.runCount(kUser), 1);
+    }
+}
+
+QTEST_GUILESS_MAIN(tst_RunHistory)
+#include "tst_RunHistory.moc"

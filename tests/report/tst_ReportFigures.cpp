@@ -1,0 +1,231 @@
+#include "report/ReportCsv.h"
+#include "report/ReportFigures.h"
+
+#include "app/AppState.h"
+#include "history/HistoryStore.h"
+#include "practice/KeyboardModel.h"
+#include "settings/Cp932.h"
+#include "settings/SettingsStore.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+int keyOf(char16_t character)
+{
+    return *KeyboardModel::KeyIndexOf(QChar(character));
+}
+
+// Targets and misses of some keys, as the latest runs added them up.
+KeyWindow windowOf(const QList<std::tuple<char16_t, int, int>>& keys)
+{
+    KeyWindow window;
+    window.runs = 3;
+    for (const auto& [character, targets, misses] : keys) {
+        window.keys.targets[static_cast<size_t>(keyOf(character))] = targets;
+        window.keys.misses[static_cast<size_t>(keyOf(character))] = misses;
+    }
+    return window;
+}
+
+RunRecord timedRun(const QString& user, int course, int mode, int score, int minute)
+{
+    RunRecord run;
+    run.user = user;
+    run.drill = 0;
+    run.course = course;
+    run.timeMode = mode;
+    run.startedAt = QDateTime(QDate(2026, 12, 19), QTime(18, minute, 5));
+    run.seconds = mode == 0 ? 30 : 60;
+    run.hits = score + 1;
+    run.misses = 1;
+    run.score = score;
+    return run;
+}
+
+} // namespace
+
+class tst_ReportFigures : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void weakestKeysAreRankedByMissRate();
+    void fingersAddUpTheirKeys();
+    void movingAverageCoversTheRunsBefore_data();
+    void movingAverageCoversTheRunsBefore();
+    void progressFollowsTheHistoryAndTheBestRecord();
+    void csvBytesForASmallHistory();
+    void csvFieldsAreQuotedOnlyWhenNeeded_data();
+    void csvFieldsAreQuotedOnlyWhenNeeded();
+};
+
+void tst_ReportFigures::weakestKeysAreRankedByMissRate()
+{
+    // J 50%, the yen key 40%, F and D 25% (F missed more often), Q with four tries is not ranked,
+    // A never missed comes last.
+    const WeakKeys weak = ReportFigures::weakKeys(
+        windowOf({{u'F', 40, 10}, {u'J', 10, 5}, {u'D', 8, 2}, {u'\\', 5, 2}, {u'Q', 4, 4}, {u'A', 30, 0}}),
+        20);
+    QStringList ranking;
+    for (const KeyRate& key : weak.weakest)
+        ranking.append(ReportFigures::keyCap(key.key) + u' ' + ReportFigures::percent(key.rate));
+    QCOMPARE(ranking.join(u','), QStringLiteral("J 50.0%,¥ 40.0%,F 25.0%,D 25.0%,A 0.0%"));
+    QCOMPARE(weak.keys[static_cast<size_t>(keyOf(u'Q'))].rate, 1.0);
+    QCOMPARE(weak.windowRuns, 20);
+    QCOMPARE(weak.runs, 3);
+
+    // Never more than ten.
+    QList<std::tuple<char16_t, int, int>> many;
+    for (char16_t c : u"QWERTYUIOPASDFGH")
+        if (c)
+            many.append({c, 10, 1});
+    QCOMPARE(ReportFigures::weakKeys(windowOf(many), 20).weakest.size(), size_t(WeakKeys::kWeakest));
+}
+
+void tst_ReportFigures::fingersAddUpTheirKeys()
+{
+    // Left index finger: F, G, R, T, V, B, 4, 5; right little finger: P, @, [, ;, :, ], /, 0, -, ^, yen.
+    const WeakKeys weak = ReportFigures::weakKeys(
+        windowOf({{u'F', 10, 1}, {u'G', 10, 3}, {u'5', 4, 0}, {u'/', 6, 3}, {u'\\', 2, 1}, {u'A', 5, 0}}),
+        20);
+    QCOMPARE(weak.fingers.size(), size_t(8));
+    QCOMPARE(weak.fingers[0].finger, 0);
+    QCOMPARE(weak.fingers[0].targets, 5);
+    QCOMPARE(weak.fingers[3].finger, 3);
+    QCOMPARE(weak.fingers[3].targets, 24);
+    QCOMPARE(weak.fingers[3].misses, 4);
+    QCOMPARE(weak.fingers[7].finger, 9);
+    QCOMPARE(weak.fingers[7].targets, 8);
+    QCOMPARE(weak.fingers[7].rate, 0.5);
+    QCOMPARE(weak.fingers[1].targets, 0);
+    QCOMPARE(weak.fingers[1].rate, 0.0);
+}
+
+void tst_ReportFigures::movingAverageCoversTheRunsBefore_data()
+{
+    QTest::addColumn<QList<int>>("scores");
+    QTest::addColumn<int>("runs");
+    QTest::addColumn<QList<double>>("averages");
+    QTest::newRow("shorter than the window") << QList<int>{10, 20, 60} << 10 << QList<double>{10, 15, 30};
+    QTest::newRow("window of three") << QList<int>{3, 6, 9, 12, 0} << 3 << QList<double>{3, 4.5, 6, 9, 7};
+    QTest::newRow("none") << QList<int>{} << 10 << QList<double>{};
+}
+
+void tst_ReportFigures::movingAverageCoversTheRunsBefore()
+{
+    QFETCH(QList<int>, scores);
+    QFETCH(int, runs);
+    QFETCH(QList<double>, averages);
+    const std::vector<double> result =
+        ReportFigures::movingAverage(std::vector<int>(scores.begin(), scores.end()), runs);
+    QCOMPARE(QList<double>(result.begin(), result.end()), averages);
+}
+
+void tst_ReportFigures::progressFollowsTheHistoryAndTheBestRecord()
+{
+    QTemporaryDir dir;
+    AppState state;
+    state.DataDir = dir.path() + u'/';
+    SettingsStore settings(state.DataDir + QStringLiteral("kibarin.ini"));
+    const QString user = QStringLiteral("佐藤花子");
+    settings.WriteSettings({{user, QStringLiteral("TOTAL_HIT"), QStringLiteral("300")},
+                            {QStringLiteral("SCORE60:") + user, QStringLiteral("2REC"),
+                             QStringLiteral("120,4,116,26/12/19,18:07:05")}});
+    HistoryStore history(state);
+    for (int i = 0; i < 14; ++i)
+        QCOMPARE(history.record(timedRun(user, 1, 1, 100 + i, i)), HistoryStatus::Written);
+    QCOMPARE(history.record(timedRun(user, 1, 0, 5, 30)), HistoryStatus::Written); // another mode
+
+    const ProgressSeries series =
+        ReportFigures::progress(history, settings.snapshot(), user, CourseChoice{0, 1, 1}, 12);
+    QCOMPARE(series.points.size(), size_t(12));
+    QCOMPARE(series.points.front().score, 102);
+    QCOMPARE(series.points.back().score, 113);
+    QCOMPARE(series.points.back().at, QDateTime(QDate(2026, 12, 19), QTime(18, 13, 5)));
+    // Averages over the shown runs only: the last ten of 102..113.
+    QCOMPARE(series.points.back().average, 108.5);
+    QCOMPARE(series.bestScore, 116);
+    QCOMPARE(series.bestWhen, QStringLiteral("26/12/19 18:07:05"));
+    // The unlimited mode keeps no best record, nor does a course never played to a record.
+    QCOMPARE(ReportFigures::progress(history, settings.snapshot(), user, {0, 1, 2}, 12).bestScore, -1);
+    QCOMPARE(ReportFigures::progress(history, settings.snapshot(), user, {0, 3, 1}, 12).bestScore, -1);
+
+    const ReportData data = ReportFigures::load(history, settings.snapshot(), user, {0, 1, 1}, 50, 20);
+    QCOMPARE(data.runCount, 15);
+    QCOMPARE(data.tables[1].rows[1].score, QStringLiteral("116 "));
+    QCOMPARE(data.tables[0].totalHits, QStringLiteral("300 "));
+    QCOMPARE(data.weak.runs, 15);
+}
+
+void tst_ReportFigures::csvBytesForASmallHistory()
+{
+    ReportData data;
+    data.user = QStringLiteral("田中,健");
+    for (int16_t view = 1; view <= 4; ++view) {
+        ScoreTable& table = data.tables[static_cast<size_t>(view - 1)];
+        table.caption = ScoreTable::viewCaption(view);
+        table.totalHits = QStringLiteral("1234 ");
+        table.totalUses = QStringLiteral("5 ");
+    }
+    data.tables[0].rows[0] = {QStringLiteral("ホームポジション"),
+                              QStringLiteral("68 "),
+                              QStringLiteral("2 "),
+                              QStringLiteral("66 "),
+                              QStringLiteral("24/05/12"),
+                              QStringLiteral("19:42:07")};
+    data.tables[2].rows[7] = {QStringLiteral("Ｖｉｓｕａｌ ＢＡＳＩＣ"), {}, {}, {}, {}, {}};
+    ReportCsv csv(data);
+    RunRecord run = timedRun(data.user, 0, 0, 66, 42);
+    run.ending = RunEnding::Timed;
+    csv.addRun(run);
+    run.drill = 1;
+    run.course = 7;
+    run.timeMode = 2;
+    run.ending = RunEnding::Exit;
+    run.seconds = 95;
+    csv.addRun(run);
+
+    const QString table = QStringLiteral("コース,ヒット,ミス,スコア,更新日,更新時刻\r\n");
+    const QString expected =
+        QStringLiteral("ユーザー名,\"田中,健\"\r\n総打数,1234\r\n総使用数,5\r\n"
+                       "\r\nポジション練習３０秒\r\n") +
+        table + QStringLiteral("ホームポジション,68,2,66,24/05/12,19:42:07\r\n\r\nポジション練習１分\r\n") +
+        table + QStringLiteral("\r\n単語練習３０秒\r\n") + table +
+        QStringLiteral("Ｖｉｓｕａｌ ＢＡＳＩＣ,,,,,\r\n") + QStringLiteral("\r\n単語練習１分\r\n") + table +
+        QStringLiteral("\r\n履歴\r\n日時,練習,コース,時間,終了,秒,ヒット,ミス,スコア\r\n"
+                       "2026/12/19 18:42:05,ポジション練習,ホームポジション,３０秒,時間,30,67,1,66\r\n"
+                       "2026/12/19 18:42:05,単語練習,Ｖｉｓｕａｌ ＢＡＳＩＣ,時間無制限,EXIT,95,67,1,66\r\n");
+    QCOMPARE(csv.text(), expected);
+    const QByteArray utf8 = *csv.bytes(CsvEncoding::Utf8WithBom);
+    QVERIFY(utf8.startsWith("\xEF\xBB\xBF\xE3\x83\xA6")); // the mark, then ユ
+    QCOMPARE(utf8.mid(3), expected.toUtf8());
+    const QByteArray cp932 = *csv.bytes(CsvEncoding::Cp932);
+    QVERIFY(cp932.startsWith("\x83\x86\x81\x5B\x83\x55\x81\x5B\x96\xBC,\"\x93\x63\x92\x86,\x8C\x92\"\r\n"));
+    QCOMPARE(Cp932::decode(cp932), expected);
+
+    // A name the code page cannot hold cannot be written in it.
+    data.user = QStringLiteral("😀abcd");
+    QVERIFY(!ReportCsv(data).bytes(CsvEncoding::Cp932));
+}
+
+void tst_ReportFigures::csvFieldsAreQuotedOnlyWhenNeeded_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("field");
+    QTest::newRow("plain") << QStringLiteral("山田 太郎") << QStringLiteral("山田 太郎");
+    QTest::newRow("comma") << QStringLiteral("a,b") << QStringLiteral("\"a,b\"");
+    QTest::newRow("quote") << QStringLiteral("say \"hi\"") << QStringLiteral("\"say \"\"hi\"\"\"");
+    QTest::newRow("line end") << QStringLiteral("a\nb") << QStringLiteral("\"a\nb\"");
+}
+
+void tst_ReportFigures::csvFieldsAreQuotedOnlyWhenNeeded()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, field);
+    QCOMPARE(ReportCsv::field(text), field);
+}
+
+QTEST_GUILESS_MAIN(tst_ReportFigures)
+#include "tst_ReportFigures.moc"

@@ -1,0 +1,329 @@
+#include "report/Treport.h"
+
+#include "history/HistoryStore.h"
+#include "report/KeyShadeView.h"
+#include "report/ReportPages.h"
+#include "scores/ScoreTable.h"
+#include "settings/Cp932.h"
+#include "settings/SettingsStore.h"
+#include "support/ServicesFixture.h"
+#include "support/TestSupport.h"
+#include "users/UserRegistry.h"
+
+#include <QApplication>
+#include <QChart>
+#include <QChartView>
+#include <QComboBox>
+#include <QDir>
+#include <QRegularExpression>
+#include <QLabel>
+#include <QLineSeries>
+#include <QPrinter>
+#include <QProcess>
+#include <QPushButton>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTableWidget>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+const QString kYamada = QStringLiteral("山田太郎");
+
+// Two registered users with records and a history; Yamada signed in.
+struct ReportFixture : ServicesFixture
+{
+    ReportFixture()
+    {
+        useFolder();
+        state.DataDir = folder();
+        UserRegistry registry(state, settings);
+        for (const QString& name : {QStringLiteral("suzuki"), kYamada}) {
+            state.CurrentUser = name;
+            registry.SeedUserRecords();
+            registry.AppendUserName(name);
+        }
+        settings.WriteSettings({{kYamada, QStringLiteral("TOTAL_HIT"), QStringLiteral("18342")},
+                                {kYamada, QStringLiteral("TOTAL_USE"), QStringLiteral("57")},
+                                {QStringLiteral("SCORE30:") + kYamada, QStringLiteral("1REC"),
+                                 QStringLiteral("68,2,66,24/05/12,19:42:07")},
+                                {QStringLiteral("TANGO60:") + kYamada, QStringLiteral("4TAN"),
+                                 QStringLiteral("143,11,132,24/05/27,21:05:33")}});
+        history.recordAll(25, [](qint64 i, RunRecord& run) {
+            run.user = kYamada;
+            run.startedAt = QDateTime(QDate(2024, 5, 1), QTime(19, 0)).addDays(i);
+            run.seconds = 30;
+            run.hits = 40 + int(i);
+            run.misses = 3;
+            run.score = 37 + int(i);
+            for (int k = 0; k < 10; ++k)
+                run.keys.count(26, k == 0); // A: one miss in ten
+            for (int k = 0; k < 5; ++k)
+                run.keys.count(46, k < 2); // "." : two in five
+        });
+    }
+
+    std::unique_ptr<Treport> open()
+    {
+        auto window = std::make_unique<Treport>(services);
+        window->setPathChooser([this](const QString& suggested, const QString&) {
+            suggestedPaths.append(suggested);
+            return chosenPath;
+        });
+        return window;
+    }
+
+    QString chosenPath;
+    QStringList suggestedPaths;
+};
+
+QString cell(const QWidget& window, const QString& table, int row, int column)
+{
+    const auto* widget = window.findChild<QTableWidget*>(table);
+    const QTableWidgetItem* item = widget ? widget->item(row, column) : nullptr;
+    return item ? item->text() : QStringLiteral("(no cell)");
+}
+
+QPushButton* button(const QWidget& window, const char* name)
+{
+    return window.findChild<QPushButton*>(QLatin1String(name));
+}
+
+} // namespace
+
+class tst_Treport : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void cleanup() { TestSupport::deleteAllWindows(); }
+    void opensOnTheSignedInUserWithTheScoreWindowsFigures();
+    void withoutASignedInUserTheListIsOffered();
+    void progressAndWeakKeysFollowTheChoices();
+    void pdfHoldsTheUserNameAndTheFigures_data();
+    void pdfHoldsTheUserNameAndTheFigures();
+    void savingNeverReplacesAFileUnasked_data();
+    void savingNeverReplacesAFileUnasked();
+    void aFailedWriteSaysSoAndLeavesNoFile();
+    void sizeIsRememberedAndClosingGoesBackToTheTitle();
+};
+
+void tst_Treport::opensOnTheSignedInUserWithTheScoreWindowsFigures()
+{
+    ReportFixture f;
+    f.state.CurrentUser = QStringLiteral("  山田太郎"); // as any spelling of the name signs in
+    auto window = f.open();
+    QCOMPARE(window->user(), kYamada);
+    QCOMPARE(window->findChild<QComboBox*>(QStringLiteral("UserList"))->count(), 2);
+
+    const SettingsSnapshot settings = f.settings.snapshot();
+    for (int16_t view = 1; view <= 4; ++view) {
+        const ScoreTable table = *ScoreTable::load(settings, kYamada, view);
+        const QString name = QStringLiteral("Table%1").arg(view);
+        for (int row = 0; row < ScoreTable::kRows; ++row) {
+            const ScoreRow& expected = table.rows[static_cast<size_t>(row)];
+            QCOMPARE(cell(*window, name, row, 0), expected.name);
+            QCOMPARE(cell(*window, name, row, 3), expected.score.trimmed());
+        }
+    }
+    QCOMPARE(cell(*window, QStringLiteral("Table1"), 0, 1), QStringLiteral("68"));
+    QCOMPARE(cell(*window, QStringLiteral("Table1"), 0, 4), QStringLiteral("24/05/12 19:42:07"));
+    QCOMPARE(cell(*window, QStringLiteral("Table4"), 3, 3), QStringLiteral("132"));
+    const QString totals = TestSupport::labelText(window.get(), "Totals");
+    QVERIFY2(totals.contains(QStringLiteral("18342")) && totals.contains(QStringLiteral("57")),
+             qPrintable(totals));
+    QCOMPARE(TestSupport::labelText(window.get(), "Status"), QStringLiteral("記録された練習 25回"));
+}
+
+void tst_Treport::withoutASignedInUserTheListIsOffered()
+{
+    ReportFixture f;
+    f.state.CurrentUser.clear();
+    auto window = f.open();
+    QVERIFY(TestSupport::showActive(*window));
+    auto* users = window->findChild<QComboBox*>(QStringLiteral("UserList"));
+    QCOMPARE(users->currentIndex(), -1);
+    QCOMPARE(QApplication::focusWidget(), users);
+    QVERIFY(!button(*window, "SavePdf")->isEnabled());
+    QCOMPARE(cell(*window, QStringLiteral("Table1"), 0, 0), QString());
+
+    // Chosen from the keyboard: the report follows and nobody is signed in.
+    QTest::keyClick(users, Qt::Key_Down);
+    QTest::keyClick(users, Qt::Key_Down);
+    QCOMPARE(window->user(), kYamada);
+    QCOMPARE(window->data().runCount, 25);
+    QVERIFY(button(*window, "SavePdf")->isEnabled());
+    QVERIFY(f.state.CurrentUser.isEmpty());
+}
+
+void tst_Treport::progressAndWeakKeysFollowTheChoices()
+{
+    ReportFixture f;
+    f.state.CurrentUser = kYamada;
+    auto window = f.open();
+    auto* chartView = window->findChild<QChartView*>(QStringLiteral("Chart"));
+    const auto scoreSeries = [&] { return static_cast<QLineSeries*>(chartView->chart()->series().at(0)); };
+    // Position, home row, 30 seconds: every run, and the best record line.
+    QCOMPARE(scoreSeries()->count(), 25);
+    QCOMPARE(scoreSeries()->at(24).y(), 61.0);
+    QCOMPARE(chartView->chart()->series().size(), 3);
+    QCOMPARE(window->data().progress.bestScore, 66);
+
+    auto* mode = window->findChild<QComboBox*>(QStringLiteral("Mode"));
+    mode->setCurrentIndex(1);
+    Q_EMIT mode->activated(1);
+    QCOMPARE(scoreSeries()->count(), 0);
+    QCOMPARE(chartView->chart()->series().size(), 2); // no best record for one minute yet
+
+    QCOMPARE(cell(*window, QStringLiteral("Weakest"), 0, 1), QStringLiteral("."));
+    QCOMPARE(cell(*window, QStringLiteral("Weakest"), 0, 3), QStringLiteral("100")); // 20 runs x 5
+    QCOMPARE(cell(*window, QStringLiteral("Weakest"), 0, 5), QStringLiteral("40.0%"));
+    QCOMPARE(cell(*window, QStringLiteral("Weakest"), 1, 1), QStringLiteral("A"));
+    QCOMPARE(TestSupport::labelText(window.get(), "KeyWindowText"),
+             QStringLiteral("20回分（2024/05/06〜2024/05/25）"));
+    auto* keyWindow = window->findChild<QComboBox*>(QStringLiteral("KeyWindow"));
+    keyWindow->setCurrentIndex(0);
+    Q_EMIT keyWindow->activated(0);
+    QCOMPARE(cell(*window, QStringLiteral("Weakest"), 0, 3), QStringLiteral("50"));
+    QCOMPARE(window->data().weak.runs, 10);
+    QCOMPARE(cell(*window, QStringLiteral("Fingers"), 0, 0), QStringLiteral("左小指"));
+    QCOMPARE(cell(*window, QStringLiteral("Fingers"), 0, 3), QStringLiteral("10.0%"));
+    QCOMPARE(cell(*window, QStringLiteral("Fingers"), 1, 3), QStringLiteral("－"));
+    // The picture shades the weaker key deeper.
+    const WeakKeys& weak = window->data().weak;
+    QVERIFY(KeyShadeView::shade(weak.keys[46]).green() < KeyShadeView::shade(weak.keys[26]).green());
+}
+
+void tst_Treport::pdfHoldsTheUserNameAndTheFigures_data()
+{
+    QTest::addColumn<bool>("printed");
+    QTest::newRow("saved as PDF") << false;
+    QTest::newRow("printed, as the print dialog and the preview print") << true;
+}
+
+void tst_Treport::pdfHoldsTheUserNameAndTheFigures()
+{
+    QFETCH(bool, printed);
+    const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    if (pdftotext.isEmpty())
+        QSKIP("pdftotext (poppler-utils, installed by scripts/setup) is missing");
+    ReportFixture f;
+    f.state.CurrentUser = kYamada;
+    auto window = f.open();
+    const QString path = f.folder() + QStringLiteral("report.pdf");
+    if (printed) {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setPageSize(QPageSize(QPageSize::A4));
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(path);
+        ReportPages::paint(printer, window->data(), f.clock.now());
+    } else {
+        QVERIFY(window->savePdfTo(path));
+    }
+    if (!qEnvironmentVariableIsEmpty("KIBARIN_KEEP_PDF"))
+        QFile::copy(path, qEnvironmentVariable("KIBARIN_KEEP_PDF"));
+    QVERIFY(TestSupport::readFile(path).startsWith("%PDF"));
+
+    QProcess process;
+    process.start(pdftotext, {QStringLiteral("-layout"), path, QStringLiteral("-")});
+    QVERIFY(process.waitForFinished(20000));
+    QCOMPARE(process.exitCode(), 0);
+    const QString text = QString::fromUtf8(process.readAllStandardOutput());
+    const QStringList pages = text.split(u'\f', Qt::SkipEmptyParts);
+    QCOMPARE(pages.size(), 3);
+    for (const QString& page : pages)
+        QVERIFY2(page.contains(kYamada), qPrintable(page));
+    QVERIFY(pages[0].contains(QStringLiteral("成績表")));
+    QVERIFY(pages[0].contains(QStringLiteral("総打数 18342")));
+    QVERIFY(pages[0].contains(QStringLiteral("ポジション練習３０秒")));
+    QVERIFY(pages[0].contains(QStringLiteral("単語練習１分")));
+    const QRegularExpression homeRow(
+        QStringLiteral("ホームポジション\\s+68\\s+2\\s+66\\s+24/05/12 19:42:07"));
+    QVERIFY2(pages[0].contains(homeRow), qPrintable(pages[0]));
+    QVERIFY(pages[0].contains(QRegularExpression(QStringLiteral("ＭＳ－ＤＯＳ\\s+143\\s+11\\s+132"))));
+    QVERIFY(pages[1].contains(QStringLiteral("推移")));
+    QVERIFY(
+        pages[2].contains(QRegularExpression(QStringLiteral("1\\s+\\.\\s+右薬指\\s+100\\s+40\\s+40.0%"))));
+}
+
+void tst_Treport::savingNeverReplacesAFileUnasked_data()
+{
+    QTest::addColumn<bool>("replace");
+    QTest::newRow("kept when the answer is no") << false;
+    QTest::newRow("replaced when the answer is yes") << true;
+}
+
+void tst_Treport::savingNeverReplacesAFileUnasked()
+{
+    QFETCH(bool, replace);
+    ReportFixture f;
+    f.state.CurrentUser = kYamada;
+    auto window = f.open();
+    f.chosenPath = f.folder() + QStringLiteral("class.csv");
+    TestSupport::writeFile(f.chosenPath, "old results");
+    f.boxes.answers = {replace ? BoxAnswer::Yes : BoxAnswer::No};
+
+    button(*window, "SaveCsv")->click();
+    QCOMPARE(f.suggestedPaths.size(), 1);
+    QVERIFY2(f.suggestedPaths[0].endsWith(QStringLiteral("/山田太郎_20240305.csv")),
+             qPrintable(f.suggestedPaths[0]));
+    QCOMPARE(f.boxes.shown.size(), 1);
+    QCOMPARE(f.boxes.shown[0].buttons, BoxButtons::YesNo);
+    QVERIFY(f.boxes.shown[0].text.contains(QStringLiteral("class.csv")));
+    const QByteArray written = TestSupport::readFile(f.chosenPath);
+    if (!replace) {
+        QCOMPARE(written, QByteArray("old results"));
+        return;
+    }
+    QVERIFY(written.startsWith("\xEF\xBB\xBF"));
+    const QString text = QString::fromUtf8(written.mid(3));
+    QVERIFY(text.startsWith(QStringLiteral("ユーザー名,山田太郎\r\n総打数,18342\r\n")));
+    QCOMPARE(text.count(QStringLiteral(",ポジション練習,ホームポジション,３０秒,時間,30,")), 25);
+
+    // In code page 932 when asked, and a new file needs no question.
+    window->findChild<QWidget*>(QStringLiteral("Cp932"))->setProperty("checked", true);
+    f.chosenPath = f.folder() + QStringLiteral("sjis");
+    button(*window, "SaveCsv")->click();
+    QCOMPARE(f.boxes.shown.size(), 1);
+    QCOMPARE(Cp932::decode(TestSupport::readFile(f.chosenPath + QStringLiteral(".csv"))), text);
+}
+
+void tst_Treport::aFailedWriteSaysSoAndLeavesNoFile()
+{
+    ReportFixture f;
+    f.state.CurrentUser = kYamada;
+    auto window = f.open();
+    f.chosenPath = f.folder() + QStringLiteral("missing/report.pdf");
+    button(*window, "SavePdf")->click();
+    QCOMPARE(f.boxes.shown.size(), 1);
+    QCOMPARE(f.boxes.shown[0].icon, BoxIcon::Warning);
+    QVERIFY(f.boxes.shown[0].text.contains(QStringLiteral("書き込めませんでした")));
+    QVERIFY(!QFile::exists(f.chosenPath));
+    QCOMPARE(QDir(f.folder()).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral("report")),
+             QStringList());
+}
+
+void tst_Treport::sizeIsRememberedAndClosingGoesBackToTheTitle()
+{
+    ReportFixture f;
+    f.state.CurrentUser = kYamada;
+    {
+        auto window = f.open();
+        window->show();
+        window->resize(900, 700);
+        window->close();
+        QCOMPARE(f.navigator.shownWindows, QList<WindowId>{WindowId::Title});
+    }
+    const QString options = f.folder() + Treport::kOptionsFile;
+    QCOMPARE(QSettings(options, QSettings::IniFormat).value(QStringLiteral("ReportWindow/Size")).toSize(),
+             QSize(900, 700));
+    auto again = f.open();
+    QCOMPARE(again->size(), QSize(900, 700));
+    // The settings file is not where the size goes.
+    QVERIFY(!TestSupport::readFile(f.state.SettingsPath).contains("ReportWindow"));
+}
+
+QTEST_MAIN(tst_Treport)
+#include "tst_Treport.moc"
