@@ -90,6 +90,14 @@ QString userFolder()
 
 Probe probe(const QString& folder)
 {
+    // A folder marked read-only is not written even by the superuser, who could: the settings
+    // file's writes refuse it too, so it must not be taken for the data.
+    struct stat info
+    {
+    };
+    if (::stat(QFile::encodeName(folder).constData(), &info) == 0 && S_ISDIR(info.st_mode) &&
+        (info.st_mode & 0222) == 0)
+        return {false, reasonOf(EACCES)};
     const QByteArray base = QFile::encodeName(withSeparator(folder)) + ".kibarin-probe-";
     for (int attempt = 0; attempt < 16; ++attempt) {
         const QByteArray path = base + QByteArray::number(QRandomGenerator::global()->generate64(), 36);

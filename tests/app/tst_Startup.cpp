@@ -210,6 +210,11 @@ void tst_Startup::dataFolder_data()
         << ""
         << "user/share/kibarin"
         << "user/share/kibarin" << true;
+    QTest::newRow("program folder without write permission: the user's folder, for the superuser too")
+        << "readonly"
+        << ""
+        << "user/kibarin"
+        << "user/kibarin" << true;
     QTest::newRow("an installed program's shared folder keeps no data, even when it can be written")
         << "usr/share/kibarin"
         << ""
@@ -244,6 +249,9 @@ void tst_Startup::dataFolder()
     QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("program")));
     QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("usr/share/kibarin")));
     TestSupport::writeFile(dir.filePath(QStringLiteral("file")), "not a folder");
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("readonly")));
+    QVERIFY(QFile::setPermissions(dir.filePath(QStringLiteral("readonly")),
+                                  QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup));
     const auto inside = [&dir](const QString& path) {
         return path.startsWith(u'/') ? path : dir.filePath(path);
     };
