@@ -1,4 +1,5 @@
 #include "Bench.h"
+#include "BenchServices.h"
 
 #include "app/AppServices.h"
 #include "app/AppState.h"
@@ -32,25 +33,6 @@ namespace {
 
 constexpr int kRecordRepeats = 200;
 const QString kUser = QStringLiteral("生徒00001");
-
-class SilentBoxes final : public MessageBoxes
-{
-public:
-    BoxAnswer show(const MessageBoxRequest& request) override { return request.defaultAnswer; }
-};
-
-class NoBusyCursor final : public BusyCursor
-{
-public:
-    void showBusy() override {}
-    void showArrow() override {}
-};
-
-class NowhereNavigator final : public Navigator
-{
-public:
-    void show(WindowId) override {}
-};
 
 // A learner's run: both drills, every course and mode, about a dozen keys asked for.
 void fillRun(qint64 i, RunRecord& run)

@@ -1,4 +1,5 @@
 #include "Bench.h"
+#include "BenchServices.h"
 
 #include "app/AppServices.h"
 #include "app/AppState.h"
@@ -32,25 +33,6 @@ namespace {
 
 constexpr int kWarmUpKeys = 200;
 constexpr int kMeasuredKeys = 4000;
-
-class SilentBoxes final : public MessageBoxes
-{
-public:
-    BoxAnswer show(const MessageBoxRequest& request) override { return request.defaultAnswer; }
-};
-
-class NoBusyCursor final : public BusyCursor
-{
-public:
-    void showBusy() override {}
-    void showArrow() override {}
-};
-
-class NowhereNavigator final : public Navigator
-{
-public:
-    void show(WindowId) override {}
-};
 
 // The character the window asks for, as typed.
 QChar shownTarget(const QWidget& window)

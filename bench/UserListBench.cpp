@@ -1,4 +1,5 @@
 #include "Bench.h"
+#include "BenchServices.h"
 
 #include "app/AppServices.h"
 #include "app/AppState.h"
@@ -29,25 +30,6 @@
 // a classroom's worth of names grown to 100,000, and two damaged files of 10 MiB (random bytes,
 // and one line without a line end) that must not hold the window up either.
 namespace {
-
-class SilentBoxes final : public MessageBoxes
-{
-public:
-    BoxAnswer show(const MessageBoxRequest& request) override { return request.defaultAnswer; }
-};
-
-class NoBusyCursor final : public BusyCursor
-{
-public:
-    void showBusy() override {}
-    void showArrow() override {}
-};
-
-class NowhereNavigator final : public Navigator
-{
-public:
-    void show(WindowId) override {}
-};
 
 struct ListFile
 {
