@@ -26,7 +26,12 @@
 #include <QTableWidget>
 #include <QTest>
 
+#include <atomic>
 #include <memory>
+#include <thread>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -108,6 +113,8 @@ private Q_SLOTS:
     void savingNeverReplacesAFileUnasked();
     void aFailedWriteSaysSoAndLeavesNoFile();
     void sizeIsRememberedAndClosingGoesBackToTheTitle();
+    void anOddSizeFileIsLeftAlone_data();
+    void anOddSizeFileIsLeftAlone();
 };
 
 void tst_Treport::opensOnTheSignedInUserWithTheScoreWindowsFigures()
@@ -323,6 +330,50 @@ void tst_Treport::sizeIsRememberedAndClosingGoesBackToTheTitle()
     QCOMPARE(again->size(), QSize(900, 700));
     // The settings file is not where the size goes.
     QVERIFY(!TestSupport::readFile(f.state.SettingsPath).contains("ReportWindow"));
+}
+
+void tst_Treport::anOddSizeFileIsLeftAlone_data()
+{
+    QTest::addColumn<int>("kind"); // a TestSupport::OddFile
+    QTest::newRow("pipe") << int(TestSupport::OddFile::Fifo);
+    QTest::newRow("link to /dev/zero") << int(TestSupport::OddFile::LinkToDevZero);
+}
+
+void tst_Treport::anOddSizeFileIsLeftAlone()
+{
+    // Opening and closing the window neither waits on a pipe nor reads for ever where the
+    // window's size is kept.
+    QFETCH(int, kind);
+    ReportFixture f;
+    f.state.CurrentUser = kYamada;
+    const QString path = f.folder() + Treport::kOptionsFile;
+    QVERIFY(TestSupport::placeOddFile(path, TestSupport::OddFile(kind)));
+
+    // A reader waiting on the pipe would wait for ever: it is let go, and the test told.
+    std::atomic<bool> done = false;
+    std::atomic<bool> readerWaited = false;
+    std::thread writerEnd([&] {
+        const QByteArray native = QFile::encodeName(path);
+        while (!done && kind == int(TestSupport::OddFile::Fifo)) {
+            const int fd = ::open(native.constData(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0) {
+                readerWaited = true;
+                ::close(fd);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    });
+    {
+        auto window = f.open();
+        window->show();
+        QCOMPARE(window->size(), QSize(820, 620));
+        window->close();
+    }
+    done = true;
+    writerEnd.join();
+    QVERIFY(!readerWaited);
+    QVERIFY(!QFileInfo(path).isFile());
+    QCOMPARE(f.navigator.shownWindows, QList<WindowId>{WindowId::Title});
 }
 
 QTEST_MAIN(tst_Treport)
