@@ -9,6 +9,19 @@
 
 namespace ProgressChart {
 
+namespace {
+
+// Runs are counted whole: a tick every 1, 2, 5, 10, 20, 50 ... runs, at most ten steps across.
+double runStep(double span)
+{
+    double step = 1;
+    for (int i = 0; span / step > 10; ++i)
+        step *= i % 3 == 1 ? 2.5 : 2;
+    return step;
+}
+
+} // namespace
+
 QString choiceText(const CourseChoice& choice)
 {
     return ReportFigures::drillName(choice.drill) + u' ' +
@@ -63,6 +76,9 @@ QChart* make(const ProgressSeries& series)
     runs->setTitleText(QStringLiteral("回（古い順）"));
     runs->setLabelFormat(QStringLiteral("%d"));
     runs->setRange(1, last);
+    runs->setTickType(QValueAxis::TicksDynamic);
+    runs->setTickAnchor(1);
+    runs->setTickInterval(runStep(last - 1));
     auto* points = new QValueAxis(chart);
     points->setTitleText(QStringLiteral("スコア"));
     points->setLabelFormat(QStringLiteral("%d"));

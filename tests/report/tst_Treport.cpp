@@ -2,6 +2,7 @@
 
 #include "history/HistoryStore.h"
 #include "report/KeyShadeView.h"
+#include "report/ProgressChart.h"
 #include "report/ReportPages.h"
 #include "scores/ScoreTable.h"
 #include "settings/Cp932.h"
@@ -25,8 +26,10 @@
 #include <QStandardPaths>
 #include <QTableWidget>
 #include <QTest>
+#include <QValueAxis>
 
 #include <atomic>
+#include <cmath>
 #include <memory>
 #include <thread>
 
@@ -107,6 +110,8 @@ private Q_SLOTS:
     void opensOnTheSignedInUserWithTheScoreWindowsFigures();
     void withoutASignedInUserTheListIsOffered();
     void progressAndWeakKeysFollowTheChoices();
+    void theRunAxisCountsWholeRuns_data();
+    void theRunAxisCountsWholeRuns();
     void pdfHoldsTheUserNameAndTheFigures_data();
     void pdfHoldsTheUserNameAndTheFigures();
     void savingNeverReplacesAFileUnasked_data();
@@ -201,6 +206,36 @@ void tst_Treport::progressAndWeakKeysFollowTheChoices()
     // The picture shades the weaker key deeper.
     const WeakKeys& weak = window->data().weak;
     QVERIFY(KeyShadeView::shade(weak.keys[46]).green() < KeyShadeView::shade(weak.keys[26]).green());
+}
+
+void tst_Treport::theRunAxisCountsWholeRuns_data()
+{
+    QTest::addColumn<int>("runs");
+    for (int runs : {1, 2, 3, 7, 25, 1000})
+        QTest::addRow("%d", runs) << runs;
+}
+
+void tst_Treport::theRunAxisCountsWholeRuns()
+{
+    // Every tick of the run axis stands on a whole run, so no label repeats a number.
+    QFETCH(int, runs);
+    ProgressSeries series;
+    series.points.resize(size_t(runs));
+    std::unique_ptr<QChart> chart(ProgressChart::make(series));
+    const auto* axis = qobject_cast<QValueAxis*>(chart->axes(Qt::Horizontal).value(0));
+    QVERIFY(axis);
+    QList<double> ticks;
+    if (axis->tickType() == QValueAxis::TicksFixed) {
+        for (int i = 0; i < axis->tickCount(); ++i)
+            ticks.append(axis->min() + i * (axis->max() - axis->min()) / (axis->tickCount() - 1));
+    } else {
+        for (double at = axis->tickAnchor(); at <= axis->max(); at += axis->tickInterval())
+            ticks.append(at);
+    }
+    QVERIFY(ticks.size() >= 2 && ticks.size() <= 11);
+    QCOMPARE(ticks.first(), 1.0);
+    for (double at : ticks)
+        QVERIFY2(at == std::floor(at), qPrintable(QString::number(at)));
 }
 
 void tst_Treport::pdfHoldsTheUserNameAndTheFigures_data()
