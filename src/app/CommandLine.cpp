@@ -18,7 +18,7 @@ QString helpText()
                           "JIS キーボードのタッチタイピング練習プログラムです。\n"
                           "\n"
                           "Options:\n"
-                          "  --data-dir DIR  keep the users and their records (kibarin.ini, kbr.dat) in DIR\n"
+                          "  --data-dir DIR  keep the users, records, history and options in DIR\n"
                           "                  ユーザーと成績を保存するフォルダー\n"
                           "  -h, --help      show this help and exit / このヘルプを表示して終了\n"
                           "  -v, --version   show the version and exit / バージョンを表示して終了\n"
