@@ -4,6 +4,10 @@
 #include "app/MessageBoxes.h"
 #include "app/Navigator.h"
 
+#include <QApplication>
+
+#include <optional>
+
 // The services a benchmarked window is given: no box waits for an answer, no pointer changes and
 // no other window opens, so only the window's own work is measured.
 class SilentBoxes final : public MessageBoxes
@@ -23,4 +27,23 @@ class NowhereNavigator final : public Navigator
 {
 public:
     void show(WindowId) override {}
+};
+
+// The toolkit for a benchmark of windows: offscreen unless a platform is named, so a run needs no
+// display. The arguments live as long as the application, which keeps a reference to them.
+class BenchApplication
+{
+public:
+    BenchApplication()
+    {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        m_application.emplace(m_argc, m_argv);
+    }
+
+private:
+    int m_argc = 1;
+    char m_name[14] = "kibarin_bench";
+    char* m_argv[2] = {m_name, nullptr};
+    std::optional<QApplication> m_application;
 };

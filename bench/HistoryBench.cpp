@@ -70,12 +70,7 @@ double msSince(const QElapsedTimer& timer)
 
 void runHistoryBench()
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    int argc = 1;
-    char name[] = "kibarin_bench";
-    char* argv[] = {name, nullptr};
-    QApplication application(argc, argv);
+    const BenchApplication application;
     JapaneseFont::install();
 
     for (const qint64 size : {qint64{100}, qint64{10'000}, qint64{1'000'000}}) {

@@ -61,12 +61,7 @@ double percentile(std::vector<double> values, double fraction)
 
 void runTmainBench()
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    int argc = 1;
-    char name[] = "kibarin_bench";
-    char* argv[] = {name, nullptr};
-    QApplication application(argc, argv);
+    const BenchApplication application;
 
     QTemporaryDir dir;
     AppState state;

@@ -66,12 +66,7 @@ double median(std::vector<double> values)
 
 void runUserListBench()
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    int argc = 1;
-    char name[] = "kibarin_bench";
-    char* argv[] = {name, nullptr};
-    QApplication application(argc, argv);
+    const BenchApplication application;
 
     const std::vector<ListFile> files{{"names_100000", hundredThousandNames()},
                                       {"random_10MiB", randomBytes(10 * 1024 * 1024)},
