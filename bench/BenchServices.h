@@ -2,7 +2,10 @@
 
 #include "app/BusyCursor.h"
 #include "app/MessageBoxes.h"
+#include "app/AppServices.h"
 #include "app/Navigator.h"
+#include "practice/DateTimeSource.h"
+#include "practice/MonotonicClock.h"
 
 #include <QApplication>
 
@@ -27,6 +30,21 @@ class NowhereNavigator final : public Navigator
 {
 public:
     void show(WindowId) override {}
+};
+
+// Everything a measured window is given besides the state and the stores.
+struct QuietServices
+{
+    SilentBoxes boxes;
+    NoBusyCursor busy;
+    NowhereNavigator navigator;
+    SystemDateTime clock;
+    SystemMonotonicClock monotonic;
+
+    AppServices with(AppState& state, SettingsStore& settings, HistoryStore& history)
+    {
+        return {state, settings, boxes, busy, navigator, clock, monotonic, history};
+    }
 };
 
 // The toolkit for a benchmark of windows: offscreen unless a platform is named, so a run needs no

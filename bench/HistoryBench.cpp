@@ -123,12 +123,8 @@ void runHistoryBench()
         UserRegistry registry(state, settings);
         registry.SeedUserRecords();
         registry.AppendUserName(kUser);
-        SilentBoxes boxes;
-        NoBusyCursor busy;
-        NowhereNavigator navigator;
-        SystemDateTime clock;
-        SystemMonotonicClock monotonic;
-        AppServices services{state, settings, boxes, busy, navigator, clock, monotonic, history};
+        QuietServices quiet;
+        AppServices services = quiet.with(state, settings, history);
         history.runCount(kUser); // the file is open already when the menu item is chosen
         timer.start();
         auto* window = new Treport(services);
@@ -144,7 +140,7 @@ void runHistoryBench()
         std::printf("report_open: of which the figures, read again, %.1f ms\n", msSince(timer));
 
         timer.start();
-        const QByteArray pdf = ReportPages::pdf(window->data(), clock.now());
+        const QByteArray pdf = ReportPages::pdf(window->data(), quiet.clock.now());
         std::snprintf(line, sizeof line, "bench report_pdf runs=%lld ms=%.1f bytes=%lld", size,
                       msSince(timer), qint64(pdf.size()));
         addSummaryLine(line);

@@ -72,13 +72,9 @@ void runTmainBench()
     state.LastKey = 47;
     state.TimeMode = TimeModeValue::Unlimited; // no clock to end the run
     SettingsStore settings(state.SettingsPath);
-    SilentBoxes boxes;
-    NoBusyCursor busy;
-    NowhereNavigator navigator;
-    SystemDateTime clock;
-    SystemMonotonicClock monotonic;
     HistoryStore history{state};
-    AppServices services{state, settings, boxes, busy, navigator, clock, monotonic, history};
+    QuietServices quiet;
+    AppServices services = quiet.with(state, settings, history);
     if (!AssetImages(state.AppDir).isComplete())
         std::printf("tmain_key: pictures missing in %s, the copies draw nothing\n", qPrintable(state.AppDir));
 

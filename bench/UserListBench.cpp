@@ -78,13 +78,9 @@ void runUserListBench()
         state.DataDir = state.AppDir;
         state.SettingsPath = state.DataDir + QStringLiteral("kibarin.ini");
         SettingsStore settings(state.SettingsPath);
-        SilentBoxes boxes;
-        NoBusyCursor busy;
-        NowhereNavigator navigator;
-        SystemDateTime clock;
-        SystemMonotonicClock monotonic;
         HistoryStore history{state};
-        AppServices services{state, settings, boxes, busy, navigator, clock, monotonic, history};
+        QuietServices quiet;
+        AppServices services = quiet.with(state, settings, history);
         {
             QFile file(UserRegistry(state, settings).userListPath());
             if (!file.open(QIODevice::WriteOnly) || file.write(list.bytes) != list.bytes.size()) {
