@@ -1,7 +1,7 @@
 #include "options/OptionsStore.h"
 
 #include "app/AppState.h"
-#include "settings/FileReader.h"
+#include "settings/OwnSettingsFile.h"
 
 #include <QSettings>
 
@@ -11,16 +11,6 @@ namespace {
 
 const QString kMissSound = QStringLiteral("Practice/MissSound");
 const QString kKeepHistory = QStringLiteral("History/Keep");
-
-// Two options take a few dozen bytes.
-constexpr qsizetype kOptionsFileLimit = 64 * 1024;
-
-// QSettings opens and reads the file itself, blocking and without a limit: only a regular file of
-// a fitting size is handed to it, checked through the reader every other file goes through.
-FileReader::Status fileStatus(const QString& file)
-{
-    return FileReader::read(file, kOptionsFileLimit).status;
-}
 
 bool flag(const QSettings& file, const QString& key, bool fallback)
 {
@@ -45,7 +35,7 @@ void load(AppState& state)
     state.MissSound = defaults.MissSound;
     state.KeepHistory = defaults.KeepHistory;
     const QString file = path(state.DataDir);
-    if (state.DataDir.isEmpty() || fileStatus(file) != FileReader::Status::Ok)
+    if (state.DataDir.isEmpty() || !OwnSettingsFile::canRead(file))
         return;
     const QSettings options(file, QSettings::IniFormat);
     if (options.status() != QSettings::NoError)
@@ -59,8 +49,7 @@ bool save(const AppState& state)
     if (state.DataDir.isEmpty())
         return false;
     // A file already there is read back before it is replaced.
-    const FileReader::Status status = fileStatus(path(state.DataDir));
-    if (status != FileReader::Status::Ok && status != FileReader::Status::Missing)
+    if (!OwnSettingsFile::canWrite(path(state.DataDir)))
         return false;
     QSettings options(path(state.DataDir), QSettings::IniFormat);
     options.setValue(kMissSound, state.MissSound);

@@ -11,7 +11,7 @@
 #include "report/ProgressChart.h"
 #include "report/ReportPages.h"
 #include "settings/DurableFile.h"
-#include "settings/FileReader.h"
+#include "settings/OwnSettingsFile.h"
 #include "settings/SettingsStore.h"
 #include "users/UserRegistry.h"
 
@@ -43,17 +43,6 @@ namespace {
 const QString kTitle = QStringLiteral("成績印刷");
 const QString kSizeKey = QStringLiteral("ReportWindow/Size");
 constexpr QSize kFirstSize{820, 620};
-// The window's size takes a few dozen bytes.
-constexpr qsizetype kOptionsFileLimit = 64 * 1024;
-
-// QSettings opens and reads the file itself, blocking and without a limit: it is handed only a
-// regular file of a fitting size (or none yet, to write), checked through the program's reader.
-bool optionsFileUsable(const QString& path, bool missingWillDo)
-{
-    const FileReader::Status status = FileReader::read(path, kOptionsFileLimit).status;
-    return status == FileReader::Status::Ok || (missingWillDo && status == FileReader::Status::Missing);
-}
-
 // A read-only table with one line per row; the stretched column takes the width left over.
 QTableWidget* makeTable(const QString& name, const QStringList& headings, int rows, int stretched)
 {
@@ -189,7 +178,7 @@ Treport::Treport(AppServices& services, QWidget* parent) : QWidget(parent), m_se
 
     fillCourses();
     resize(kFirstSize);
-    if (!state.DataDir.isEmpty() && optionsFileUsable(state.DataDir + kOptionsFile, false)) {
+    if (!state.DataDir.isEmpty() && OwnSettingsFile::canRead(state.DataDir + kOptionsFile)) {
         const QSize kept =
             QSettings(state.DataDir + kOptionsFile, QSettings::IniFormat).value(kSizeKey).toSize();
         if (kept.isValid())
@@ -566,7 +555,7 @@ void Treport::saveCsv()
 void Treport::closeEvent(QCloseEvent* event)
 {
     const QString& dataDir = m_services.state.DataDir;
-    if (!dataDir.isEmpty() && optionsFileUsable(dataDir + kOptionsFile, true)) {
+    if (!dataDir.isEmpty() && OwnSettingsFile::canWrite(dataDir + kOptionsFile)) {
         QSettings options(dataDir + kOptionsFile, QSettings::IniFormat);
         options.setValue(kSizeKey, size());
     }
