@@ -38,7 +38,7 @@ const QString kUser = QStringLiteral("生徒00001");
 void fillRun(qint64 i, RunRecord& run)
 {
     run.user = kUser;
-    run.drill = int(i % 5 == 0);
+    run.drill = i % 5 == 0 ? Drill::Word : Drill::Position;
     run.course = int(i % 8);
     run.timeMode = int(i % 3);
     run.ending = run.timeMode == 2 ? RunEnding::Exit : RunEnding::Timed;

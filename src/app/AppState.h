@@ -24,6 +24,14 @@ enum class TimeModeValue : int16_t
     Unlimited = 2
 };
 
+// The drills, as the practice history stores them.
+enum class Drill : int
+{
+    Position = 0,
+    Word = 1,
+    Japanese = 2
+};
+
 // The two timed modes keep their best records; the index of a mode's records in BestRecords.
 constexpr size_t bestRecordIndex(TimeModeValue mode)
 {

@@ -68,7 +68,7 @@ RunRecord runFrom(const QSqlQuery& query)
     RunRecord run;
     run.id = query.value(0).toLongLong();
     run.user = query.value(1).toString();
-    run.drill = query.value(2).toInt();
+    run.drill = static_cast<Drill>(query.value(2).toInt());
     run.course = query.value(3).toInt();
     run.timeMode = query.value(4).toInt();
     run.ending = query.value(5).toInt() == 1 ? RunEnding::Exit : RunEnding::Timed;
@@ -266,7 +266,7 @@ bool HistoryStore::insert(qint64 count, const std::function<const RunRecord&(qin
         ++added[lastKey];
         query.bindValue(0, lastKey);
         query.bindValue(1, run->user);
-        query.bindValue(2, run->drill);
+        query.bindValue(2, int(run->drill));
         query.bindValue(3, run->course);
         query.bindValue(4, run->timeMode);
         query.bindValue(5, static_cast<int>(run->ending));
@@ -366,7 +366,7 @@ std::vector<RunRecord> HistoryStore::latestRuns(const QString& user, const Cours
         QStringLiteral(" FROM runs WHERE user_key = ? AND drill = ? AND course = ? AND time_mode = ? "
                        "AND (time_mode = 2 OR ending = 0) ORDER BY id DESC LIMIT ?"));
     query.addBindValue(userKey(user));
-    query.addBindValue(choice.drill);
+    query.addBindValue(int(choice.drill));
     query.addBindValue(choice.course);
     query.addBindValue(choice.timeMode);
     query.addBindValue(limit);

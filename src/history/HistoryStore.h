@@ -28,7 +28,7 @@ struct HistoryErasure
 // Which runs a progress chart shows: one drill, course and time mode.
 struct CourseChoice
 {
-    int drill = 0;
+    Drill drill = Drill::Position;
     int course = 0;
     int timeMode = 0;
 };

@@ -15,15 +15,17 @@ enum class RunEnding : int
     Exit = 1
 };
 
-// One run as the history keeps it. drill is 0 for the position drill and 1 for the word drill,
-// timeMode a TimeModeValue; the key counts are those of the keyboard model's keys 1..47 (the
-// finger of each key follows from the key).
+// One run as the history keeps it. timeMode is a TimeModeValue; the key counts are those of the keyboard
+// model's keys 1..47 (the finger of each key follows from the key).
 struct RunRecord
 {
     qint64 id = 0; // given by the history; 0 before the run is kept
     QString user;
-    int drill = 0;
+    Drill drill = Drill::Position;
     int course = 0;
+    QString listName;  // the Japanese drill's list; empty for the other drills
+    int inputWay = 0;  // the Japanese drill's input: 0 romaji, 1 kana
+    QString className; // the class the PC is set to; empty when none is
     int timeMode = 0;
     RunEnding ending = RunEnding::Timed;
     QDateTime startedAt;

@@ -5,12 +5,6 @@
 
 #include <QString>
 
-enum class Drill
-{
-    Position,
-    Word
-};
-
 // What differs between the two drills around a run: courses, record places and box titles.
 struct DrillProfile
 {

@@ -58,7 +58,7 @@ ProgressSeries progress(HistoryStore& history, const SettingsSnapshot& settings,
 
     // The unlimited mode keeps no best record.
     if (choice.timeMode == 0 || choice.timeMode == 1) {
-        const DrillProfile& profile = profileOf(choice.drill == 0 ? Drill::Position : Drill::Word);
+        const DrillProfile& profile = profileOf(choice.drill);
         if (choice.course >= 0 && choice.course < profile.courseCount) {
             const auto fields = RecordLine::split(
                 settings.ReadSetting(profile.recordSection(static_cast<TimeModeValue>(choice.timeMode), user),
@@ -125,23 +125,23 @@ ReportData load(HistoryStore& history, const SettingsSnapshot& settings, const Q
     return data;
 }
 
-QString drillName(int drill)
+QString drillName(Drill drill)
 {
-    return drill == 0 ? QStringLiteral("ポジション練習") : QStringLiteral("単語練習");
+    return drill == Drill::Position ? QStringLiteral("ポジション練習") : QStringLiteral("単語練習");
 }
 
-int courseCount(int drill)
+int courseCount(Drill drill)
 {
-    return profileOf(drill == 0 ? Drill::Position : Drill::Word).courseCount;
+    return profileOf(drill).courseCount;
 }
 
-QString courseName(int drill, int course)
+QString courseName(Drill drill, int course)
 {
     if (course < 0 || course >= courseCount(drill))
         return QStringLiteral("コース%1").arg(course + 1);
     const auto index = static_cast<size_t>(course);
-    return drill == 0 ? KeyboardModel::RowGroups[index].listText.toString()
-                      : WordLists::Table[index].listName.toString();
+    return drill == Drill::Position ? KeyboardModel::RowGroups[index].listText.toString()
+                                    : WordLists::Table[index].listName.toString();
 }
 
 QString timeModeName(int timeMode)

@@ -89,9 +89,9 @@ ReportData load(HistoryStore& history, const SettingsSnapshot& settings, const Q
 // The mean of each score and up to `runs` - 1 scores before it.
 std::vector<double> movingAverage(const std::vector<int>& scores, int runs);
 
-QString drillName(int drill);
-int courseCount(int drill);
-QString courseName(int drill, int course);
+QString drillName(Drill drill);
+int courseCount(Drill drill);
+QString courseName(Drill drill, int course);
 QString timeModeName(int timeMode);
 QString fingerName(int finger);
 // The key's character as the JIS keycap shows it (the backslash key is the yen key).

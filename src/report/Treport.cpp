@@ -227,7 +227,8 @@ QWidget* Treport::makeProgressPage()
 {
     auto* page = new QWidget;
     page->setObjectName(QStringLiteral("ProgressPage"));
-    m_drill = makeCombo(QStringLiteral("Drill"), {ReportFigures::drillName(0), ReportFigures::drillName(1)});
+    m_drill = makeCombo(QStringLiteral("Drill"),
+                        {ReportFigures::drillName(Drill::Position), ReportFigures::drillName(Drill::Word)});
     m_course = makeCombo(QStringLiteral("Course"), {});
     m_mode =
         makeCombo(QStringLiteral("Mode"), {ReportFigures::timeModeName(0), ReportFigures::timeModeName(1),
@@ -321,7 +322,7 @@ QWidget* Treport::makeWeakKeysPage()
 
 void Treport::fillCourses()
 {
-    const int drill = m_drill->currentIndex();
+    const auto drill = static_cast<Drill>(m_drill->currentIndex());
     const QSignalBlocker quiet(m_course);
     m_course->clear();
     for (int course = 0; course < ReportFigures::courseCount(drill); ++course)
@@ -331,7 +332,8 @@ void Treport::fillCourses()
 
 CourseChoice Treport::choice() const
 {
-    return {m_drill->currentIndex(), qMax(0, m_course->currentIndex()), m_mode->currentIndex()};
+    return {static_cast<Drill>(m_drill->currentIndex()), qMax(0, m_course->currentIndex()),
+            m_mode->currentIndex()};
 }
 
 int Treport::progressRuns() const

@@ -16,7 +16,7 @@ RunRecord run(const QString& user, int drill, int course, int timeMode, RunEndin
 {
     RunRecord r;
     r.user = user;
-    r.drill = drill;
+    r.drill = static_cast<Drill>(drill);
     r.course = course;
     r.timeMode = timeMode;
     r.ending = ending;
@@ -95,22 +95,22 @@ void tst_HistoryStore::runsAreReadBackByUserAndCourse()
              HistoryStatus::Written);
 
     // Position, whole keyboard, 30 seconds: the runs that went their full time, oldest first.
-    std::vector<RunRecord> runs = history.latestRuns(user, {0, 3, 0}, 10);
+    std::vector<RunRecord> runs = history.latestRuns(user, {Drill::Position, 3, 0}, 10);
     QCOMPARE(runs.size(), size_t(2));
     QCOMPARE(runs[0].score, 40);
     QCOMPARE(runs[1].score, 44);
     QCOMPARE(runs[1].hits, 46);
     QCOMPARE(runs[1].startedAt, run(user, 0, 3, 0, RunEnding::Timed, 44).startedAt);
-    QCOMPARE(history.latestRuns(user, {0, 3, 0}, 1).at(0).score, 44);
+    QCOMPARE(history.latestRuns(user, {Drill::Position, 3, 0}, 1).at(0).score, 44);
     // An unlimited run ends only by EXIT, and is shown.
-    runs = history.latestRuns(user, {1, 0, 2}, 10);
+    runs = history.latestRuns(user, {Drill::Word, 0, 2}, 10);
     QCOMPARE(runs.size(), size_t(1));
     QCOMPARE(runs[0].ending, RunEnding::Exit);
 
     QCOMPARE(history.runCount(user), 6);
     QStringList all;
     QVERIFY(history.forEachRun(user, [&](const RunRecord& r) {
-        all.append(QStringLiteral("%1:%2:%3").arg(r.drill).arg(r.timeMode).arg(r.score));
+        all.append(QStringLiteral("%1:%2:%3").arg(int(r.drill)).arg(r.timeMode).arg(r.score));
     }));
     QCOMPARE(all.join(u' '), QStringLiteral("0:0:40 0:0:12 0:1:90 1:0:55 0:0:44 1:2:70"));
 
@@ -128,7 +128,7 @@ void tst_HistoryStore::runsAreReadBackByUserAndCourse()
     HistoryStore again(folder.state);
     QCOMPARE(again.runCount(user), 6);
     QCOMPARE(again.record(run(user, 0, 3, 0, RunEnding::Timed, 50)), HistoryStatus::Written);
-    QCOMPARE(again.latestRuns(user, {0, 3, 0}, 10).size(), size_t(3));
+    QCOMPARE(again.latestRuns(user, {Drill::Position, 3, 0}, 10).size(), size_t(3));
 }
 
 void tst_HistoryStore::usersMatchAsTheSettingsFileMatchesThem_data()
@@ -268,7 +268,7 @@ void tst_HistoryStore::aFileThatIsNoHistoryIsSetAsideAndANewOneStarted()
     QCOMPARE(TestSupport::readFile(history.setAsidePath()), before);
     QVERIFY(!history.problem().isEmpty());
     QCOMPARE(history.runCount(QStringLiteral("abcd")), 1);
-    QCOMPARE(history.latestRuns(QStringLiteral("abcd"), {0, 0, 0}, 5).at(0).score, 7);
+    QCOMPARE(history.latestRuns(QStringLiteral("abcd"), {Drill::Position, 0, 0}, 5).at(0).score, 7);
 }
 
 void tst_HistoryStore::aNewerHistoryIsLeftAlone()

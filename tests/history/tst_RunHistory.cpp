@@ -125,7 +125,7 @@ void tst_RunHistory::everyEndedRunIsKept()
     QVERIFY(run.history.forEachRun(kUser, [&](const RunRecord& r) {
         ++kept;
         QCOMPARE(r.user, kUser);
-        QCOMPARE(r.drill, drill == int(Drill::Position) ? 0 : 1);
+        QCOMPARE(int(r.drill), drill);
         QCOMPARE(r.course, 2);
         QCOMPARE(r.timeMode, timeMode);
         QCOMPARE(int(r.ending), ending);

@@ -33,7 +33,7 @@ RunRecord timedRun(const QString& user, int course, int mode, int score, int min
 {
     RunRecord run;
     run.user = user;
-    run.drill = 0;
+    run.drill = Drill::Position;
     run.course = course;
     run.timeMode = mode;
     run.startedAt = QDateTime(QDate(2026, 12, 19), QTime(18, minute, 5));
@@ -139,7 +139,7 @@ void tst_ReportFigures::progressFollowsTheHistoryAndTheBestRecord()
     QCOMPARE(history.record(timedRun(user, 1, 0, 5, 30)), HistoryStatus::Written); // another mode
 
     const ProgressSeries series =
-        ReportFigures::progress(history, settings.snapshot(), user, CourseChoice{0, 1, 1}, 12);
+        ReportFigures::progress(history, settings.snapshot(), user, CourseChoice{Drill::Position, 1, 1}, 12);
     QCOMPARE(series.points.size(), size_t(12));
     QCOMPARE(series.points.front().score, 102);
     QCOMPARE(series.points.back().score, 113);
@@ -149,10 +149,15 @@ void tst_ReportFigures::progressFollowsTheHistoryAndTheBestRecord()
     QCOMPARE(series.bestScore, 116);
     QCOMPARE(series.bestWhen, QStringLiteral("26/12/19 18:07:05"));
     // The unlimited mode keeps no best record, nor does a course never played to a record.
-    QCOMPARE(ReportFigures::progress(history, settings.snapshot(), user, {0, 1, 2}, 12).bestScore, -1);
-    QCOMPARE(ReportFigures::progress(history, settings.snapshot(), user, {0, 3, 1}, 12).bestScore, -1);
+    QCOMPARE(
+        ReportFigures::progress(history, settings.snapshot(), user, {Drill::Position, 1, 2}, 12).bestScore,
+        -1);
+    QCOMPARE(
+        ReportFigures::progress(history, settings.snapshot(), user, {Drill::Position, 3, 1}, 12).bestScore,
+        -1);
 
-    const ReportData data = ReportFigures::load(history, settings.snapshot(), user, {0, 1, 1}, 50, 20);
+    const ReportData data =
+        ReportFigures::load(history, settings.snapshot(), user, {Drill::Position, 1, 1}, 50, 20);
     QCOMPARE(data.runCount, 15);
     QCOMPARE(data.tables[1].rows[1].score, QStringLiteral("116 "));
     QCOMPARE(data.tables[0].totalHits, QStringLiteral("300 "));
@@ -180,7 +185,7 @@ void tst_ReportFigures::csvBytesForASmallHistory()
     RunRecord run = timedRun(data.user, 0, 0, 66, 42);
     run.ending = RunEnding::Timed;
     csv.addRun(run);
-    run.drill = 1;
+    run.drill = Drill::Word;
     run.course = 7;
     run.timeMode = 2;
     run.ending = RunEnding::Exit;
