@@ -172,7 +172,7 @@ void runSettingsBench()
         int next = users;
         const Timing registering = measure(runs, plain, [&] {
             registry.CheckRegistration(userName(next++));
-            if (registry.RegisterCurrentUser() != WriteResult::Written)
+            if (!registry.RegisterCurrentUser().ok())
                 std::exit(1);
         });
 

@@ -2,6 +2,7 @@
 
 #include "app/AppState.h"
 #include "app/DataFolder.h"
+#include "settings/FileProblem.h"
 #include "settings/SettingsStore.h"
 
 #include <QDir>
@@ -37,7 +38,7 @@ QString programFilesFolder(const QString& executableFolder)
 }
 
 Report run(AppState& state, SettingsStore& settings, const QString& programFolder,
-           const QString& userDataFolder)
+           const QString& userDataFolder, const NetworkFileSystem::Probe& fileSystem)
 {
     state.CrLf = QStringLiteral("\r\n");
     state.AppDir = folderWithSeparator(programFolder);
@@ -56,7 +57,15 @@ Report run(AppState& state, SettingsStore& settings, const QString& programFolde
     state.ElapsedSeconds = 0;
     state.AfterSignIn = 0;
     state.ScoreView = 0;
-    return {data.problem};
+    Report report{data.problem, {}, {}};
+    if (data.writable) {
+        if (const FileProblem problem = settings.snapshot().problem(); !problem.ok())
+            report.settingsFileProblem =
+                QStringLiteral("設定ファイルにユーザー登録や成績を書き込めません。") + state.CrLf +
+                problem.text();
+        report.networkFolderWarning = NetworkFileSystem::historyWarning(data.folder, fileSystem);
+    }
+    return report;
 }
 
 } // namespace Startup

@@ -59,7 +59,7 @@ int main(int argc, char* argv[])
     registry.LoadTotals(registry.CheckRegistration(shared));
     for (int round = 0; round < rounds; ++round) {
         state.CurrentUser = QStringLiteral("%1-%2").arg(tag).arg(round);
-        if (registry.RegisterCurrentUser() != WriteResult::Written) {
+        if (!registry.RegisterCurrentUser().ok()) {
             std::fprintf(stderr, "registering %s failed\n", qPrintable(state.CurrentUser));
             return 1;
         }

@@ -56,7 +56,7 @@ void tst_TwoCopies::twoCopiesLoseNothing()
     constexpr int kRounds = 500;
     UserRegistry registry(m_state, m_settings);
     m_state.CurrentUser = QStringLiteral("shared");
-    QCOMPARE(registry.RegisterCurrentUser(), WriteResult::Written);
+    QVERIFY(registry.RegisterCurrentUser().ok());
 
     QProcess* first = startWriter(QStringLiteral("a"), kRounds);
     QProcess* second = startWriter(QStringLiteral("b"), kRounds);
@@ -102,7 +102,7 @@ void tst_TwoCopies::oneCopyLeavesOnlyItsFiles()
 {
     UserRegistry registry(m_state, m_settings);
     m_state.CurrentUser = QStringLiteral("abcd");
-    QCOMPARE(registry.RegisterCurrentUser(), WriteResult::Written);
+    QVERIFY(registry.RegisterCurrentUser().ok());
     QCOMPARE(
         m_settings.WriteSetting(QStringLiteral("abcd"), QStringLiteral("TOTAL_HIT"), QStringLiteral("5")),
         WriteResult::Written);
