@@ -129,6 +129,14 @@ IniDocument::IniDocument(QByteArray bytes) : m_bytes(std::move(bytes))
     // that look back is safe).
     const char* data = m_bytes.constData();
     const qsizetype size = m_bytes.size();
+    // Every bracket may begin a header: counted first, the index is made at its size once instead
+    // of being copied as it grows, which in a file of 200,000 users costs more than the count.
+    size_t brackets = 0;
+    for (const char* at = data;
+         (at = static_cast<const char*>(std::memchr(at, '[', size_t(data + size - at)))); ++at)
+        ++brackets;
+    m_sections.reserve(brackets);
+    m_sectionHashes.reserve(brackets);
     qsizetype pos = 0;
     while (pos < size) {
         const void* hit = std::memchr(data + pos, '[', static_cast<size_t>(size - pos));
