@@ -122,9 +122,8 @@ Probe probe(const QString& folder)
     const QByteArray base = QFile::encodeName(withSeparator(folder)) + ".kibarin-probe-";
     for (int attempt = 0; attempt < 16; ++attempt) {
         const QByteArray path = base + QByteArray::number(QRandomGenerator::global()->generate64(), 36);
-        const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (fd >= 0) {
-            ::close(fd);
+        const FileDescriptor fd = FileDescriptor::open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd.valid()) {
             ::unlink(path.constData());
             return {true, {}};
         }

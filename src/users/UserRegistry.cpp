@@ -63,6 +63,9 @@ RegistrationCheck UserRegistry::CheckRegistration(const QString& name)
     check.totalHit = settings.ReadUserNumber(m_state.CurrentUser, SettingNames::kTotalHit);
     check.registered = check.totalHit != -1;
     check.totalUse = settings.ReadUserNumber(m_state.CurrentUser, SettingNames::kTotalUse);
+    // A file saved as UTF-16 is read all the same; only one that gave nothing is reported.
+    if (settings.problem().kind != FileProblem::Kind::OtherEncoding)
+        check.unreadable = settings.problem();
     return check;
 }
 

@@ -30,6 +30,9 @@ struct RegistrationCheck
     bool registered = false;
     int32_t totalHit = -1; // -1 when not registered
     int32_t totalUse = -1;
+    // Why the settings file could not be read (too large, not a file, unreadable): then nobody
+    // is found registered, and the user is told this instead.
+    FileProblem unreadable;
 };
 
 // The users: their list file kbr.dat in the data folder (one name per line, code page 932,
