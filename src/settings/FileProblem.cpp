@@ -39,16 +39,6 @@ QString megabytes(qint64 bytes)
 
 } // namespace
 
-FileProblem FileProblem::fromError(const QString& path, int error)
-{
-    FileProblem problem;
-    problem.kind =
-        error == EACCES || error == EPERM || error == EROFS ? Kind::FolderNotWritable : Kind::WriteFailed;
-    problem.path = path;
-    problem.systemError = error;
-    return problem;
-}
-
 QString FileProblem::reason() const
 {
     switch (kind) {

@@ -27,8 +27,6 @@ struct FileProblem
 
     bool ok() const { return kind == Kind::None; }
 
-    static FileProblem fromError(const QString& path, int error);
-
     // "ファイル：…\r\n理由：…" (the folder for a folder), for a message box.
     QString text() const;
     // The cause alone.
