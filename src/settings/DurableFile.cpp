@@ -235,6 +235,25 @@ bool replace(const QString& path, const QByteArray& bytes)
     return replaceFile(path, bytes).ok();
 }
 
+FileProblem writeProblem(const QString& path)
+{
+    if (path.isEmpty())
+        return problem(FileProblem::Kind::WriteFailed, {}, ENOENT);
+    const QByteArray native = finalTarget(nativePath(QFileInfo(path).absoluteFilePath()));
+    if (native.isEmpty())
+        return problem(FileProblem::Kind::NotRegular, nativePath(path), ELOOP);
+    struct stat info
+    {
+    };
+    if (::stat(native.constData(), &info) == 0) {
+        if (FileProblem refused = problemOfExisting(native, info); !refused.ok())
+            return refused;
+    } else if (errno != ENOENT) {
+        return problem(FileProblem::Kind::Unreadable, native, errno);
+    }
+    return problemOfFolder(folderOf(native));
+}
+
 FileProblem replaceFile(const QString& path, const QByteArray& bytes)
 {
     if (path.isEmpty())

@@ -22,6 +22,10 @@ bool replace(const QString& path, const QByteArray& bytes);
 // group-writable folder is the folder group's to write too (SharedFolder).
 FileProblem replaceFile(const QString& path, const QByteArray& bytes);
 
+// What would stop a replacement or an append now, without writing: the file read-only, something
+// else at its name, or a folder where no new file can be made.
+FileProblem writeProblem(const QString& path);
+
 // Removes the temporary files of earlier replacements of path whose writers are gone (a crash
 // or a kill); a temporary file still being written is left alone.
 void removeStaleTemporaries(const QString& path);

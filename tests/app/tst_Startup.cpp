@@ -38,7 +38,8 @@ private Q_SLOTS:
     void networkFileSystemNames();
     void networkFolderIsWarnedOf_data();
     void networkFolderIsWarnedOf();
-    void unusableSettingsFileIsToldAtStart();
+    void unusableFilesAreToldAtStart_data();
+    void unusableFilesAreToldAtStart();
 };
 
 namespace {
@@ -392,18 +393,60 @@ void tst_Startup::networkFolderIsWarnedOf()
     QCOMPARE(NetworkFileSystem::of(dir.path()), QString());
 }
 
-void tst_Startup::unusableSettingsFileIsToldAtStart()
+void tst_Startup::unusableFilesAreToldAtStart_data()
 {
+    QTest::addColumn<QString>("damage");
+    QTest::addColumn<QString>("named"); // the file the warning names; empty: no warning
+    QTest::addColumn<QString>("cause");
+    QTest::newRow("all well") << ""
+                              << ""
+                              << "";
+    QTest::newRow("settings file saved as UTF-16") << "utf-16"
+                                                   << "kibarin.ini"
+                                                   << "UTF-16";
+    QTest::newRow("settings file read-only") << "read-only"
+                                             << "kibarin.ini"
+                                             << "読み取り専用";
+    QTest::newRow("the user list a pipe") << "fifo"
+                                          << "kbr.dat"
+                                          << "通常のファイルではありません";
+    QTest::newRow("a folder where the lock should be") << "lock"
+                                                       << "kibarin.lock"
+                                                       << "ロック";
+}
+
+void tst_Startup::unusableFilesAreToldAtStart()
+{
+    QFETCH(QString, damage);
+    QFETCH(QString, named);
+    QFETCH(QString, cause);
     QTemporaryDir dir;
+    const QString settingsFile = dir.filePath(QStringLiteral("kibarin.ini"));
     const QByteArray utf16 = QByteArray("\xFF\xFE[\0K\0]\0\r\0\n\0", 12);
-    TestSupport::writeFile(dir.filePath(QStringLiteral("kibarin.ini")), utf16);
+    if (damage == QLatin1String("utf-16"))
+        TestSupport::writeFile(settingsFile, utf16);
+    if (damage == QLatin1String("read-only")) {
+        TestSupport::writeFile(settingsFile, kSeeded);
+        QVERIFY(QFile::setPermissions(settingsFile, QFile::ReadOwner | QFile::ReadGroup));
+    }
+    if (damage == QLatin1String("fifo"))
+        QVERIFY(
+            TestSupport::placeOddFile(dir.filePath(QStringLiteral("kbr.dat")), TestSupport::OddFile::Fifo));
+    if (damage == QLatin1String("lock"))
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("kibarin.lock")));
+    const QByteArray before = QFileInfo::exists(settingsFile) ? TestSupport::readFile(settingsFile) : kSeeded;
+
     AppState state;
     SettingsStore settings;
     const Startup::Report report = Startup::run(state, settings, dir.path());
-    QVERIFY2(report.settingsFileProblem.contains(QStringLiteral("kibarin.ini")) &&
-                 report.settingsFileProblem.contains(QStringLiteral("UTF-16")),
-             qPrintable(report.settingsFileProblem));
-    QCOMPARE(TestSupport::readFile(state.SettingsPath), utf16);
+
+    const QString& warning = report.settingsFileProblem;
+    if (named.isEmpty())
+        QVERIFY2(warning.isEmpty(), qPrintable(warning));
+    else
+        QVERIFY2(warning.contains(named) && warning.contains(cause), qPrintable(warning));
+    if (damage != QLatin1String("lock"))
+        QCOMPARE(TestSupport::readFile(state.SettingsPath), before);
 }
 
 QTEST_GUILESS_MAIN(tst_Startup)
