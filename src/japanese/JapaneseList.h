@@ -56,9 +56,10 @@ struct LineProblem
 {
     enum class Kind
     {
-        NoTab,      // no tab between the written form and the reading
-        Empty,      // the written form or the reading is empty
-        NotTypeable // the reading cannot be typed in both ways
+        NoTab,     // no tab between the written form and the reading
+        Empty,     // the written form or the reading is empty
+        NotRomaji, // the reading holds a character no ローマ字 spelling types
+        NotKana    // the reading holds a character no key types in かな input (a digit, ヵ ...)
     };
     int line;
     Kind kind;

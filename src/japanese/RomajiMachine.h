@@ -2,6 +2,7 @@
 
 #include "japanese/KeyStroke.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QStringView>
 
@@ -47,10 +48,27 @@ public:
     // kana a spelling is still inside of).
     int kanaDone() const;
     QStringView reading() const { return m_reading; }
+    // Every key that is a hit from here, in ASCII order.
+    QByteArray acceptedKeys() const;
     // Back to the start of the reading.
     void reset();
 
 private:
+    // A way to type one step of the reading from a place between two of its kana: a spelling of
+    // the kana there, the single "n" of a ん, or the first of a doubled consonant for a っ. After
+    // the single n the next key must be a consonant other than n and y (kAfterSingleN); after a
+    // doubled consonant it must be the same letter (the letter itself).
+    static constexpr uint8_t kFree = 0;
+    static constexpr uint8_t kAfterSingleN = 1;
+    struct Step
+    {
+        const char* text;
+        uint8_t length;
+        uint8_t targetRule;
+        uint16_t target; // the place after the step
+        uint16_t from;
+        uint32_t cost; // of the cheapest way to the end through this step, in the chosen style
+    };
     struct Edge
     {
         char key;
@@ -61,15 +79,22 @@ private:
         uint32_t firstEdge;
         uint16_t edgeCount;
         uint16_t kanaDone;
-        uint32_t plan; // offset of the planned rest's text in m_plans
-        uint16_t planLength;
         bool accepting;
+        char nextKey;
+        // The planned rest: the rest of one step, then the cheapest steps from its target.
+        uint32_t planStep;
+        uint8_t planOffset;
     };
 
+    friend class RomajiBuilder;
+    const Step* cheapestStep(uint16_t place, uint8_t rule) const;
+    static constexpr uint32_t kNoStep = 0xffffffffu;
+
     QString m_reading;
+    std::vector<Step> m_steps;          // by place, each place's cheapest first
+    std::vector<uint32_t> m_placeSteps; // first step of each place, and one past the last
     std::vector<State> m_states;
     std::vector<Edge> m_edges;
-    std::vector<char> m_plans;
     uint16_t m_state = 0;
     QString m_typed;
 };
