@@ -286,6 +286,10 @@ HistoryResult SqliteRunBackend::prepareSchema()
         QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
         return result;
     };
+    // A new, empty file is made in write-ahead-log mode from its first page: changing the mode later
+    // needs the file to itself.
+    if (!m_readOnly && QFileInfo(m_openPath).size() == 0)
+        query.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
     // The checks and the schema in one write transaction: another copy making the history at the same
     // moment is waited for, and its file is never taken for a foreign one half made.
     if (!query.exec(m_readOnly ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE")))
@@ -335,9 +339,10 @@ HistoryResult SqliteRunBackend::prepareSchema()
         return failed(query.lastError());
 
     if (!m_readOnly) {
-        // Once the file is this program's history: the mode stays with the file.
-        if (!query.exec(QStringLiteral("PRAGMA journal_mode=WAL")))
-            return failed(query.lastError());
+        // Once the file is this program's history (a new file has it already): the mode stays with the
+        // file. Changing it needs the file to itself; when another copy has it, the next opening tries
+        // again, and meanwhile the history works as well, if less in parallel.
+        query.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
         query.exec(QStringLiteral("PRAGMA synchronous=FULL"));
     }
     // Erasing promises that nothing of the erased runs stays in the file: that the overwriting is
