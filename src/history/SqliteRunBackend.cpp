@@ -673,6 +673,7 @@ HistoryErasure SqliteRunBackend::eraseUser(const RunOwner& owner)
     }
     // In steps of their own, so that copies recording meanwhile wait for one step at most; the count
     // goes down with each step, so a step that is cut short leaves a history that adds up.
+    int busyTries = 0;
     for (;;) {
         qint64 erased = 0;
         const HistoryResult step = write([&] {
@@ -698,10 +699,15 @@ HistoryErasure SqliteRunBackend::eraseUser(const RunOwner& owner)
                 return writeFailure(query.lastError());
             return HistoryResult::written();
         });
+        // The user waits for the erase with the dialog open: a step may wait for copies that keep
+        // the history busy, longer than a run's end would.
+        if (step.fault == HistoryFault::Busy && ++busyTries < kEraseBusyTries)
+            continue;
         if (!step.ok()) {
             static_cast<HistoryResult&>(erasure) = step;
             return erasure;
         }
+        busyTries = 0;
         erasure.erasedRuns += erased;
         if (erased < kEraseStep)
             break;
