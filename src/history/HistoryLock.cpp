@@ -1,5 +1,7 @@
 #include "history/HistoryLock.h"
 
+#include "settings/SharedFolder.h"
+
 #include <QFile>
 
 #include <cerrno>
@@ -19,6 +21,7 @@ HistoryLock::HistoryLock(const QString& folder)
         m_fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (m_fd < 0)
         return;
+    SharedFolder::shareNew(m_fd, QFile::encodeName(folder));
     while (::flock(m_fd, LOCK_EX) != 0) {
         if (errno == EINTR)
             continue;

@@ -2,6 +2,7 @@
 
 #include "app/AppState.h"
 #include "history/HistoryLock.h"
+#include "settings/SharedFolder.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -248,6 +249,9 @@ HistoryResult SqliteRunBackend::open()
         }
         const std::optional<FileId> after = idOf(file);
         if (after && (!before || before == after)) {
+            // A new history in a class's folder is the class's to write, its journals with it.
+            if (!before)
+                SharedFolder::shareNewPath(file);
             m_openId = *after;
             m_open = true;
             m_openPath = file;
