@@ -1,4 +1,5 @@
 #include "app/QtMessageBoxes.h"
+#include "app/ToolkitTexts.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -14,6 +15,7 @@ class tst_QtMessageBoxes : public QObject
 private Q_SLOTS:
     void showsTheRequestedBox_data();
     void showsTheRequestedBox();
+    void questionButtonsAreJapanese();
 };
 
 namespace {
@@ -111,6 +113,27 @@ void tst_QtMessageBoxes::showsTheRequestedBox()
     QCOMPARE(int(seen.buttons), expectedButtons);
     QCOMPARE(int(seen.defaultButton), expectedDefault);
     QCOMPARE(int(result), answer);
+}
+
+void tst_QtMessageBoxes::questionButtonsAreJapanese()
+{
+    QVERIFY2(ToolkitTexts::install(*QCoreApplication::instance()),
+             "the toolkit's Japanese texts (qtbase_ja.qm, package qt6-translations-l10n) are not installed");
+    QString yes;
+    QString no;
+    QTimer::singleShot(0, this, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        yes = box->button(QMessageBox::Yes)->text();
+        no = box->button(QMessageBox::No)->text();
+        box->button(QMessageBox::No)->click();
+    });
+    QtMessageBoxes boxes;
+    boxes.show({QStringLiteral("消去しますか？"), QStringLiteral("履歴"), BoxButtons::YesNo,
+                BoxIcon::Question, BoxAnswer::No});
+    QVERIFY2(yes.startsWith(QStringLiteral("はい")), qPrintable(yes));
+    QVERIFY2(no.startsWith(QStringLiteral("いいえ")), qPrintable(no));
 }
 
 QTEST_MAIN(tst_QtMessageBoxes)
