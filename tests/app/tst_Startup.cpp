@@ -11,6 +11,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <pwd.h>
+#include <unistd.h>
+
 class tst_Startup : public QObject
 {
     Q_OBJECT
@@ -30,6 +33,7 @@ private Q_SLOTS:
     void dataFolder_data();
     void dataFolder();
     void chosenFolder();
+    void userFolderWithoutHome();
 };
 
 namespace {
@@ -291,6 +295,26 @@ void tst_Startup::chosenFolder()
     // The command line wins over the environment.
     QCOMPARE(DataFolder::chosen(QStringLiteral("/srv/class")), QStringLiteral("/srv/class"));
     qunsetenv(DataFolder::kEnvironmentVariable);
+}
+
+void tst_Startup::userFolderWithoutHome()
+{
+    // Started with an emptied environment (env -i, a service): no HOME, no XDG_DATA_HOME.
+    const QByteArray home = qgetenv("HOME");
+    const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
+    const bool hadDataHome = qEnvironmentVariableIsSet("XDG_DATA_HOME");
+    qunsetenv("HOME");
+    qunsetenv("XDG_DATA_HOME");
+    const QString folder = DataFolder::userFolder();
+    qputenv("HOME", home);
+    if (hadDataHome)
+        qputenv("XDG_DATA_HOME", dataHome);
+
+    const passwd* account = ::getpwuid(::getuid());
+    QVERIFY(account && account->pw_dir);
+    QCOMPARE(folder,
+             QDir::cleanPath(QFile::decodeName(account->pw_dir) + QStringLiteral("/.local/share/kibarin")));
+    QVERIFY2(!folder.startsWith(QStringLiteral("//")), qPrintable(folder));
 }
 
 QTEST_GUILESS_MAIN(tst_Startup)
