@@ -46,7 +46,7 @@ QString problemText(const QString& folder, const QString& reason)
 {
     return QStringLiteral("データを保存するフォルダーに書き込めません。\r\n") +
            QStringLiteral("フォルダー：") + QDir::toNativeSeparators(folder) + QStringLiteral("\r\n理由：") +
-           reason + QStringLiteral("\r\n\r\nこのまま練習できますが、ユーザー登録と成績は保存されません。");
+           reason + QStringLiteral("\r\n\r\n") + kPractiseAnyway;
 }
 
 // Makes the folder and any missing parents for their owner alone (an existing folder keeps its

@@ -2,6 +2,8 @@
 
 #include "app/AppState.h"
 #include "app/DataFolder.h"
+#include "settings/Blanks.h"
+#include "settings/FileReader.h"
 #include "settings/SettingsStore.h"
 
 #include <QDir>
@@ -23,6 +25,20 @@ namespace {
 bool holdsProgramFiles(const QString& folder)
 {
     return QFileInfo(folder + QStringLiteral("assets")).isDir();
+}
+
+// Whether the user list names anyone: without a name, no one can sign in to practise.
+bool anyUserListed(const QString& dataDir)
+{
+    // A user list of this size holds names; only its first lines are looked at.
+    const FileReader::Result list = FileReader::read(dataDir + QStringLiteral("kbr.dat"), 64 * 1024 * 1024);
+    if (!list.ok())
+        return false;
+    for (const QByteArray& line : list.bytes.split('\n')) {
+        if (!Blanks::withoutBlanks(QString::fromLatin1(line).remove(u'\r')).isEmpty())
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -56,7 +72,15 @@ Report run(AppState& state, SettingsStore& settings, const QString& programFolde
     state.ElapsedSeconds = 0;
     state.AfterSignIn = 0;
     state.ScoreView = 0;
-    return {data.problem};
+    QString problem = data.problem;
+    if (!data.writable && !anyUserListed(state.DataDir))
+        problem.replace(
+            DataFolder::kPractiseAnyway,
+            QStringLiteral(
+                "ユーザーが登録されていないため、このままでは練習できません。"
+                "書き込めるフォルダーを --data-dir で選ぶか、このフォルダーに書き込めるようにしてから"
+                "起動し直してください。"));
+    return {problem};
 }
 
 } // namespace Startup

@@ -34,6 +34,8 @@ private Q_SLOTS:
     void dataFolder();
     void chosenFolder();
     void userFolderWithoutHome();
+    void unwritableFolderSaysWhetherPracticeCanGoOn_data();
+    void unwritableFolderSaysWhetherPracticeCanGoOn();
 };
 
 namespace {
@@ -315,6 +317,38 @@ void tst_Startup::userFolderWithoutHome()
     QCOMPARE(folder,
              QDir::cleanPath(QFile::decodeName(account->pw_dir) + QStringLiteral("/.local/share/kibarin")));
     QVERIFY2(!folder.startsWith(QStringLiteral("//")), qPrintable(folder));
+}
+
+void tst_Startup::unwritableFolderSaysWhetherPracticeCanGoOn_data()
+{
+    QTest::addColumn<QByteArray>("userList"); // "<none>" without a user list
+    QTest::addColumn<bool>("canPractise");
+    QTest::newRow("a user registered") << QByteArray("taro\r\n") << true;
+    QTest::newRow("no user list") << QByteArray("<none>") << false;
+    QTest::newRow("an empty user list") << QByteArray(" \r\n\r\n") << false;
+}
+
+void tst_Startup::unwritableFolderSaysWhetherPracticeCanGoOn()
+{
+    QFETCH(QByteArray, userList);
+    QFETCH(bool, canPractise);
+    QTemporaryDir dir;
+    const QString data = dir.filePath(QStringLiteral("data"));
+    QVERIFY(QDir().mkpath(data));
+    if (userList != "<none>")
+        TestSupport::writeFile(data + QStringLiteral("/kbr.dat"), userList);
+    // Marked read-only: not written even by the superuser.
+    QVERIFY(QFile::setPermissions(data, QFile::ReadOwner | QFile::ExeOwner));
+    AppState state;
+    state.DataDirChosen = data;
+    SettingsStore settings;
+
+    const Startup::Report report = Startup::run(state, settings, dir.filePath(QStringLiteral("program")));
+    QVERIFY(QFile::setPermissions(data, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+
+    QVERIFY(report.dataFolderProblem.contains(QStringLiteral("書き込めません")));
+    QCOMPARE(report.dataFolderProblem.contains(QStringLiteral("このまま練習できますが")), canPractise);
+    QCOMPARE(report.dataFolderProblem.contains(QStringLiteral("このままでは練習できません")), !canPractise);
 }
 
 QTEST_GUILESS_MAIN(tst_Startup)
