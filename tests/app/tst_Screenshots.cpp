@@ -47,6 +47,9 @@
 #include <QScopeGuard>
 #include <QTabWidget>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextBrowser>
+#include <QTextDocument>
 
 #include <algorithm>
 #include <cmath>
@@ -594,10 +597,8 @@ void tst_Screenshots::readableOnEveryDesktop_data()
     const QList<Shot> all = shots();
     for (int s = 0; s < kSchemes.size(); ++s) {
         for (int i = 0; i < all.size(); ++i) {
-            // The title window's only texts are its menus, and the help viewer fixes no colour:
-            // both take the desktop's colours as they are.
-            if (all[i].name.startsWith(QLatin1String("Ttitle")) ||
-                all[i].name.startsWith(QLatin1String("HelpViewer")))
+            // The title window's only texts are its menus, which take the desktop's colours as they are.
+            if (all[i].name.startsWith(QLatin1String("Ttitle")))
                 continue;
             QTest::addRow("%s, %s", qPrintable(all[i].name), kSchemes[s].name) << i << s;
         }
@@ -637,6 +638,35 @@ void tst_Screenshots::readableOnEveryDesktop()
                                     .arg(ratio, 0, 'f', 2)));
         }
         ++checked;
+    }
+    // The pages of a text browser (the help): every run of text in the colour it is drawn in, a
+    // link in the link colour, on the page's ground.
+    for (const QTextBrowser* browser : window->findChildren<QTextBrowser*>()) {
+        if (!browser->isVisibleTo(window.get()))
+            continue;
+        const QPalette& palette = browser->palette();
+        for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+            const QColor ground = palette.color(group, QPalette::Base);
+            for (QTextBlock block = browser->document()->begin(); block.isValid(); block = block.next()) {
+                for (auto run = block.begin(); !run.atEnd(); ++run) {
+                    const QTextFragment fragment = run.fragment();
+                    if (!fragment.isValid() || fragment.text().trimmed().isEmpty())
+                        continue;
+                    const QTextCharFormat format = fragment.charFormat();
+                    const QColor ink = format.isAnchor() ? palette.color(group, QPalette::Link)
+                                       : format.foreground().style() != Qt::NoBrush
+                                           ? format.foreground().color()
+                                           : palette.color(group, QPalette::Text);
+                    const double ratio = contrast(ink, ground);
+                    QVERIFY2(ratio >= 4.5,
+                             qPrintable(QStringLiteral("%1 \"%2\": %3 on %4, %5 : 1")
+                                            .arg(browser->objectName(), fragment.text().left(20), ink.name(),
+                                                 ground.name())
+                                            .arg(ratio, 0, 'f', 2)));
+                    ++checked;
+                }
+            }
+        }
     }
     QVERIFY2(checked > 0, "the window shows no text to check");
 }
