@@ -190,7 +190,10 @@ bool PracticeWindow::eventFilter(QObject* watched, QEvent* event)
     if (widget->window() != this)
         return QWidget::eventFilter(watched, event);
     const auto* key = static_cast<QKeyEvent*>(event);
-    if (key->key() == Qt::Key_Escape)
+    // The Escape key also by its X key symbol: an event that an input method hands on after a
+    // quick run of keys may lose the key code and keep only the symbol.
+    constexpr quint32 kEscapeKeySymbol = 0xFF1B;
+    if (key->key() == Qt::Key_Escape || key->nativeVirtualKey() == kEscapeKeySymbol)
         pressExit();
     else
         typed(key->text());
