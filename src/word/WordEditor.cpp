@@ -276,7 +276,9 @@ void WordEditor::loadList()
 
 WordEditor::~WordEditor()
 {
-    // The commands refer to this window; they go before its controls do.
+    // The commands refer to this window; they go before its controls do. An edit in place still
+    // open commits as its editor goes, which must not reach this window any more.
+    disconnect(m_list, nullptr, this, nullptr);
     m_undo.clear();
 }
 

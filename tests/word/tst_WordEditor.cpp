@@ -314,12 +314,22 @@ void tst_WordEditor::editInPlaceIsChecked()
                 QApplication::focusWidget() != f.entry);
     auto* reopened = qobject_cast<QLineEdit*>(QApplication::focusWidget());
     QCOMPARE(reopened->text(), typed);
-    f.key(reopened, Qt::Key_Home);
-    f.key(reopened, Qt::Key_Delete); // the blank of "as df", in the second attempt
-    reopened->setText(reopened->text().remove(u' '));
-    f.key(reopened, Qt::Key_Return);
-    if (!typed.trimmed().isEmpty())
-        QTRY_COMPARE(editor->words().first(), typed.trimmed().remove(u' '));
+    if (typed.trimmed().isEmpty()) {
+        // Given up: the word stays as it was.
+        f.key(reopened, Qt::Key_Escape);
+        QTRY_VERIFY(QApplication::focusWidget() == f.list);
+        QCOMPARE(editor->words(), kShipped);
+    } else {
+        // Corrected where it went wrong, and taken.
+        f.key(reopened, Qt::Key_End);
+        f.key(reopened, Qt::Key_Backspace);
+        f.key(reopened, Qt::Key_Backspace);
+        f.key(reopened, Qt::Key_Backspace);
+        f.type(reopened, u"dg"_s);
+        QCOMPARE(reopened->text(), u"asdg"_s);
+        f.key(reopened, Qt::Key_Return);
+        QTRY_COMPARE(editor->words().first(), u"asdg"_s);
+    }
     QCOMPARE(f.shownWords(), editor->words());
 }
 
