@@ -1,7 +1,5 @@
 #include "history/HistoryLock.h"
 
-#include "settings/SharedFolder.h"
-
 #include <QFile>
 
 #include <cerrno>
@@ -21,7 +19,6 @@ HistoryLock::HistoryLock(const QString& folder)
         m_fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (m_fd < 0)
         return;
-    SharedFolder::shareNew(m_fd, QFile::encodeName(folder));
     while (::flock(m_fd, LOCK_EX) != 0) {
         if (errno == EINTR)
             continue;

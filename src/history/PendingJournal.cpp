@@ -2,7 +2,6 @@
 
 #include "history/HistoryLock.h"
 #include "settings/DurableFile.h"
-#include "settings/SharedFolder.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -148,8 +147,6 @@ HistoryResult PendingJournal::append(const RunRecord& run, const QString& why)
     const int fd = ::open(native.constData(), O_RDWR | O_CREAT | O_APPEND | O_NONBLOCK | O_CLOEXEC, 0666);
     if (fd < 0)
         return journalFailure(errno, QStringLiteral("記録待ちの練習を残せません"), file);
-    if (!existed)
-        SharedFolder::shareNew(fd, folder);
     struct stat info
     {
     };

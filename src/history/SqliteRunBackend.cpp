@@ -2,7 +2,6 @@
 
 #include "app/AppState.h"
 #include "history/HistoryLock.h"
-#include "settings/SharedFolder.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -249,9 +248,6 @@ HistoryResult SqliteRunBackend::open()
         }
         const std::optional<FileId> after = idOf(file);
         if (after && (!before || before == after)) {
-            // A new history in a class's folder is the class's to write, its journals with it.
-            if (!before)
-                SharedFolder::shareNewPath(file);
             m_openId = *after;
             m_open = true;
             m_openPath = file;
