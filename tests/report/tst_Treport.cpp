@@ -73,18 +73,10 @@ struct ReportFixture : ServicesFixture
         });
     }
 
-    std::unique_ptr<Treport> open()
-    {
-        auto window = std::make_unique<Treport>(services);
-        window->setPathChooser([this](const QString& suggested, const QString&) {
-            suggestedPaths.append(suggested);
-            return chosenPath;
-        });
-        return window;
-    }
+    std::unique_ptr<Treport> open() { return std::make_unique<Treport>(services); }
 
-    QString chosenPath;
-    QStringList suggestedPaths;
+    // The path the save dialog answers with.
+    void choose(const QString& path) { files.saved = path; }
 };
 
 QString cell(const QWidget& window, const QString& table, int row, int column)
@@ -191,17 +183,17 @@ void tst_Treport::progressAndWeakKeysFollowTheChoices()
 
     QCOMPARE(cell(*window, QStringLiteral("Weakest"), 0, 1), QStringLiteral("."));
     QCOMPARE(cell(*window, QStringLiteral("Weakest"), 0, 3), QStringLiteral("100")); // 20 runs x 5
-    QCOMPARE(cell(*window, QStringLiteral("Weakest"), 0, 5), QStringLiteral("40.0%"));
+    QCOMPARE(cell(*window, QStringLiteral("Weakest"), 0, 5), QStringLiteral("28.6%"));
     QCOMPARE(cell(*window, QStringLiteral("Weakest"), 1, 1), QStringLiteral("A"));
     QCOMPARE(TestSupport::labelText(window.get(), "KeyWindowText"),
-             QStringLiteral("20回分（2024/05/06〜2024/05/25）"));
+             QStringLiteral("直近20回の練習が対象：20回分（2024/05/06〜2024/05/25）"));
     auto* keyWindow = window->findChild<QComboBox*>(QStringLiteral("KeyWindow"));
     keyWindow->setCurrentIndex(0);
     Q_EMIT keyWindow->activated(0);
     QCOMPARE(cell(*window, QStringLiteral("Weakest"), 0, 3), QStringLiteral("50"));
     QCOMPARE(window->data().weak.runs, 10);
     QCOMPARE(cell(*window, QStringLiteral("Fingers"), 0, 0), QStringLiteral("左小指"));
-    QCOMPARE(cell(*window, QStringLiteral("Fingers"), 0, 3), QStringLiteral("10.0%"));
+    QCOMPARE(cell(*window, QStringLiteral("Fingers"), 0, 3), QStringLiteral("9.1%"));
     QCOMPARE(cell(*window, QStringLiteral("Fingers"), 1, 3), QStringLiteral("－"));
     // The picture shades the weaker key deeper.
     const WeakKeys& weak = window->data().weak;
@@ -260,7 +252,7 @@ void tst_Treport::pdfHoldsTheUserNameAndTheFigures()
         printer.setPageSize(QPageSize(QPageSize::A4));
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(path);
-        ReportPages::paint(printer, window->data(), f.clock.now());
+        ReportPages::paint(printer, window->sheet(), f.clock.now());
     } else {
         QVERIFY(window->savePdfTo(path));
     }
@@ -287,7 +279,7 @@ void tst_Treport::pdfHoldsTheUserNameAndTheFigures()
     QVERIFY(pages[0].contains(QRegularExpression(QStringLiteral("ＭＳ－ＤＯＳ\\s+143\\s+11\\s+132"))));
     QVERIFY(pages[1].contains(QStringLiteral("推移")));
     QVERIFY(
-        pages[2].contains(QRegularExpression(QStringLiteral("1\\s+\\.\\s+右薬指\\s+100\\s+40\\s+40.0%"))));
+        pages[2].contains(QRegularExpression(QStringLiteral("1\\s+\\.\\s+右薬指\\s+100\\s+40\\s+28.6%"))));
 }
 
 void tst_Treport::savingNeverReplacesAFileUnasked_data()
@@ -303,33 +295,39 @@ void tst_Treport::savingNeverReplacesAFileUnasked()
     ReportFixture f;
     f.state.CurrentUser = kYamada;
     auto window = f.open();
-    f.chosenPath = f.folder() + QStringLiteral("class.csv");
-    TestSupport::writeFile(f.chosenPath, "old results");
+    const QString path = f.folder() + QStringLiteral("class.csv");
+    f.choose(path);
+    TestSupport::writeFile(path, "old results");
     f.boxes.answers = {replace ? BoxAnswer::Yes : BoxAnswer::No};
+    auto* status = window->findChild<QLabel*>(QStringLiteral("Status"));
+    status->setText(QStringLiteral("D:/old.pdf に保存しました"));
 
     button(*window, "SaveCsv")->click();
-    QCOMPARE(f.suggestedPaths.size(), 1);
-    QVERIFY2(f.suggestedPaths[0].endsWith(QStringLiteral("/山田太郎_20240305.csv")),
-             qPrintable(f.suggestedPaths[0]));
+    QCOMPARE(f.files.asked.size(), 1);
+    QVERIFY2(f.files.asked[0].endsWith(QStringLiteral("/山田太郎_20240305.csv")),
+             qPrintable(f.files.asked[0]));
     QCOMPARE(f.boxes.shown.size(), 1);
     QCOMPARE(f.boxes.shown[0].buttons, BoxButtons::YesNo);
     QVERIFY(f.boxes.shown[0].text.contains(QStringLiteral("class.csv")));
-    const QByteArray written = TestSupport::readFile(f.chosenPath);
+    const QByteArray written = TestSupport::readFile(path);
     if (!replace) {
         QCOMPARE(written, QByteArray("old results"));
+        // The line no longer speaks of a save that did not happen.
+        QVERIFY2(!status->text().contains(QStringLiteral("保存しました")), qPrintable(status->text()));
         return;
     }
+    QVERIFY(status->text().contains(QStringLiteral("class.csv に保存しました")));
     QVERIFY(written.startsWith("\xEF\xBB\xBF"));
     const QString text = QString::fromUtf8(written.mid(3));
-    QVERIFY(text.startsWith(QStringLiteral("ユーザー名,山田太郎\r\n総打数,18342\r\n")));
+    QVERIFY(text.startsWith(QStringLiteral("成績表\r\nユーザー名,山田太郎\r\n総打数,18342\r\n")));
     QCOMPARE(text.count(QStringLiteral(",ポジション練習,ホームポジション,３０秒,時間,30,")), 25);
 
     // In code page 932 when asked, and a new file needs no question.
     window->findChild<QWidget*>(QStringLiteral("Cp932"))->setProperty("checked", true);
-    f.chosenPath = f.folder() + QStringLiteral("sjis");
+    f.choose(f.folder() + QStringLiteral("sjis"));
     button(*window, "SaveCsv")->click();
     QCOMPARE(f.boxes.shown.size(), 1);
-    QCOMPARE(Cp932::decode(TestSupport::readFile(f.chosenPath + QStringLiteral(".csv"))), text);
+    QCOMPARE(TestSupport::readFile(f.folder() + QStringLiteral("sjis.csv")), *Cp932::encode(text));
 }
 
 void tst_Treport::aFailedWriteSaysSoAndLeavesNoFile()
@@ -337,12 +335,13 @@ void tst_Treport::aFailedWriteSaysSoAndLeavesNoFile()
     ReportFixture f;
     f.state.CurrentUser = kYamada;
     auto window = f.open();
-    f.chosenPath = f.folder() + QStringLiteral("missing/report.pdf");
+    const QString path = f.folder() + QStringLiteral("missing/report.pdf");
+    f.choose(path);
     button(*window, "SavePdf")->click();
     QCOMPARE(f.boxes.shown.size(), 1);
     QCOMPARE(f.boxes.shown[0].icon, BoxIcon::Warning);
     QVERIFY(f.boxes.shown[0].text.contains(QStringLiteral("書き込めませんでした")));
-    QVERIFY(!QFile::exists(f.chosenPath));
+    QVERIFY(!QFile::exists(path));
     QCOMPARE(QDir(f.folder()).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral("report")),
              QStringList());
 }
