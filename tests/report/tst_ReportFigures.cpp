@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 int keyOf(char16_t character)
@@ -49,12 +51,41 @@ class tst_ReportFigures : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void aKeyIsAskedOnceUntilItIsHit_data();
+    void aKeyIsAskedOnceUntilItIsHit();
     void weakestKeysAreRankedByMissRate();
     void fingersAddUpTheirKeys();
     void movingAverageCoversTheRunsBefore_data();
     void movingAverageCoversTheRunsBefore();
     void progressFollowsTheHistoryAndTheBestRecord();
 };
+
+void tst_ReportFigures::aKeyIsAskedOnceUntilItIsHit_data()
+{
+    // The judgements of a run, each a key and whether it missed ("26x" a miss on A).
+    QTest::addColumn<QStringList>("judged");
+    QTest::addColumn<int>("asks");
+    QTest::addColumn<int>("misses");
+    QTest::newRow("hit at once") << QStringList{u"26"_s} << 1 << 0;
+    QTest::newRow("missed four times, then hit")
+        << QStringList{u"26x"_s, u"26x"_s, u"26x"_s, u"26x"_s, u"26"_s} << 1 << 4;
+    QTest::newRow("asked again after a hit (a double letter)")
+        << QStringList{u"26x"_s, u"26"_s, u"26"_s} << 2 << 1;
+    QTest::newRow("missed at the end of the run") << QStringList{u"26"_s, u"26x"_s} << 2 << 1;
+    QTest::newRow("another key between two asks") << QStringList{u"26x"_s, u"27"_s, u"26x"_s} << 2 << 2;
+}
+
+void tst_ReportFigures::aKeyIsAskedOnceUntilItIsHit()
+{
+    QFETCH(QStringList, judged);
+    QFETCH(int, asks);
+    QFETCH(int, misses);
+    KeyTally tally;
+    for (const QString& each : judged)
+        tally.count(QStringView(each).left(2).toInt(), each.endsWith(u'x'));
+    QCOMPARE(tally.targets[26], asks);
+    QCOMPARE(tally.misses[26], misses);
+}
 
 void tst_ReportFigures::weakestKeysAreRankedByMissRate()
 {

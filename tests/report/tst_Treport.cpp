@@ -67,9 +67,9 @@ struct ReportFixture : ServicesFixture
             run.misses = 3;
             run.score = 37 + int(i);
             for (int k = 0; k < 10; ++k)
-                run.keys.count(26, k == 0); // A: one miss in ten
+                run.keys.count(26, k == 0); // A: asked nine times, missed once
             for (int k = 0; k < 5; ++k)
-                run.keys.count(46, k < 2); // "." : two in five
+                run.keys.count(46, k < 2); // ".": asked three times, missed twice at the first
         });
     }
 
@@ -182,18 +182,20 @@ void tst_Treport::progressAndWeakKeysFollowTheChoices()
     QCOMPARE(chartView->chart()->series().size(), 2); // no best record for one minute yet
 
     QCOMPARE(cell(*window, QStringLiteral("Weakest"), 0, 1), QStringLiteral("."));
-    QCOMPARE(cell(*window, QStringLiteral("Weakest"), 0, 3), QStringLiteral("100")); // 20 runs x 5
-    QCOMPARE(cell(*window, QStringLiteral("Weakest"), 0, 5), QStringLiteral("28.6%"));
+    // 20 runs of five keystrokes: three asks, two of them missed once.
+    QCOMPARE(cell(*window, QStringLiteral("Weakest"), 0, 3), QStringLiteral("60"));
+    QCOMPARE(cell(*window, QStringLiteral("Weakest"), 0, 4), QStringLiteral("40"));
+    QCOMPARE(cell(*window, QStringLiteral("Weakest"), 0, 5), QStringLiteral("40.0%"));
     QCOMPARE(cell(*window, QStringLiteral("Weakest"), 1, 1), QStringLiteral("A"));
     QCOMPARE(TestSupport::labelText(window.get(), "KeyWindowText"),
              QStringLiteral("直近20回の練習が対象：20回分（2024/05/06〜2024/05/25）"));
     auto* keyWindow = window->findChild<QComboBox*>(QStringLiteral("KeyWindow"));
     keyWindow->setCurrentIndex(0);
     Q_EMIT keyWindow->activated(0);
-    QCOMPARE(cell(*window, QStringLiteral("Weakest"), 0, 3), QStringLiteral("50"));
+    QCOMPARE(cell(*window, QStringLiteral("Weakest"), 0, 3), QStringLiteral("30"));
     QCOMPARE(window->data().weak.runs, 10);
     QCOMPARE(cell(*window, QStringLiteral("Fingers"), 0, 0), QStringLiteral("左小指"));
-    QCOMPARE(cell(*window, QStringLiteral("Fingers"), 0, 3), QStringLiteral("9.1%"));
+    QCOMPARE(cell(*window, QStringLiteral("Fingers"), 0, 3), QStringLiteral("10.0%"));
     QCOMPARE(cell(*window, QStringLiteral("Fingers"), 1, 3), QStringLiteral("－"));
     // The picture shades the weaker key deeper.
     const WeakKeys& weak = window->data().weak;
@@ -278,8 +280,7 @@ void tst_Treport::pdfHoldsTheUserNameAndTheFigures()
     QVERIFY2(pages[0].contains(homeRow), qPrintable(pages[0]));
     QVERIFY(pages[0].contains(QRegularExpression(QStringLiteral("ＭＳ－ＤＯＳ\\s+143\\s+11\\s+132"))));
     QVERIFY(pages[1].contains(QStringLiteral("推移")));
-    QVERIFY(
-        pages[2].contains(QRegularExpression(QStringLiteral("1\\s+\\.\\s+右薬指\\s+100\\s+40\\s+28.6%"))));
+    QVERIFY(pages[2].contains(QRegularExpression(QStringLiteral("1\\s+\\.\\s+右薬指\\s+60\\s+40\\s+40.0%"))));
 }
 
 void tst_Treport::savingNeverReplacesAFileUnasked_data()
