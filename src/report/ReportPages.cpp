@@ -14,6 +14,7 @@ namespace {
 
 const QString kFontFamily = QStringLiteral("IPAGothic");
 constexpr double kLine = 15.0; // points
+constexpr double kTop = 36.0;  // where a page's text starts under its heading
 
 QFont fontOf(double points, bool bold = false)
 {
@@ -56,6 +57,7 @@ public:
     {
         if (m_pages++ > 0)
             m_device.newPage();
+        m_heading = part.heading;
         heading(part.heading);
         for (const SheetBlock& block : part.blocks)
             this->block(block);
@@ -73,6 +75,7 @@ private:
             m_y += 4;
             break;
         case SheetBlock::Kind::Table:
+            makeRoom(4 * kLine);
             text(block.table.title, 11, true);
             table(block.table);
             break;
@@ -98,7 +101,18 @@ private:
                            QStringLiteral("印刷日 ") +
                                m_printedAt.toString(QStringLiteral("yyyy/MM/dd HH:mm")));
         m_painter.drawLine(QPointF(0, 26), QPointF(m_width, 26));
-        m_y = 36;
+        m_y = kTop;
+    }
+
+    // What does not fit below goes on to a page of its own under the same heading; the shorter
+    // papers (Letter) need it where A4 does not.
+    void makeRoom(double height)
+    {
+        if (m_y + height <= m_height || m_y <= kTop)
+            return;
+        m_device.newPage();
+        ++m_pages;
+        heading(m_heading + QStringLiteral("（続き）"));
     }
 
     void note(const SheetNote& note)
@@ -119,6 +133,7 @@ private:
 
     void text(const QString& line, double size = 10, bool bold = false)
     {
+        makeRoom(kLine);
         m_painter.setFont(fontOf(size, bold));
         m_painter.drawText(QRectF(0, m_y, m_width, kLine), Qt::AlignLeft | Qt::AlignVCenter, line);
         m_y += kLine + (size > 10 ? 4 : 0);
@@ -132,6 +147,7 @@ private:
         // A table wider than the paper is narrowed to it, never cut off.
         const double narrowing = total > m_width ? m_width / total : 1.0;
         const auto drawRow = [&](const QStringList& cells, bool head) {
+            makeRoom(kLine);
             m_painter.setFont(fontOf(9.5, head));
             double x = 0;
             for (size_t c = 0; c < table.columns.size(); ++c) {
@@ -154,6 +170,8 @@ private:
         QStringList titles;
         for (const SheetColumn& column : table.columns)
             titles.append(column.title);
+        // A table's title, its headings and a first row stay together.
+        makeRoom(3 * kLine);
         drawRow(titles, true);
         for (const QStringList& row : table.rows)
             drawRow(row, false);
@@ -167,6 +185,7 @@ private:
         QGraphicsScene scene;
         QChart* chart = ProgressChart::make(series);
         scene.addItem(chart);
+        makeRoom(200);
         const QRectF area(0, 0, m_width, std::min(420.0, m_height - m_y - 20));
         chart->setGeometry(area);
         chart->setFont(fontOf(9));
@@ -177,6 +196,7 @@ private:
 
     void keyboard(const WeakKeys& weak)
     {
+        makeRoom(200);
         const QRectF board(0, m_y + 4, m_width, 190);
         KeyShadeView::paintKeyboard(m_painter, board, weak);
         m_y = board.bottom() + 6;
@@ -190,6 +210,7 @@ private:
     double m_height = 0;
     double m_y = 0;
     int m_pages = 0;
+    QString m_heading;
 };
 
 } // namespace
@@ -203,6 +224,11 @@ void paint(QPagedPaintDevice& device, const ReportSheet& sheet, const QDateTime&
         return;
     for (const SheetPart& part : sheet.parts)
         writer.part(part);
+}
+
+QPageLayout pdfLayout(const QPageSize& pageSize)
+{
+    return QPageLayout(pageSize, QPageLayout::Portrait, QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter);
 }
 
 QByteArray pdf(const ReportSheet& sheet, const QDateTime& printedAt, const QPageSize& pageSize)

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QPageLayout>
 #include <QPageSize>
 
 class QPagedPaintDevice;
@@ -13,6 +14,8 @@ class QPagedPaintDevice;
 namespace ReportPages {
 
 void paint(QPagedPaintDevice& device, const ReportSheet& sheet, const QDateTime& printedAt);
+// The page of a saved PDF: the paper and its margins.
+QPageLayout pdfLayout(const QPageSize& pageSize);
 // The PDF file's bytes, with the Japanese fonts embedded.
 QByteArray pdf(const ReportSheet& sheet, const QDateTime& printedAt,
                const QPageSize& pageSize = QPageSize(QPageSize::A4));

@@ -106,6 +106,8 @@ private Q_SLOTS:
     void theRunAxisCountsWholeRuns();
     void pdfHoldsTheUserNameAndTheFigures_data();
     void pdfHoldsTheUserNameAndTheFigures();
+    void everyWordOfThePagesIsOnThePaper_data();
+    void everyWordOfThePagesIsOnThePaper();
     void savingNeverReplacesAFileUnasked_data();
     void savingNeverReplacesAFileUnasked();
     void aFailedWriteSaysSoAndLeavesNoFile();
@@ -281,6 +283,94 @@ void tst_Treport::pdfHoldsTheUserNameAndTheFigures()
     QVERIFY(pages[0].contains(QRegularExpression(QStringLiteral("ＭＳ－ＤＯＳ\\s+143\\s+11\\s+132"))));
     QVERIFY(pages[1].contains(QStringLiteral("推移")));
     QVERIFY(pages[2].contains(QRegularExpression(QStringLiteral("1\\s+\\.\\s+右薬指\\s+60\\s+40\\s+40.0%"))));
+}
+
+void tst_Treport::everyWordOfThePagesIsOnThePaper_data()
+{
+    QTest::addColumn<int>("paper"); // a QPageSize::PageSizeId
+    QTest::addColumn<bool>("printed");
+    QTest::newRow("A4, saved as PDF") << int(QPageSize::A4) << false;
+    QTest::newRow("A4, printed") << int(QPageSize::A4) << true;
+    QTest::newRow("Letter, saved as PDF") << int(QPageSize::Letter) << false;
+    QTest::newRow("Letter, printed") << int(QPageSize::Letter) << true;
+}
+
+void tst_Treport::everyWordOfThePagesIsOnThePaper()
+{
+    // Every key is asked for once, so each key box shows its rate in its bottom right corner: the
+    // last box of a row is on the paper when its number is.
+    QFETCH(int, paper);
+    QFETCH(bool, printed);
+    const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    QVERIFY2(!pdftotext.isEmpty(), "pdftotext (poppler-utils, installed by scripts/setup) is missing");
+    ReportFixture f;
+    f.state.CurrentUser = kYamada;
+    RunRecord every;
+    every.user = kYamada;
+    every.startedAt = QDateTime(QDate(2024, 6, 1), QTime(19, 0));
+    every.seconds = 30;
+    for (int key = 1; key <= KeyTally::kKeys; ++key)
+        every.keys.count(key, false);
+    QCOMPARE(f.history.record(every), HistoryStatus::Written);
+    auto window = f.open();
+    const QString path = f.folder() + QStringLiteral("report.pdf");
+    const QPageSize size(static_cast<QPageSize::PageSizeId>(paper));
+    QRectF printable;
+    if (printed) {
+        QPrinter printer(QPrinter::HighResolution);
+        window->setUpPrinter(printer);
+        printer.setPageSize(size);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(path);
+        ReportPages::paint(printer, window->sheet(), f.clock.now());
+        printable = printer.pageLayout().paintRect(QPageLayout::Point);
+    } else {
+        TestSupport::writeFile(path, ReportPages::pdf(window->sheet(), f.clock.now(), size));
+        printable = ReportPages::pdfLayout(size).paintRect(QPageLayout::Point);
+    }
+
+    QProcess process;
+    process.start(pdftotext, {QStringLiteral("-bbox"), path, QStringLiteral("-")});
+    QVERIFY(process.waitForFinished(20000));
+    QCOMPARE(process.exitCode(), 0);
+    const QString boxes = QString::fromUtf8(process.readAllStandardOutput());
+    const QRegularExpression pageTag(QStringLiteral("<page width=\"([0-9.]+)\" height=\"([0-9.]+)\">"));
+    const QRegularExpression wordTag(
+        QStringLiteral("<word xMin=\"([0-9.-]+)\" yMin=\"([0-9.-]+)\" xMax=\"([0-9.-]+)\" "
+                       "yMax=\"([0-9.-]+)\">([^<]*)</word>"));
+    QStringList pages = boxes.split(QStringLiteral("</page>"));
+    pages.removeLast(); // what follows the last page
+    QVERIFY(pages.size() >= 3);
+    // Half a point for rounding.
+    const QRectF allowed = printable.adjusted(-0.5, -0.5, 0.5, 0.5);
+    QStringList keyboard;
+    for (int page = 0; page < pages.size(); ++page) {
+        const auto paperSize = pageTag.match(pages[page]);
+        QVERIFY(paperSize.hasMatch());
+        QCOMPARE(qRound(paperSize.captured(1).toDouble()), qRound(size.size(QPageSize::Point).width()));
+        for (auto word = wordTag.globalMatch(pages[page]); word.hasNext();) {
+            const auto box = word.next();
+            const QRectF at(QPointF(box.captured(1).toDouble(), box.captured(2).toDouble()),
+                            QPointF(box.captured(3).toDouble(), box.captured(4).toDouble()));
+            QVERIFY2(allowed.contains(at),
+                     qPrintable(QStringLiteral("page %1: %2 at %3,%4-%5,%6 outside %7,%8-%9,%10")
+                                    .arg(page + 1)
+                                    .arg(box.captured(5))
+                                    .arg(at.left())
+                                    .arg(at.top())
+                                    .arg(at.right())
+                                    .arg(at.bottom())
+                                    .arg(printable.left())
+                                    .arg(printable.top())
+                                    .arg(printable.right())
+                                    .arg(printable.bottom())));
+            if (page == pages.size() - 1)
+                keyboard.append(box.captured(5));
+        }
+    }
+    for (const QString& cap :
+         {QStringLiteral("¥"), QStringLiteral("]"), QStringLiteral("/"), QStringLiteral("1")})
+        QVERIFY2(keyboard.contains(cap), qPrintable(keyboard.join(u' ')));
 }
 
 void tst_Treport::savingNeverReplacesAFileUnasked_data()
