@@ -207,31 +207,51 @@ void tst_Treport::progressAndWeakKeysFollowTheChoices()
 void tst_Treport::theRunAxisCountsWholeRuns_data()
 {
     QTest::addColumn<int>("runs");
-    for (int runs : {1, 2, 3, 7, 25, 1000})
-        QTest::addRow("%d", runs) << runs;
+    QTest::addColumn<int>("score"); // of every run
+    QTest::addColumn<int>("scoreStep");
+    QTest::newRow("one run") << 1 << 37 << 10;
+    QTest::newRow("two runs") << 2 << 8 << 2;
+    QTest::newRow("three runs") << 3 << 3 << 2;
+    QTest::newRow("seven runs") << 7 << 140 << 50;
+    QTest::newRow("25 runs") << 25 << 250 << 50;
+    QTest::newRow("1000 runs") << 1000 << 1234 << 500;
 }
 
 void tst_Treport::theRunAxisCountsWholeRuns()
 {
-    // Every tick of the run axis stands on a whole run, so no label repeats a number.
+    // Every tick of the run axis stands on a whole run, so no label repeats a number; every run is
+    // inside the axis, not on its edge; the scores are ticked on round numbers.
     QFETCH(int, runs);
+    QFETCH(int, score);
+    QFETCH(int, scoreStep);
     ProgressSeries series;
-    series.points.resize(size_t(runs));
+    series.points.resize(size_t(runs), ProgressPoint{QDateTime(), score, double(score)});
     std::unique_ptr<QChart> chart(ProgressChart::make(series));
     const auto* axis = qobject_cast<QValueAxis*>(chart->axes(Qt::Horizontal).value(0));
     QVERIFY(axis);
+    QCOMPARE(axis->tickType(), QValueAxis::TicksDynamic);
     QList<double> ticks;
-    if (axis->tickType() == QValueAxis::TicksFixed) {
-        for (int i = 0; i < axis->tickCount(); ++i)
-            ticks.append(axis->min() + i * (axis->max() - axis->min()) / (axis->tickCount() - 1));
-    } else {
-        for (double at = axis->tickAnchor(); at <= axis->max(); at += axis->tickInterval())
-            ticks.append(at);
-    }
-    QVERIFY(ticks.size() >= 2 && ticks.size() <= 11);
+    for (double at = axis->tickAnchor(); at <= axis->max(); at += axis->tickInterval())
+        ticks.append(at);
+    QVERIFY(ticks.size() >= 1 && ticks.size() <= 11);
     QCOMPARE(ticks.first(), 1.0);
     for (double at : ticks)
         QVERIFY2(at == std::floor(at), qPrintable(QString::number(at)));
+    QVERIFY(axis->min() < 1 && axis->max() > runs);
+
+    const auto* scores = qobject_cast<QValueAxis*>(chart->axes(Qt::Vertical).value(0));
+    QVERIFY(scores);
+    QCOMPARE(scores->tickType(), QValueAxis::TicksDynamic);
+    QCOMPARE(scores->min(), 0.0);
+    QCOMPARE(scores->tickAnchor(), 0.0);
+    QCOMPARE(scores->tickInterval(), double(scoreStep));
+    QVERIFY(scores->max() > score);
+    QCOMPARE(std::fmod(scores->max(), scoreStep), 0.0);
+    // A run is drawn as a point, a single one too, unless there are too many to tell apart.
+    const auto* line = qobject_cast<QLineSeries*>(chart->series().value(0));
+    QVERIFY(line);
+    QCOMPARE(line->pointsVisible(), runs <= 200);
+    QCOMPARE(line->count(), runs);
 }
 
 void tst_Treport::pdfHoldsTheUserNameAndTheFigures_data()
