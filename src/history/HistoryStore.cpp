@@ -2,6 +2,7 @@
 
 #include "app/AppState.h"
 #include "settings/Cp932.h"
+#include "history/StoredTime.h"
 #include "settings/IniDocument.h"
 
 #include <QFile>
@@ -72,7 +73,7 @@ RunRecord runFrom(const QSqlQuery& query)
     run.course = query.value(3).toInt();
     run.timeMode = query.value(4).toInt();
     run.ending = query.value(5).toInt() == 1 ? RunEnding::Exit : RunEnding::Timed;
-    run.startedAt = QDateTime::fromString(query.value(6).toString(), kDateFormat);
+    run.startedAt = StoredTime::parse(query.value(6).toString());
     run.seconds = query.value(7).toInt();
     run.hits = query.value(8).toInt();
     run.misses = query.value(9).toInt();
@@ -396,7 +397,7 @@ KeyWindow HistoryStore::latestKeys(const QString& user, int runs)
         return window;
     }
     while (query.next()) {
-        const QDateTime at = QDateTime::fromString(query.value(0).toString(), kDateFormat);
+        const QDateTime at = StoredTime::parse(query.value(0).toString());
         if (window.runs == 0)
             window.last = at;
         window.first = at;

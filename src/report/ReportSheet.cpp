@@ -2,6 +2,11 @@
 
 #include "practice/KeyboardModel.h"
 
+#include <QHash>
+
+#include <algorithm>
+#include <array>
+
 namespace {
 
 SheetBlock noteBlock(const QString& name, const QString& text, NoteStyle style = NoteStyle::Plain)
@@ -189,11 +194,29 @@ SheetTable ReportSheet::historyTable()
 
 QStringList ReportSheet::historyRow(const RunRecord& run)
 {
+    // A long history repeats a handful of names: each is made once and shared. (The report is
+    // made on the window's thread alone.)
+    static const std::array<QString, 3> modes{ReportFigures::timeModeName(0), ReportFigures::timeModeName(1),
+                                              ReportFigures::timeModeName(2)};
+    static QHash<int, QString> drills;
+    static QHash<int, QString> courses;
+    const int drill = int(run.drill);
+    auto drillName = drills.constFind(drill);
+    if (drillName == drills.constEnd())
+        drillName = drills.insert(drill, ReportFigures::drillName(run.drill));
+    const int courseKey = drill * 1000 + std::clamp(run.course, -1, 999);
+    auto courseName = courses.constFind(courseKey);
+    if (courseName == courses.constEnd())
+        courseName = courses.insert(courseKey, ReportFigures::courseName(run.drill, run.course));
+    const QString mode = run.timeMode >= 0 && run.timeMode < 3 ? modes[size_t(run.timeMode)]
+                                                               : ReportFigures::timeModeName(run.timeMode);
+    static const QString exit = QStringLiteral("EXIT");
+    static const QString timed = QStringLiteral("時間");
     return {runTime(run.startedAt),
-            ReportFigures::drillName(run.drill),
-            ReportFigures::courseName(run.drill, run.course),
-            ReportFigures::timeModeName(run.timeMode),
-            run.ending == RunEnding::Exit ? QStringLiteral("EXIT") : QStringLiteral("時間"),
+            *drillName,
+            *courseName,
+            mode,
+            run.ending == RunEnding::Exit ? exit : timed,
             QString::number(run.seconds),
             QString::number(run.hits),
             QString::number(run.misses),
@@ -208,13 +231,29 @@ QString ReportSheet::runTime(const QDateTime& at)
     // zone: asked once a run, the zone costs more than the rest of a long history's file.
     const QDate date = at.date();
     const QTime time = at.time();
-    return QStringLiteral("%1/%2/%3 %4:%5:%6")
-        .arg(date.year(), 4, 10, QChar(u'0'))
-        .arg(date.month(), 2, 10, QChar(u'0'))
-        .arg(date.day(), 2, 10, QChar(u'0'))
-        .arg(time.hour(), 2, 10, QChar(u'0'))
-        .arg(time.minute(), 2, 10, QChar(u'0'))
-        .arg(time.second(), 2, 10, QChar(u'0'));
+    const int year = date.year();
+    if (year < 0 || year > 9999)
+        return at.toString(QStringLiteral("yyyy/MM/dd HH:mm:ss"));
+    QString text(19, Qt::Uninitialized);
+    QChar* out = text.data();
+    const auto digits = [&out](int value, int count) {
+        for (int i = count - 1; i >= 0; --i, value /= 10)
+            out[i] = QChar(u'0' + value % 10);
+        out += count;
+    };
+    const auto put = [&out](char16_t c) { *out++ = QChar(c); };
+    digits(year, 4);
+    put(u'/');
+    digits(date.month(), 2);
+    put(u'/');
+    digits(date.day(), 2);
+    put(u' ');
+    digits(time.hour(), 2);
+    put(u':');
+    digits(time.minute(), 2);
+    put(u':');
+    digits(time.second(), 2);
+    return text;
 }
 
 namespace ReportTexts {

@@ -230,6 +230,11 @@ void removeStaleTemporaries(const QString& path)
 
 bool replace(const QString& path, const QByteArray& bytes)
 {
+    return replaceWith(path, [&bytes](const Writer& write) { return write(bytes); });
+}
+
+bool replaceWith(const QString& path, const std::function<bool(const Writer& write)>& produce)
+{
     if (path.isEmpty())
         return false;
     // A link keeps pointing at the file: the end of the chain is what gets replaced.
@@ -258,7 +263,8 @@ bool replace(const QString& path, const QByteArray& bytes)
     if (!fd.valid())
         return false;
 
-    bool ok = writeFully(fd.get(), bytes.constData(), bytes.size());
+    const int out = fd.get();
+    bool ok = produce([out](QByteArrayView bytes) { return writeFully(out, bytes.data(), bytes.size()); });
     if (ok && exists) {
         ok = ::fchmod(fd.get(), old.st_mode & 07777) == 0;
         // Only the superuser can hand the file back to its owner; for anyone else it is theirs already.

@@ -21,11 +21,13 @@
 #include <QLineSeries>
 #include <QPrinter>
 #include <QProcess>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 #include <QValueAxis>
 
 #include <atomic>
@@ -111,6 +113,8 @@ private Q_SLOTS:
     void savingNeverReplacesAFileUnasked_data();
     void savingNeverReplacesAFileUnasked();
     void aFailedWriteSaysSoAndLeavesNoFile();
+    void aLongCsvShowsProgressAndCanBeCancelled_data();
+    void aLongCsvShowsProgressAndCanBeCancelled();
     void sizeIsRememberedAndClosingGoesBackToTheTitle();
     void anOddSizeFileIsLeftAlone_data();
     void anOddSizeFileIsLeftAlone();
@@ -455,6 +459,64 @@ void tst_Treport::aFailedWriteSaysSoAndLeavesNoFile()
     QVERIFY(!QFile::exists(path));
     QCOMPARE(QDir(f.folder()).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral("report")),
              QStringList());
+}
+
+void tst_Treport::aLongCsvShowsProgressAndCanBeCancelled_data()
+{
+    QTest::addColumn<bool>("cancel");
+    QTest::newRow("written to the end") << false;
+    QTest::newRow("cancelled: the old file stays whole") << true;
+}
+
+void tst_Treport::aLongCsvShowsProgressAndCanBeCancelled()
+{
+    QFETCH(bool, cancel);
+    ReportFixture f;
+    f.state.CurrentUser = kYamada;
+    QCOMPARE(f.history.recordAll(10000,
+                                 [](qint64 i, RunRecord& run) {
+                                     run.user = kYamada;
+                                     run.startedAt =
+                                         QDateTime(QDate(2024, 6, 1), QTime(19, 0)).addSecs(i * 60);
+                                     run.seconds = 30;
+                                 }),
+             HistoryStatus::Written);
+    auto window = f.open();
+    const QString path = f.folder() + QStringLiteral("long.csv");
+    TestSupport::writeFile(path, "old results");
+
+    // The progress is shown while the runs are written, and its cancel button is pressed then.
+    int progressSeen = 0;
+    QTimer watch;
+    watch.setInterval(0);
+    connect(&watch, &QTimer::timeout, window.get(), [&] {
+        auto* progress = window->findChild<QProgressDialog*>(QStringLiteral("CsvProgress"));
+        if (!progress || progress->value() <= 0)
+            return;
+        ++progressSeen;
+        if (cancel)
+            progress->cancel();
+    });
+    watch.start();
+    const bool written = window->saveCsvTo(path, CsvEncoding::Utf8WithBom);
+    watch.stop();
+    QVERIFY(progressSeen > 0);
+    QCOMPARE(written, !cancel);
+    QVERIFY(f.busy.busyCalls > 0);
+    QVERIFY(!f.busy.busy);
+    QCOMPARE(f.boxes.shown.size(), 0);
+    // No temporary file is left beside it either way.
+    QCOMPARE(QDir(f.folder()).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral("long")),
+             QStringList{QStringLiteral("long.csv")});
+    const QString status = TestSupport::labelText(window.get(), "Status");
+    if (cancel) {
+        QCOMPARE(TestSupport::readFile(path), QByteArray("old results"));
+        QVERIFY2(status.contains(QStringLiteral("中止")), qPrintable(status));
+    } else {
+        QCOMPARE(QString::fromUtf8(TestSupport::readFile(path)).count(QStringLiteral(",ポジション練習,")),
+                 10025);
+        QVERIFY2(status.contains(QStringLiteral("保存しました")), qPrintable(status));
+    }
 }
 
 void tst_Treport::sizeIsRememberedAndClosingGoesBackToTheTitle()
