@@ -184,14 +184,14 @@ void OptionsDialog::eraseHistory()
     if (!m_eraser || state.CurrentUser.isEmpty())
         return;
     if (!m_services.boxes.askYesNo(
-            QStringLiteral("%1 さんの練習の記録をすべて消去しますか？").arg(state.CurrentUser) + state.CrLf +
-                QStringLiteral("消去した記録は元に戻せません"),
+            QStringLiteral("%1 さんの履歴をすべて消去しますか？").arg(state.CurrentUser) + state.CrLf +
+                QStringLiteral("消去した履歴は元に戻せません"),
             kCaption))
         return;
     if (m_eraser->eraseUser(state.CurrentUser) == EraseResult::Erased)
-        m_services.boxes.information(QStringLiteral("練習の記録を消去しました"), kCaption);
+        m_services.boxes.information(QStringLiteral("履歴を消去しました"), kCaption);
     else
-        m_services.boxes.warning(QStringLiteral("練習の記録を消去できませんでした"), kCaption);
+        m_services.boxes.warning(QStringLiteral("履歴を消去できませんでした"), kCaption);
 }
 
 void OptionsDialog::openDataFolder()

@@ -116,6 +116,7 @@ private Q_SLOTS:
     void aLongCsvShowsProgressAndCanBeCancelled_data();
     void aLongCsvShowsProgressAndCanBeCancelled();
     void sizeIsRememberedAndClosingGoesBackToTheTitle();
+    void withNoUserRegisteredNoneIsAskedFor();
     void anOddSizeFileIsLeftAlone_data();
     void anOddSizeFileIsLeftAlone();
 };
@@ -523,10 +524,24 @@ void tst_Treport::sizeIsRememberedAndClosingGoesBackToTheTitle()
 {
     ReportFixture f;
     f.state.CurrentUser = kYamada;
+    const QString folder = f.folder() + QStringLiteral("class 3/");
+    QVERIFY(QDir().mkpath(folder));
+    const auto choose = [](QWidget& window, const char* name, int index) {
+        auto* combo = window.findChild<QComboBox*>(QLatin1String(name));
+        combo->setCurrentIndex(index);
+        Q_EMIT combo->activated(index);
+    };
     {
         auto window = f.open();
         window->show();
         window->resize(900, 700);
+        choose(*window, "Drill", 1);
+        choose(*window, "Course", 3);
+        choose(*window, "Mode", 1);
+        choose(*window, "Range", 2);
+        choose(*window, "KeyWindow", 3);
+        f.choose(folder + QStringLiteral("report.pdf"));
+        button(*window, "SavePdf")->click();
         window->close();
         QCOMPARE(f.navigator.shownWindows, QList<WindowId>{WindowId::Title});
     }
@@ -535,8 +550,37 @@ void tst_Treport::sizeIsRememberedAndClosingGoesBackToTheTitle()
              QSize(900, 700));
     auto again = f.open();
     QCOMPARE(again->size(), QSize(900, 700));
-    // The settings file is not where the size goes.
+    QCOMPARE(again->findChild<QComboBox*>(QStringLiteral("Drill"))->currentText(),
+             QStringLiteral("単語練習"));
+    QCOMPARE(again->findChild<QComboBox*>(QStringLiteral("Course"))->currentIndex(), 3);
+    QCOMPARE(again->findChild<QComboBox*>(QStringLiteral("Mode"))->currentIndex(), 1);
+    QCOMPARE(again->findChild<QComboBox*>(QStringLiteral("Range"))->currentIndex(), 2);
+    QCOMPARE(again->findChild<QComboBox*>(QStringLiteral("KeyWindow"))->currentIndex(), 3);
+    QCOMPARE(again->data().progress.choice.drill, Drill::Word);
+    QCOMPARE(again->data().progress.choice.course, 3);
+    QCOMPARE(again->data().weak.windowRuns, 100);
+    // The next file is offered in the folder saved to last, under the user's name and the day.
+    f.choose(QString());
+    button(*again, "SaveCsv")->click();
+    QCOMPARE(f.files.asked.last(), folder + QStringLiteral("山田太郎_20240305.csv"));
+    QPrinter printer;
+    again->setUpPrinter(printer);
+    QCOMPARE(printer.docName(), QStringLiteral("山田太郎_20240305"));
+    // The settings file is not where any of it goes.
     QVERIFY(!TestSupport::readFile(f.state.SettingsPath).contains("ReportWindow"));
+}
+
+void tst_Treport::withNoUserRegisteredNoneIsAskedFor()
+{
+    ServicesFixture f;
+    f.useFolder();
+    f.state.DataDir = f.folder();
+    Treport window(f.services);
+    const QString status = TestSupport::labelText(&window, "Status");
+    QVERIFY2(status.startsWith(QStringLiteral("登録されたユーザーはいません。")), qPrintable(status));
+    QCOMPARE(window.findChild<QComboBox*>(QStringLiteral("UserList"))->placeholderText(),
+             QStringLiteral("登録されたユーザーはいません"));
+    QVERIFY(!button(window, "SaveCsv")->isEnabled());
 }
 
 void tst_Treport::anOddSizeFileIsLeftAlone_data()
