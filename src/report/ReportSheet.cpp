@@ -75,17 +75,13 @@ SheetPart tablesPart(const ReportData& data)
     return part;
 }
 
-SheetPart progressPart(const ProgressSeries& series, size_t chart)
+void addChart(SheetPart& part, const ProgressSeries& series, size_t chart, bool named)
 {
-    SheetPart part{QStringLiteral("推移"), {}};
+    part.blocks.push_back(noteBlock(named ? QStringLiteral("ChartTitle") : QString(),
+                                    ReportTexts::choice(series.choice), NoteStyle::Title));
     part.blocks.push_back(
-        noteBlock(QStringLiteral("ChartTitle"), ReportTexts::choice(series.choice), NoteStyle::Title));
-    part.blocks.push_back(noteBlock(QStringLiteral("ProgressText"), ReportTexts::progress(series)));
+        noteBlock(named ? QStringLiteral("ProgressText") : QString(), ReportTexts::progress(series)));
     part.blocks.push_back(pictureBlock(SheetBlock::Kind::Chart, chart));
-    part.blocks.push_back(noteBlock(
-        QStringLiteral("ChartNote"),
-        QStringLiteral("印刷とPDFには、ここで選んだ練習・コース・時間の推移が入ります。"), NoteStyle::Small));
-    return part;
 }
 
 SheetPart weakKeysPart(const WeakKeys& weak, size_t keyboard)
@@ -166,8 +162,24 @@ ReportSheet ReportSheet::of(const ReportData& data)
     sheet.user = data.user;
     sheet.title = QStringLiteral("成績 ") + data.user;
     sheet.parts.push_back(tablesPart(data));
-    sheet.charts.push_back(data.progress);
-    sheet.parts.push_back(progressPart(data.progress, 0));
+    SheetPart progress{QStringLiteral("推移"), {}};
+    if (data.everyProgress.empty()) {
+        sheet.charts.push_back(data.progress);
+        addChart(progress, data.progress, 0, true);
+        progress.blocks.push_back(noteBlock(QStringLiteral("ChartNote"),
+                                            QStringLiteral("印刷とPDFには、ここで選んだ推移が入ります。すべて"
+                                                           "の推移は「推移をすべて入れる」で入ります。"),
+                                            NoteStyle::Small));
+    } else {
+        progress.blocks.push_back(
+            noteBlock(QString(), QStringLiteral("記録のあるすべての練習・コース・時間の推移（%1件）")
+                                     .arg(data.everyProgress.size())));
+        for (const ProgressSeries& series : data.everyProgress) {
+            addChart(progress, series, sheet.charts.size(), false);
+            sheet.charts.push_back(series);
+        }
+    }
+    sheet.parts.push_back(std::move(progress));
     sheet.keyboards.push_back(data.weak);
     sheet.parts.push_back(weakKeysPart(data.weak, 0));
     // The facts of the first part read as one line on the screen and the page.

@@ -53,6 +53,7 @@ const QString kModeKey = QStringLiteral("ReportWindow/Mode");
 const QString kRangeKey = QStringLiteral("ReportWindow/Range");
 const QString kKeyWindowKey = QStringLiteral("ReportWindow/KeyWindow");
 const QString kFolderKey = QStringLiteral("ReportWindow/Folder");
+const QString kEveryChartKey = QStringLiteral("ReportWindow/EveryChart");
 constexpr QSize kFirstSize{820, 620};
 // How often the CSV's progress is shown and its cancelling looked at: a few times a second.
 constexpr qint64 kRunsBetweenProgress = 2000;
@@ -209,6 +210,11 @@ QBoxLayout* Treport::makeActions()
         m_actions[i]->setAutoDefault(false);
         row->addWidget(m_actions[i]);
     }
+    m_everyChart = new QCheckBox(QStringLiteral("推移をすべて入れる(&A)"));
+    m_everyChart->setObjectName(QStringLiteral("EveryChart"));
+    m_everyChart->setToolTip(QStringLiteral(
+        "印刷とPDFに、記録のあるすべての練習・コース・時間の推移を入れます。ふだんは選んだ推移だけです。"));
+    row->addWidget(m_everyChart);
     m_cp932 = new QCheckBox(QStringLiteral("CSVをCP932で書く(&J)"));
     m_cp932->setObjectName(QStringLiteral("Cp932"));
     m_cp932->setToolTip(QStringLiteral("古い表計算ソフト向けです。ふだんはUTF-8（BOM付き）で書きます。"));
@@ -262,6 +268,7 @@ void Treport::restoreKept()
         restore(m_mode, kModeKey, false);
         restore(m_range, kRangeKey, false);
         restore(m_keyWindow, kKeyWindowKey, false);
+        m_everyChart->setChecked(kept.value(kEveryChartKey, false).toBool());
         const QString folder = kept.value(kFolderKey).toString();
         if (!folder.isEmpty() && QFileInfo(folder).isDir())
             m_folder = folder;
@@ -280,6 +287,7 @@ void Treport::keep() const
     options.setValue(kModeKey, m_mode->currentIndex());
     options.setValue(kRangeKey, m_range->currentIndex());
     options.setValue(kKeyWindowKey, m_keyWindow->currentIndex());
+    options.setValue(kEveryChartKey, m_everyChart->isChecked());
     if (!m_folder.isEmpty())
         options.setValue(kFolderKey, m_folder);
 }
@@ -544,9 +552,22 @@ void Treport::saved(const QString& path)
     m_status->setText(QStringLiteral("%1 に保存しました").arg(QDir::toNativeSeparators(path)));
 }
 
+ReportSheet Treport::printedSheet() const
+{
+    if (!m_everyChart->isChecked() || user().isEmpty())
+        return m_sheet;
+    ReportData every = m_data;
+    const BusyScope busy(m_services.busy);
+    every.everyProgress =
+        ReportFigures::everyProgress(m_services.history, m_services.settings.snapshot(), user(),
+                                     std::vector<Drill>(kDrills.begin(), kDrills.end()), progressRuns());
+    // A user with no runs at all still gets the page of the chosen chart, saying so.
+    return ReportSheet::of(every);
+}
+
 bool Treport::savePdfTo(const QString& path)
 {
-    return writeFile(path, ReportPages::pdf(m_sheet, m_services.clock.now()));
+    return writeFile(path, ReportPages::pdf(printedSheet(), m_services.clock.now()));
 }
 
 bool Treport::saveCsvTo(const QString& path, CsvEncoding encoding)
@@ -618,7 +639,7 @@ void Treport::printReport()
     QPrintDialog dialog(&printer, this);
     dialog.setWindowTitle(QStringLiteral("印刷"));
     if (dialog.exec() == QDialog::Accepted)
-        ReportPages::paint(printer, m_sheet, m_services.clock.now());
+        ReportPages::paint(printer, printedSheet(), m_services.clock.now());
 }
 
 void Treport::previewReport()
@@ -627,8 +648,9 @@ void Treport::previewReport()
     setUpPrinter(printer);
     QPrintPreviewDialog preview(&printer, this);
     preview.setWindowTitle(QStringLiteral("印刷プレビュー"));
+    const ReportSheet sheet = printedSheet();
     connect(&preview, &QPrintPreviewDialog::paintRequested, this,
-            [this](QPrinter* target) { ReportPages::paint(*target, m_sheet, m_services.clock.now()); });
+            [this, &sheet](QPrinter* target) { ReportPages::paint(*target, sheet, m_services.clock.now()); });
     preview.exec();
 }
 

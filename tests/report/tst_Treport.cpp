@@ -4,6 +4,7 @@
 #include "report/KeyShadeView.h"
 #include "report/ProgressChart.h"
 #include "report/ReportPages.h"
+#include "report/ReportSheet.h"
 #include "scores/ScoreTable.h"
 #include "settings/Cp932.h"
 #include "settings/SettingsStore.h"
@@ -14,6 +15,7 @@
 #include <QApplication>
 #include <QChart>
 #include <QChartView>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QRegularExpression>
@@ -102,12 +104,14 @@ class tst_Treport : public QObject
 private Q_SLOTS:
     void cleanup() { TestSupport::deleteAllWindows(); }
     void opensOnTheSignedInUserWithTheScoreWindowsFigures();
+    void theWindowShowsWhatTheSheetHolds();
     void withoutASignedInUserTheListIsOffered();
     void progressAndWeakKeysFollowTheChoices();
     void theRunAxisCountsWholeRuns_data();
     void theRunAxisCountsWholeRuns();
     void pdfHoldsTheUserNameAndTheFigures_data();
     void pdfHoldsTheUserNameAndTheFigures();
+    void everyChartGoesIntoThePdfWhenAsked();
     void everyWordOfThePagesIsOnThePaper_data();
     void everyWordOfThePagesIsOnThePaper();
     void savingNeverReplacesAFileUnasked_data();
@@ -146,6 +150,44 @@ void tst_Treport::opensOnTheSignedInUserWithTheScoreWindowsFigures()
     QVERIFY2(totals.contains(QStringLiteral("18342")) && totals.contains(QStringLiteral("57")),
              qPrintable(totals));
     QCOMPARE(TestSupport::labelText(window.get(), "Status"), QStringLiteral("記録された練習 25回"));
+}
+
+void tst_Treport::theWindowShowsWhatTheSheetHolds()
+{
+    ReportFixture f;
+    f.state.CurrentUser = kYamada;
+    auto window = f.open();
+    const ReportSheet& sheet = window->sheet();
+    int tables = 0;
+    int notes = 0;
+    for (const SheetPart& part : sheet.parts) {
+        for (const SheetBlock& block : part.blocks) {
+            if (block.kind == SheetBlock::Kind::Table) {
+                const SheetTable& table = block.table;
+                auto* shown = window->findChild<QTableWidget*>(table.name);
+                QVERIFY2(shown, qPrintable(table.name));
+                QCOMPARE(shown->columnCount(), int(table.columns.size()));
+                for (int c = 0; c < shown->columnCount(); ++c)
+                    QCOMPARE(shown->horizontalHeaderItem(c)->text(), table.columns[size_t(c)].title);
+                QVERIFY(shown->rowCount() >= int(table.rows.size()));
+                for (int r = 0; r < int(table.rows.size()); ++r)
+                    for (int c = 0; c < shown->columnCount(); ++c)
+                        QCOMPARE(cell(*window, table.name, r, c), table.rows[size_t(r)].value(c));
+                QCOMPARE(
+                    TestSupport::labelText(window.get(), qPrintable(table.name + QStringLiteral("Title"))),
+                    table.title);
+                ++tables;
+            } else if (!block.note.name.isEmpty() && block.note.name != QStringLiteral("ChartTitle")) {
+                QCOMPARE(TestSupport::labelText(window.get(), qPrintable(block.note.name)), block.note.text);
+                ++notes;
+            }
+        }
+    }
+    QCOMPARE(tables, 6);
+    QVERIFY(notes >= 5);
+    // The chart's title is the chart's own.
+    auto* chart = window->findChild<QChartView*>(QStringLiteral("Chart"));
+    QCOMPARE(chart->chart()->title(), sheet.note(QStringLiteral("ChartTitle"))->text);
 }
 
 void tst_Treport::withoutASignedInUserTheListIsOffered()
@@ -270,8 +312,7 @@ void tst_Treport::pdfHoldsTheUserNameAndTheFigures()
 {
     QFETCH(bool, printed);
     const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
-    if (pdftotext.isEmpty())
-        QSKIP("pdftotext (poppler-utils, installed by scripts/setup) is missing");
+    QVERIFY2(!pdftotext.isEmpty(), "pdftotext (poppler-utils, installed by scripts/setup) is missing");
     ReportFixture f;
     f.state.CurrentUser = kYamada;
     auto window = f.open();
@@ -308,6 +349,48 @@ void tst_Treport::pdfHoldsTheUserNameAndTheFigures()
     QVERIFY(pages[0].contains(QRegularExpression(QStringLiteral("ＭＳ－ＤＯＳ\\s+143\\s+11\\s+132"))));
     QVERIFY(pages[1].contains(QStringLiteral("推移")));
     QVERIFY(pages[2].contains(QRegularExpression(QStringLiteral("1\\s+\\.\\s+右薬指\\s+60\\s+40\\s+40.0%"))));
+}
+
+void tst_Treport::everyChartGoesIntoThePdfWhenAsked()
+{
+    const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    QVERIFY2(!pdftotext.isEmpty(), "pdftotext (poppler-utils, installed by scripts/setup) is missing");
+    ReportFixture f;
+    f.state.CurrentUser = kYamada;
+    QCOMPARE(f.history.recordAll(3,
+                                 [](qint64 i, RunRecord& run) {
+                                     run.user = kYamada;
+                                     run.drill = Drill::Word;
+                                     run.course = 2;
+                                     run.timeMode = 1;
+                                     run.startedAt = QDateTime(QDate(2024, 6, 1), QTime(19, 0)).addDays(i);
+                                     run.seconds = 60;
+                                     run.score = 90 + int(i);
+                                 }),
+             HistoryStatus::Written);
+    auto window = f.open();
+    const auto pdfText = [&] {
+        const QString path = f.folder() + QStringLiteral("charts.pdf");
+        if (!window->savePdfTo(path))
+            return QStringLiteral("(not saved)");
+        QProcess process;
+        process.start(pdftotext, {QStringLiteral("-layout"), path, QStringLiteral("-")});
+        process.waitForFinished(20000);
+        return QString::fromUtf8(process.readAllStandardOutput());
+    };
+    const QString wordChart = ReportTexts::choice({Drill::Word, 2, 1});
+    const QString positionChart = ReportTexts::choice({Drill::Position, 0, 0});
+    QString text = pdfText();
+    QVERIFY2(text.contains(positionChart) && !text.contains(wordChart), qPrintable(text));
+    QVERIFY(text.contains(QStringLiteral("推移をすべて入れる")));
+
+    window->findChild<QCheckBox*>(QStringLiteral("EveryChart"))->setChecked(true);
+    QCOMPARE(window->printedSheet().charts.size(), size_t(2));
+    text = pdfText();
+    QVERIFY2(text.contains(positionChart) && text.contains(wordChart), qPrintable(text));
+    QVERIFY(text.contains(QStringLiteral("直近3回（2024/06/01〜2024/06/03）")));
+    // The window still shows the chart chosen.
+    QCOMPARE(window->sheet().charts.size(), size_t(1));
 }
 
 void tst_Treport::everyWordOfThePagesIsOnThePaper_data()
