@@ -2,9 +2,9 @@
 
 #include "app/AppServices.h"
 #include "app/AppState.h"
+#include "app/FileDialogs.h"
 #include "app/MessageBoxes.h"
 #include "app/Navigator.h"
-#include "app/QtFileDialogs.h"
 #include "settings/FileReader.h"
 #include "word/WordListDocument.h"
 #include "word/WordLists.h"
@@ -76,9 +76,7 @@ QString markedWord(const WordCheck& check)
 } // namespace
 
 WordEditor::WordEditor(AppServices& services, FileDialogs* fileDialogs, QWidget* parent)
-    : QWidget(parent), m_services(services),
-      m_ownFileDialogs(fileDialogs ? nullptr : std::make_unique<QtFileDialogs>()),
-      m_fileDialogs(fileDialogs ? *fileDialogs : *m_ownFileDialogs)
+    : QWidget(parent), m_services(services), m_fileDialogs(fileDialogs ? *fileDialogs : services.files)
 {
     setObjectName(QStringLiteral("WordEditor"));
     setWindowTitle(kCaption + QStringLiteral("[*]"));
