@@ -9,6 +9,7 @@
 #include "history/HistoryStore.h"
 #include "practice/DateTimeSource.h"
 #include "practice/KeyboardModel.h"
+#include "report/CsvExport.h"
 #include "report/KeyShadeView.h"
 #include "report/ProgressChart.h"
 #include "report/ReportPages.h"
@@ -29,7 +30,6 @@
 #include <QLabel>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
-#include <QProgressDialog>
 #include <QPrinter>
 #include <QPushButton>
 #include <QSettings>
@@ -39,7 +39,6 @@
 #include <QTableWidget>
 
 #include <algorithm>
-#include <climits>
 
 const QString Treport::kOptionsFile = QStringLiteral("kibarin-report.ini");
 
@@ -55,8 +54,6 @@ const QString kKeyWindowKey = QStringLiteral("ReportWindow/KeyWindow");
 const QString kFolderKey = QStringLiteral("ReportWindow/Folder");
 const QString kEveryChartKey = QStringLiteral("ReportWindow/EveryChart");
 constexpr QSize kFirstSize{820, 620};
-// How often the CSV's progress is shown and its cancelling looked at: a few times a second.
-constexpr qint64 kRunsBetweenProgress = 2000;
 // A read-only table with one line per row; the stretched column takes the width left over.
 QTableWidget* makeTable(const QString& name, int columns, int rows, int stretched)
 {
@@ -573,55 +570,33 @@ bool Treport::savePdfTo(const QString& path)
 bool Treport::saveCsvTo(const QString& path, CsvEncoding encoding)
 {
     // A long history takes seconds: the window shows how far it is, stays drawn and can be left.
-    const qint64 total = std::max<qint64>(m_data.runCount, 1);
-    QProgressDialog progress(QStringLiteral("CSVを書いています..."), QStringLiteral("中止"), 0,
-                             int(std::min<qint64>(total, INT_MAX)), this);
-    progress.setObjectName(QStringLiteral("CsvProgress"));
-    progress.setWindowTitle(kTitle);
-    progress.setWindowModality(Qt::WindowModal);
-    // Shown from the first step: a history long enough to reach it takes longer than the eye waits.
-    progress.setMinimumDuration(0);
-    progress.setAutoReset(false);
-    const BusyScope busy(m_services.busy);
-
-    bool readFailed = false;
-    bool cancelled = false;
-    CsvStatus status = CsvStatus::Written;
-    const bool written = DurableFile::replaceWith(path, [&](const DurableFile::Writer& write) {
-        ReportCsv csv(encoding, write);
-        csv.sheet(m_sheet);
-        csv.table(ReportSheet::historyTable());
-        qint64 done = 0;
-        readFailed = !m_services.history.forEachRun(user(), [&](const RunRecord& run) {
-            if (cancelled || csv.status() != CsvStatus::Written)
-                return;
-            csv.row(ReportSheet::historyRow(run));
-            if (++done % kRunsBetweenProgress == 0) {
-                progress.setValue(int(std::min<qint64>(done, progress.maximum())));
-                cancelled = progress.wasCanceled();
-            }
-        });
-        status = csv.finish();
-        return !readFailed && !cancelled && status == CsvStatus::Written;
-    });
-    progress.reset();
-    if (written) {
+    const auto rows = [this](const std::function<void(const QStringList&)>& row) {
+        return m_services.history.forEachRun(
+            user(), [&row](const RunRecord& run) { row(ReportSheet::historyRow(run)); });
+    };
+    switch (CsvExport::write(this, m_services.busy, path, encoding, m_sheet, ReportSheet::historyTable(),
+                             m_data.runCount, rows)) {
+    case CsvExportResult::Written:
         saved(path);
         return true;
-    }
-    if (cancelled)
+    case CsvExportResult::Cancelled:
         m_status->setText(QStringLiteral("CSV出力を中止しました。ファイルは書いていません。"));
-    else if (readFailed)
+        break;
+    case CsvExportResult::ReadFailed:
         m_services.boxes.warning(
             QStringLiteral("履歴を読めませんでした。%1").arg(m_services.history.problem()), kTitle);
-    else if (status == CsvStatus::NotInCp932)
+        break;
+    case CsvExportResult::NotInCp932:
         m_services.boxes.warning(QStringLiteral("CP932 で表せない文字があります。UTF-8 で書いてください。"),
                                  kTitle);
-    else
+        break;
+    case CsvExportResult::WriteFailed:
         m_services.boxes.warning(
             QStringLiteral("%1 に書き込めませんでした。フォルダーや空き容量を確かめてください。")
                 .arg(QDir::toNativeSeparators(path)),
             kTitle);
+        break;
+    }
     return false;
 }
 
