@@ -188,10 +188,20 @@ void OptionsDialog::eraseHistory()
                 QStringLiteral("消去した履歴は元に戻せません"),
             kCaption))
         return;
-    if (m_eraser->eraseUser(state.CurrentUser) == EraseResult::Erased)
+    switch (m_eraser->eraseUser(state.CurrentUser)) {
+    case EraseResult::Erased:
         m_services.boxes.information(QStringLiteral("履歴を消去しました"), kCaption);
-    else
+        break;
+    case EraseResult::StillInFile:
+        m_services.boxes.information(QStringLiteral("履歴を消去しました") + state.CrLf +
+                                         QStringLiteral("ほかのコピーが履歴を読み終えるまで、"
+                                                        "消去した履歴は履歴ファイルに残ります"),
+                                     kCaption);
+        break;
+    case EraseResult::Failed:
         m_services.boxes.warning(QStringLiteral("履歴を消去できませんでした"), kCaption);
+        break;
+    }
 }
 
 void OptionsDialog::openDataFolder()

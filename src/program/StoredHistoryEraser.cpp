@@ -9,6 +9,8 @@ EraseResult StoredHistoryEraser::eraseUser(const QString& userName)
     // Without a data folder no history was ever written, so none of the user's is left.
     case HistoryStatus::NotKept:
         return EraseResult::Erased;
+    case HistoryStatus::Pending:
+        return EraseResult::StillInFile;
     case HistoryStatus::Failed:
         break;
     }

@@ -1,4 +1,5 @@
 #include "history/HistoryStore.h"
+#include "history/PendingJournal.h"
 
 #include "app/AppState.h"
 #include "support/CoreSupport.h"
@@ -9,6 +10,10 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QScopeGuard>
+#include <QUuid>
 
 namespace {
 
@@ -78,6 +83,20 @@ private Q_SLOTS:
     void aNewerHistoryIsLeftAlone();
     void aFolderThatCannotBeWrittenIsNotedOnce();
     void erasingAUserLeavesNothingOfTheirRuns();
+    void aRunKeepsItsUidListInputWayAndClass();
+    void aRunHandedOverTwiceIsKeptOnce();
+    void usersAreToldApartByClass();
+    void classRunsAreReadByClassAndDay_data();
+    void classRunsAreReadByClassAndDay();
+    void aFirstVersionHistoryIsBroughtUpToDate();
+    void aRunThatCannotBeWrittenWaitsAndIsKeptOnce_data();
+    void aRunThatCannotBeWrittenWaitsAndIsKeptOnce();
+    void aRunWithNowhereToWaitSaysSo();
+    void aLineCutShortByACrashIsDropped();
+    void aCopyFollowsTheFileAtThePath();
+    void erasingTakesTheUsersWaitingRunsToo();
+    void anEraseWhileAnotherCopyReadsSaysSo();
+    void aFullDiskIsNamedAsTheCause();
 };
 
 void tst_HistoryStore::runsAreReadBackByUserAndCourse()
@@ -283,9 +302,11 @@ void tst_HistoryStore::aNewerHistoryIsLeftAlone()
            {QStringLiteral("PRAGMA journal_mode=DELETE"), QStringLiteral("PRAGMA user_version=99")});
     const QByteArray before = TestSupport::readFile(folder.file());
     HistoryStore history(folder.state);
+    // The run waits for a program that can write that history.
     QCOMPARE(history.record(run(QStringLiteral("abcd"), 0, 0, 0, RunEnding::Timed, 6)),
-             HistoryStatus::Failed);
+             HistoryStatus::Pending);
     QVERIFY(history.problem().contains(QStringLiteral("新しい版")));
+    QCOMPARE(history.pendingRuns(), 1);
     QCOMPARE(TestSupport::readFile(folder.file()), before);
     QVERIFY(folder.setAside().isEmpty());
 }
@@ -331,6 +352,479 @@ void tst_HistoryStore::erasingAUserLeavesNothingOfTheirRuns()
     QVERIFY(!onDisk.contains("erasemE"));
     QVERIFY(!onDisk.contains("EraseMe"));
     QVERIFY(onDisk.contains("keeper"));
+}
+
+void tst_HistoryStore::aRunKeepsItsUidListInputWayAndClass()
+{
+    Folder folder;
+    folder.state.ClassName = QStringLiteral("1年2組");
+    HistoryStore history(folder.state);
+    RunRecord japanese = run(QStringLiteral("山田"), 2, 1, 0, RunEnding::Timed, 30);
+    japanese.listName = QStringLiteral("ことわざ");
+    japanese.inputWay = 1;
+    japanese.className = folder.state.ClassName;
+    QCOMPARE(history.record(japanese), HistoryStatus::Written);
+    QCOMPARE(history.record(run(QStringLiteral("山田"), 0, 1, 0, RunEnding::Timed, 31)),
+             HistoryStatus::Written);
+
+    std::vector<RunRecord> read;
+    QVERIFY(history.forEachClassRun(QString(), QDate(), QDate(), [&](const RunRecord& r) {
+        read.push_back(r);
+        return true;
+    }));
+    QCOMPARE(read.size(), size_t(2));
+    QCOMPARE(read[0].drill, Drill::Japanese);
+    QCOMPARE(read[0].listName, QStringLiteral("ことわざ"));
+    QCOMPARE(read[0].inputWay, 1);
+    QCOMPARE(read[0].className, QStringLiteral("1年2組"));
+    QCOMPARE(read[1].className, QString());
+    QCOMPARE(read[1].listName, QString());
+    // Each run was given a uid of its own as it was kept.
+    QVERIFY(!QUuid::fromString(read[0].uid).isNull());
+    QVERIFY(!QUuid::fromString(read[1].uid).isNull());
+    QVERIFY(read[0].uid != read[1].uid);
+}
+
+void tst_HistoryStore::aRunHandedOverTwiceIsKeptOnce()
+{
+    Folder folder;
+    HistoryStore history(folder.state);
+    RunRecord once = run(QStringLiteral("abcd"), 0, 0, 0, RunEnding::Timed, 5);
+    once.uid = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    QCOMPARE(history.record(once), HistoryStatus::Written);
+    QCOMPARE(history.record(once), HistoryStatus::Written);
+    QCOMPARE(history.recordAll(3,
+                               [&](qint64 i, RunRecord& r) {
+                                   r = once;
+                                   if (i == 1)
+                                       r.uid.clear(); // a new run
+                               }),
+             HistoryStatus::Written);
+    QCOMPARE(history.runCount(QStringLiteral("abcd")), 2);
+    int seen = 0;
+    QVERIFY(history.forEachRun(QStringLiteral("abcd"), [&](const RunRecord&) { ++seen; }));
+    QCOMPARE(seen, 2);
+}
+
+void tst_HistoryStore::usersAreToldApartByClass()
+{
+    Folder folder;
+    HistoryStore history(folder.state);
+    const QString name = QStringLiteral("田中");
+    for (const QString& className : {QStringLiteral("1年1組"), QStringLiteral("1年2組"), QString()}) {
+        for (int i = 0; i < (className.isEmpty() ? 1 : className.size()); ++i) {
+            RunRecord r = run(name, 0, 0, 0, RunEnding::Timed, 10 + i);
+            r.className = className;
+            QCOMPARE(history.record(r), HistoryStatus::Written);
+        }
+    }
+    folder.state.ClassName = QStringLiteral("1年1組");
+    QCOMPARE(history.runCount(QStringLiteral("田中 ")), 4);
+    QCOMPARE(history.runCount(RunOwner::of(QStringLiteral("1年2組"), name)), 4);
+    QCOMPARE(history.runCount(RunOwner::of(QString(), name)), 1);
+    QCOMPARE(history.latestRuns(name, {Drill::Position, 0, 0}, 10).size(), size_t(4));
+    QCOMPARE(history.latestKeys(name, 10).runs, 4);
+
+    // Erasing in one class leaves the same name in the others.
+    const HistoryErasure erased = history.eraseUser(name);
+    QCOMPARE(erased.status, HistoryStatus::Written);
+    QCOMPARE(erased.erasedRuns, 4);
+    QCOMPARE(history.runCount(name), 0);
+    QCOMPARE(history.runCount(RunOwner::of(QStringLiteral("1年2組"), name)), 4);
+    folder.state.ClassName.clear();
+    QCOMPARE(history.runCount(name), 1);
+}
+
+void tst_HistoryStore::classRunsAreReadByClassAndDay_data()
+{
+    QTest::addColumn<QString>("className");
+    QTest::addColumn<QDate>("from");
+    QTest::addColumn<QDate>("to");
+    QTest::addColumn<QString>("expected"); // class letter and day of each run, in the order read
+
+    const QDate d1(2026, 12, 1);
+    QTest::newRow("one class, all days")
+        << QStringLiteral("A") << QDate() << QDate() << QStringLiteral("A1 A2 A3");
+    QTest::newRow("every class") << QString() << QDate() << QDate() << QStringLiteral("A1 B1 -2 A2 A3");
+    QTest::newRow("one day, both ends included")
+        << QStringLiteral("A") << d1.addDays(1) << d1.addDays(1) << QStringLiteral("A2");
+    QTest::newRow("from a day on") << QString() << d1.addDays(1) << QDate() << QStringLiteral("-2 A2 A3");
+    QTest::newRow("up to a day") << QStringLiteral("B") << QDate() << d1 << QStringLiteral("B1");
+    QTest::newRow("no run in the range")
+        << QStringLiteral("B") << d1.addDays(1) << d1.addDays(5) << QString();
+    QTest::newRow("a class nobody is in") << QStringLiteral("C") << QDate() << QDate() << QString();
+}
+
+void tst_HistoryStore::classRunsAreReadByClassAndDay()
+{
+    QFETCH(QString, className);
+    QFETCH(QDate, from);
+    QFETCH(QDate, to);
+    QFETCH(QString, expected);
+    Folder folder;
+    HistoryStore history(folder.state);
+    // Kept out of their order of days: the class's runs come back in the order they started.
+    const QList<QPair<QString, int>> runs{{QStringLiteral("A"), 2},
+                                          {QStringLiteral("B"), 1},
+                                          {QString(), 2},
+                                          {QStringLiteral("A"), 1},
+                                          {QStringLiteral("A"), 3}};
+    int minute = 0;
+    for (const auto& [runClass, day] : runs) {
+        RunRecord r = run(QStringLiteral("u") + runClass, 0, 0, 0, RunEnding::Timed, 10);
+        r.className = runClass;
+        r.startedAt = QDateTime(QDate(2026, 11, 30).addDays(day), QTime(23, 59, 59).addSecs(-60 * ++minute));
+        QCOMPARE(history.record(r), HistoryStatus::Written);
+    }
+    QStringList read;
+    QVERIFY(history.forEachClassRun(className, from, to, [&](const RunRecord& r) {
+        read.append((r.className.isEmpty() ? QStringLiteral("-") : r.className) +
+                    QString::number(r.startedAt.date().day()));
+        // The key counts come with each run.
+        return r.keys.targets[26] == 2 && r.keys.misses[47] == 1;
+    }) || read.isEmpty());
+    QCOMPARE(read.join(u' '), expected);
+
+    // The visit can stop the reading.
+    int visits = 0;
+    QVERIFY(
+        history.forEachClassRun(QString(), QDate(), QDate(), [&](const RunRecord&) { return ++visits < 2; }));
+    QCOMPARE(visits, 2);
+}
+
+void tst_HistoryStore::aFirstVersionHistoryIsBroughtUpToDate()
+{
+    Folder folder;
+    // A history as the first version of the program left it.
+    execOn(folder.file(),
+           {QStringLiteral("PRAGMA journal_mode=WAL"),
+            QStringLiteral(
+                "CREATE TABLE runs (id INTEGER PRIMARY KEY, user_key BLOB NOT NULL, user_name TEXT NOT NULL, "
+                "drill INTEGER NOT NULL, course INTEGER NOT NULL, time_mode INTEGER NOT NULL, "
+                "ending INTEGER NOT NULL, started_at TEXT NOT NULL, seconds INTEGER NOT NULL, "
+                "hits INTEGER NOT NULL, misses INTEGER NOT NULL, score INTEGER NOT NULL, "
+                "key_counts BLOB NOT NULL)"),
+            QStringLiteral("CREATE INDEX runs_by_user ON runs (user_key, id)"),
+            QStringLiteral("CREATE INDEX runs_by_course ON runs (user_key, drill, course, time_mode, id)"),
+            QStringLiteral(
+                "CREATE TABLE user_runs (user_key BLOB PRIMARY KEY, runs INTEGER NOT NULL) WITHOUT ROWID"),
+            QStringLiteral("INSERT INTO runs VALUES (1, CAST('taro' AS BLOB), 'Taro', 0, 3, 0, 0, "
+                           "'2025-04-01T09:00:00', 30, 50, 2, 48, x'1A0201')"),
+            QStringLiteral("INSERT INTO runs VALUES (2, CAST('taro' AS BLOB), 'Taro', 1, 0, 1, 1, "
+                           "'2025-04-02T09:00:00', 60, 70, 3, 67, x'')"),
+            QStringLiteral("INSERT INTO user_runs VALUES (CAST('taro' AS BLOB), 2)"),
+            QStringLiteral("PRAGMA application_id=%1").arg(HistoryStore::kApplicationId),
+            QStringLiteral("PRAGMA user_version=1")});
+
+    HistoryStore history(folder.state);
+    QCOMPARE(history.runCount(QStringLiteral("taro")), 2);
+    std::vector<RunRecord> runs = history.latestRuns(QStringLiteral("TARO"), {Drill::Position, 3, 0}, 10);
+    QCOMPARE(runs.size(), size_t(1));
+    QCOMPARE(runs[0].score, 48);
+    QCOMPARE(runs[0].uid, QString());
+    QCOMPARE(runs[0].className, QString());
+    QCOMPARE(history.latestKeys(QStringLiteral("taro"), 5).keys.targets[26], 2);
+    QCOMPARE(history.record(run(QStringLiteral("taro"), 0, 3, 0, RunEnding::Timed, 60)),
+             HistoryStatus::Written);
+    QCOMPARE(history.runCount(QStringLiteral("taro")), 3);
+    QCOMPARE(history.latestRuns(QStringLiteral("taro"), {Drill::Position, 3, 0}, 10).back().score, 60);
+    QVERIFY(history.problem().isEmpty());
+    QVERIFY(folder.setAside().isEmpty());
+
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("look"));
+        db.setDatabaseName(folder.file());
+        QVERIFY(db.open());
+        QSqlQuery query(db);
+        QVERIFY(query.exec(QStringLiteral("PRAGMA user_version")) && query.next());
+        QCOMPARE(query.value(0).toInt(), 2);
+        QVERIFY(query.exec(QStringLiteral("PRAGMA integrity_check")) && query.next());
+        QCOMPARE(query.value(0).toString(), QStringLiteral("ok"));
+        QVERIFY(query.exec(QStringLiteral("SELECT count(*) FROM runs WHERE run_uid IS NULL")) &&
+                query.next());
+        QCOMPARE(query.value(0).toInt(), 2);
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("look"));
+}
+
+// Another copy holding the history, as SQL on a connection of its own.
+struct OtherCopy
+{
+    explicit OtherCopy(const QString& file)
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("copy"));
+        db.setDatabaseName(file);
+        db.open();
+    }
+    ~OtherCopy()
+    {
+        {
+            QSqlDatabase db = QSqlDatabase::database(QStringLiteral("copy"), false);
+            QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("copy"));
+    }
+    bool exec(const QString& statement)
+    {
+        query = QSqlQuery(QSqlDatabase::database(QStringLiteral("copy"), false));
+        return query.exec(statement);
+    }
+    QSqlQuery query;
+};
+
+void tst_HistoryStore::aRunThatCannotBeWrittenWaitsAndIsKeptOnce_data()
+{
+    QTest::addColumn<QString>("cause");
+    QTest::addColumn<QString>("named"); // what the reason says
+    QTest::newRow("another copy writes") << QStringLiteral("busy") << QStringLiteral("使用中");
+    // Read-only by its permission bits: for the superuser too, as kibarin.ini.
+    QTest::newRow("a 0444 history") << QStringLiteral("0444") << QStringLiteral("読み取り専用");
+    QTest::newRow("a read-only folder") << QStringLiteral("folder") << QStringLiteral("読み取り専用");
+}
+
+void tst_HistoryStore::aRunThatCannotBeWrittenWaitsAndIsKeptOnce()
+{
+    QFETCH(QString, cause);
+    QFETCH(QString, named);
+    Folder folder;
+    const QString user = QStringLiteral("abcd");
+    {
+        HistoryStore earlier(folder.state);
+        QCOMPARE(earlier.record(run(user, 0, 0, 0, RunEnding::Timed, 1)), HistoryStatus::Written);
+    }
+    HistoryStore history(folder.state);
+    const QString journal = folder.state.DataDir + PendingJournal::kFileName;
+    QVERIFY(!QFile::exists(journal));
+
+    std::unique_ptr<OtherCopy> other;
+    if (cause == QLatin1String("busy")) {
+        other = std::make_unique<OtherCopy>(folder.file());
+        QVERIFY(other->exec(QStringLiteral("BEGIN IMMEDIATE")));
+    } else if (cause == QLatin1String("0444")) {
+        QVERIFY(QFile::setPermissions(folder.file(), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    }
+    const QByteArray before = TestSupport::readFile(folder.file());
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^practice history: ")));
+    if (cause == QLatin1String("folder")) {
+        // The journal cannot live in a read-only folder either: it goes beside, as a journal made
+        // before the folder became read-only would be.
+        TestSupport::writeFile(journal, QByteArray());
+        QVERIFY(QFile::setPermissions(folder.dir.path(), QFile::ReadOwner | QFile::ExeOwner));
+        QVERIFY(QFile::setPermissions(journal, QFile::ReadOwner | QFile::WriteOwner));
+    }
+    QElapsedTimer waited;
+    waited.start();
+    QCOMPARE(history.record(run(user, 0, 0, 0, RunEnding::Timed, 2)), HistoryStatus::Pending);
+    QVERIFY2(waited.elapsed() < 3000, "a run's end waits for one short try");
+    QVERIFY2(history.problem().contains(named), qPrintable(history.problem()));
+    QCOMPARE(history.pendingRuns(), 1);
+    QVERIFY(history.pendingReason().contains(named));
+    // A run behind a waiting one waits too, so that they are kept in the order they ended.
+    QCOMPARE(history.record(run(user, 0, 0, 0, RunEnding::Timed, 3)), HistoryStatus::Pending);
+    QCOMPARE(history.pendingRuns(), 2);
+    if (cause != QLatin1String("busy"))
+        QCOMPARE(TestSupport::readFile(folder.file()), before);
+    QCOMPARE(history.runCount(user), 1);
+
+    other.reset();
+    QFile::setPermissions(folder.dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QFile::setPermissions(folder.file(), QFile::ReadOwner | QFile::WriteOwner);
+    // Handed over twice, as after a crash between writing them and emptying the journal: kept once.
+    const QByteArray waiting = TestSupport::readFile(journal);
+    QVERIFY(history.deliverPending());
+    TestSupport::writeFile(journal, waiting);
+    HistoryStore later(folder.state);
+    QCOMPARE(later.record(run(user, 0, 0, 0, RunEnding::Timed, 4)), HistoryStatus::Written);
+    QCOMPARE(later.pendingRuns(), 0);
+    QVERIFY(!QFile::exists(journal) || QFileInfo(journal).size() == 0);
+    QStringList scores;
+    QVERIFY(later.forEachRun(user, [&](const RunRecord& r) { scores.append(QString::number(r.score)); }));
+    QCOMPARE(scores.join(u' '), QStringLiteral("1 2 3 4"));
+    QCOMPARE(later.runCount(user), 4);
+    QVERIFY(later.problem().isEmpty());
+}
+
+void tst_HistoryStore::aRunWithNowhereToWaitSaysSo()
+{
+    Folder folder;
+    {
+        HistoryStore earlier(folder.state);
+        QCOMPARE(earlier.record(run(QStringLiteral("abcd"), 0, 0, 0, RunEnding::Timed, 1)),
+                 HistoryStatus::Written);
+    }
+    // A folder without write permission: neither the history nor a new journal is written, for the
+    // superuser neither.
+    QVERIFY(QFile::setPermissions(folder.dir.path(), QFile::ReadOwner | QFile::ExeOwner));
+    const auto restore = qScopeGuard([&] {
+        QFile::setPermissions(folder.dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    });
+    HistoryStore history(folder.state);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^practice history: ")));
+    QCOMPARE(history.record(run(QStringLiteral("abcd"), 0, 0, 0, RunEnding::Timed, 2)),
+             HistoryStatus::Failed);
+    QVERIFY2(history.problem().contains(QStringLiteral("記録待ちの練習を残せません")),
+             qPrintable(history.problem()));
+    QVERIFY(history.problem().contains(QStringLiteral("読み取り専用")));
+    QVERIFY(!QFile::exists(folder.state.DataDir + PendingJournal::kFileName));
+    QCOMPARE(history.runCount(QStringLiteral("abcd")), 1);
+}
+
+void tst_HistoryStore::aLineCutShortByACrashIsDropped()
+{
+    Folder folder;
+    PendingJournal journal(folder.state.DataDir);
+    RunRecord first = run(QStringLiteral("abcd"), 2, 1, 1, RunEnding::Exit, 9);
+    first.uid = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    first.listName = QStringLiteral("ことわざ");
+    first.inputWay = 1;
+    first.className = QStringLiteral("1年2組");
+    QVERIFY(journal.append(first, QStringLiteral("なぜ")).ok());
+    // A crash in the middle of the next append, and a line damaged on disk.
+    const QByteArray second =
+        PendingJournal::lineOf(run(QStringLiteral("x"), 0, 0, 0, RunEnding::Timed, 1), {});
+    QByteArray bytes = TestSupport::readFile(journal.path());
+    TestSupport::writeFile(journal.path(), bytes + second.left(second.size() / 2));
+    PendingJournal::Waiting waiting;
+    QVERIFY(journal.read(waiting).ok());
+    QCOMPARE(waiting.runs.size(), size_t(1));
+    QCOMPARE(waiting.why, QStringLiteral("なぜ"));
+    const RunRecord& back = waiting.runs[0];
+    QCOMPARE(back.uid, first.uid);
+    QCOMPARE(back.className, first.className);
+    QCOMPARE(back.listName, first.listName);
+    QCOMPARE(back.inputWay, 1);
+    QCOMPARE(back.drill, Drill::Japanese);
+    QCOMPARE(back.ending, RunEnding::Exit);
+    QCOMPARE(back.startedAt, first.startedAt);
+    QCOMPARE(back.keys.targets, first.keys.targets);
+    QCOMPARE(back.keys.misses, first.keys.misses);
+
+    // The next append starts a line of its own.
+    RunRecord third = run(QStringLiteral("abcd"), 0, 0, 0, RunEnding::Timed, 3);
+    third.uid = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    QVERIFY(journal.append(third, {}).ok());
+    bytes = TestSupport::readFile(journal.path());
+    bytes[20] = bytes[20] == '"' ? 'x' : '"'; // damage in the first line
+    TestSupport::writeFile(journal.path(), bytes);
+    QVERIFY(journal.read(waiting).ok());
+    QCOMPARE(waiting.runs.size(), size_t(1));
+    QCOMPARE(waiting.runs[0].uid, third.uid);
+}
+
+void tst_HistoryStore::aCopyFollowsTheFileAtThePath()
+{
+    Folder folder;
+    HistoryStore first(folder.state);
+    QCOMPARE(first.record(run(QStringLiteral("abcd"), 0, 0, 0, RunEnding::Timed, 1)), HistoryStatus::Written);
+    // Another copy set the file aside and started a new one meanwhile.
+    for (const QString& side : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
+        QFile::rename(folder.file() + side, folder.file() + QStringLiteral(".damaged-x") + side);
+    HistoryStore second(folder.state);
+    QCOMPARE(second.record(run(QStringLiteral("abcd"), 0, 0, 0, RunEnding::Timed, 2)),
+             HistoryStatus::Written);
+    const QByteArray made = TestSupport::readFile(folder.file());
+
+    QCOMPARE(first.record(run(QStringLiteral("abcd"), 0, 0, 0, RunEnding::Timed, 3)), HistoryStatus::Written);
+    QCOMPARE(second.runCount(QStringLiteral("abcd")), 2);
+    QCOMPARE(first.runCount(QStringLiteral("abcd")), 2);
+    for (const QString& aside : folder.setAside())
+        QVERIFY2(aside.startsWith(HistoryStore::kFileName + QStringLiteral(".damaged-x")), qPrintable(aside));
+    QVERIFY(first.problem().isEmpty());
+    QVERIFY(!made.isEmpty());
+}
+
+void tst_HistoryStore::erasingTakesTheUsersWaitingRunsToo()
+{
+    Folder folder;
+    HistoryStore history(folder.state);
+    QCOMPARE(history.record(run(QStringLiteral("gone"), 0, 0, 0, RunEnding::Timed, 1)),
+             HistoryStatus::Written);
+    {
+        OtherCopy other(folder.file());
+        QVERIFY(other.exec(QStringLiteral("BEGIN IMMEDIATE")));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^practice history: ")));
+        QCOMPARE(history.record(run(QStringLiteral("gone"), 0, 0, 0, RunEnding::Timed, 2)),
+                 HistoryStatus::Pending);
+        QCOMPARE(history.record(run(QStringLiteral("stays"), 0, 0, 0, RunEnding::Timed, 3)),
+                 HistoryStatus::Pending);
+        // Still busy: the erase fails, and nothing is taken from the journal.
+        QCOMPARE(history.eraseUser(QStringLiteral("gone")).status, HistoryStatus::Failed);
+        QCOMPARE(history.pendingRuns(), 2);
+    }
+    const HistoryErasure erased = history.eraseUser(QStringLiteral("GONE"));
+    QCOMPARE(erased.status, HistoryStatus::Written);
+    QCOMPARE(erased.erasedRuns, 2);
+    QCOMPARE(history.pendingRuns(), 0);
+    QCOMPARE(history.runCount(QStringLiteral("gone")), 0);
+    QCOMPARE(history.runCount(QStringLiteral("stays")), 1);
+}
+
+void tst_HistoryStore::anEraseWhileAnotherCopyReadsSaysSo()
+{
+    Folder folder;
+    HistoryStore history(folder.state);
+    for (int i = 0; i < 20; ++i)
+        QCOMPARE(history.record(run(QStringLiteral("EraseMe"), 0, 0, 0, RunEnding::Timed, i)),
+                 HistoryStatus::Written);
+    QCOMPARE(history.record(run(QStringLiteral("keeper"), 0, 0, 0, RunEnding::Timed, 1)),
+             HistoryStatus::Written);
+    {
+        OtherCopy reader(folder.file());
+        QVERIFY(reader.exec(QStringLiteral("BEGIN")));
+        QVERIFY(reader.exec(QStringLiteral("SELECT count(*) FROM runs")) && reader.query.next());
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^practice history: ")));
+        const HistoryErasure erased = history.eraseUser(QStringLiteral("eraseme"));
+        QCOMPARE(erased.status, HistoryStatus::Pending);
+        QCOMPARE(erased.erasedRuns, 20);
+        QVERIFY(erased.problem.contains(QStringLiteral("ほかのコピー")));
+        QCOMPARE(history.runCount(QStringLiteral("eraseme")), 0);
+    }
+    // Once the reader is gone, an erase finds nothing left, and the file holds nothing of the runs.
+    const HistoryErasure again = history.eraseUser(QStringLiteral("eraseme"));
+    QCOMPARE(again.status, HistoryStatus::Written);
+    QCOMPARE(again.erasedRuns, 0);
+    QByteArray onDisk = TestSupport::readFile(folder.file());
+    if (QFile::exists(folder.file() + QStringLiteral("-wal")))
+        onDisk += TestSupport::readFile(folder.file() + QStringLiteral("-wal"));
+    QVERIFY(!onDisk.contains("EraseMe"));
+    QVERIFY(onDisk.contains("keeper"));
+}
+
+void tst_HistoryStore::aFullDiskIsNamedAsTheCause()
+{
+    // A small file system of its own, filled up: the test runs as the superuser, who may mount one.
+    QTemporaryDir mount;
+    QVERIFY(mount.isValid());
+    const int mounted = QProcess::execute(
+        QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                                  QStringLiteral("size=1m"), QStringLiteral("tmpfs"), mount.path()});
+    QVERIFY2(mounted == 0, "a small tmpfs could not be mounted (the test needs the superuser)");
+    const auto unmount = qScopeGuard([&] { QProcess::execute(QStringLiteral("umount"), {mount.path()}); });
+    AppState state;
+    state.DataDir = mount.path() + u'/';
+    const QString user = QStringLiteral("abcd");
+    {
+        HistoryStore history(state);
+        QCOMPARE(history.record(run(user, 0, 0, 0, RunEnding::Timed, 1)), HistoryStatus::Written);
+        QFile filler(mount.filePath(QStringLiteral("filler")));
+        QVERIFY(filler.open(QIODevice::WriteOnly));
+        const QByteArray block(4096, 'x');
+        while (filler.write(block) == block.size() && filler.flush()) {
+        }
+        filler.close();
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^practice history: ")));
+        const HistoryStatus status = history.record(run(user, 0, 0, 0, RunEnding::Timed, 2));
+        // The journal has no room either, unless a line still fits: kept or not, the cause is said.
+        QVERIFY(status == HistoryStatus::Pending || status == HistoryStatus::Failed);
+        QVERIFY2(history.problem().contains(QStringLiteral("ディスクがいっぱい")),
+                 qPrintable(history.problem()));
+        QVERIFY2(!history.problem().contains(QStringLiteral("rollback")), qPrintable(history.problem()));
+        QFile::remove(mount.filePath(QStringLiteral("filler")));
+        QCOMPARE(history.record(run(user, 0, 0, 0, RunEnding::Timed, 3)), HistoryStatus::Written);
+        QCOMPARE(history.runCount(user), status == HistoryStatus::Pending ? 3 : 2);
+        QCOMPARE(history.pendingRuns(), 0);
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_HistoryStore)
