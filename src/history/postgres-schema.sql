@@ -16,7 +16,7 @@ CREATE TABLE runs (
   input_way integer NOT NULL DEFAULT 0,   -- the Japanese drill's input: 0 romaji, 1 kana
   time_mode integer NOT NULL,             -- 0 thirty seconds, 1 one minute, 2 unlimited
   ending integer NOT NULL,                -- 0 the time ran out, 1 EXIT
-  started_at text NOT NULL,               -- local time, yyyy-MM-ddTHH:mm:ss
+  started_at text COLLATE "C" NOT NULL,   -- local time, yyyy-MM-ddTHH:mm:ss, sorting as it reads
   seconds integer NOT NULL,
   hits integer NOT NULL,
   misses integer NOT NULL,
