@@ -66,14 +66,14 @@ PostgresServer& PostgresServer::shared()
 {
     std::unique_ptr<PostgresServer>& server = sharedServer();
     if (!server) {
-        server.reset(new PostgresServer);
+        server = std::make_unique<PostgresServer>(false);
         // Stopped while the application object still exists, before static objects go.
         qAddPostRoutine([] { sharedServer().reset(); });
     }
     return *server;
 }
 
-PostgresServer::PostgresServer()
+PostgresServer::PostgresServer(bool durable) : m_durable(durable)
 {
     if (!initialise())
         return;
@@ -196,11 +196,11 @@ bool PostgresServer::start()
     for (int attempt = 0; attempt < 3; ++attempt) {
         if (m_port == 0 || attempt > 0)
             m_port = freePort();
-        const QString options = QStringLiteral("-p %1 -k %2 -c listen_addresses=127.0.0.1 -c fsync=off "
-                                               "-c synchronous_commit=off -c full_page_writes=off "
-                                               "-c max_connections=120")
-                                    .arg(m_port)
-                                    .arg(data);
+        QString options = QStringLiteral("-p %1 -k %2 -c listen_addresses=127.0.0.1 -c max_connections=120")
+                              .arg(m_port)
+                              .arg(data);
+        if (!m_durable)
+            options += QStringLiteral(" -c fsync=off -c synchronous_commit=off -c full_page_writes=off");
         m_problem.clear();
         if (runAsOwner(QStringLiteral("pg_ctl"),
                        {QStringLiteral("-D"), data, QStringLiteral("-l"), data + QStringLiteral("/log"),

@@ -18,6 +18,9 @@ public:
     // and fails with problem() when the server could not be started.
     static PostgresServer& shared();
 
+    // durable: fsync and synchronous commits as a school's server has them (for measurements); the
+    // tests' shared server goes without, which makes it several times faster to set up and fill.
+    explicit PostgresServer(bool durable);
     ~PostgresServer();
     PostgresServer(const PostgresServer&) = delete;
     PostgresServer& operator=(const PostgresServer&) = delete;
@@ -44,7 +47,6 @@ public:
     bool start();
 
 private:
-    PostgresServer();
     bool initialise();
     // Runs a server program, as the account that owns the cluster.
     bool runAsOwner(const QString& program, const QStringList& arguments, int timeoutMs);
@@ -58,4 +60,5 @@ private:
     bool m_running = false;
     QString m_problem;
     int m_databases = 0;
+    bool m_durable = false;
 };
