@@ -218,6 +218,8 @@ void tst_PostgresRunBackend::unusableServerFailsAtOnce_data()
     QTest::addColumn<QString>("says");
     QTest::newRow("refused connection")
         << "closed port" << int(HistoryFault::Unreachable) << "接続できません";
+    QTest::newRow("server that never answers")
+        << "silent" << int(HistoryFault::Unreachable) << "接続できません";
     QTest::newRow("wrong password") << "wrong password" << int(HistoryFault::Unreachable)
                                     << "パスワードを受け付けられませんでした";
     QTest::newRow("newer schema") << "newer" << int(HistoryFault::Newer) << "新しい版";
@@ -232,7 +234,11 @@ void tst_PostgresRunBackend::unusableServerFailsAtOnce()
     const QString database = server.createDatabase(QStringLiteral("unusable"));
     const QByteArray passFile = qgetenv("PGPASSFILE");
     int port = 0;
-    if (why == QLatin1String("newer")) {
+    const SilentPort silent;
+    if (why == QLatin1String("silent")) {
+        QVERIFY(silent.port > 0);
+        port = silent.port;
+    } else if (why == QLatin1String("newer")) {
         QVERIFY(ServerHistory(database).history.record(run({}, QStringLiteral("Abe"), 1, kMorning)) ==
                 HistoryStatus::Written);
         QVERIFY(server.psql(database, QStringLiteral("UPDATE kibarin_schema SET version = 7")));

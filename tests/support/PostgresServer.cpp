@@ -265,3 +265,21 @@ QString PostgresServer::createDatabase(const QString& prefix)
     return psql(QStringLiteral("postgres"), QStringLiteral("CREATE DATABASE %1").arg(name)) ? name
                                                                                             : QString();
 }
+
+SilentPort::SilentPort()
+{
+    m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (m_fd >= 0 && ::bind(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+        ::listen(m_fd, 8) == 0 && ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+        port = ntohs(address.sin_port);
+}
+
+SilentPort::~SilentPort()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}

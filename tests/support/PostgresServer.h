@@ -62,3 +62,19 @@ private:
     int m_databases = 0;
     bool m_durable = false;
 };
+
+// A port of 127.0.0.1 that takes connections and never answers, as a server behind a broken
+// network: a client waits there until its own time limit.
+class SilentPort
+{
+public:
+    SilentPort();
+    ~SilentPort();
+    SilentPort(const SilentPort&) = delete;
+    SilentPort& operator=(const SilentPort&) = delete;
+
+    int port = 0; // 0 when no port could be taken
+
+private:
+    int m_fd = -1;
+};
