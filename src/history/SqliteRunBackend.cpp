@@ -219,15 +219,14 @@ HistoryResult SqliteRunBackend::open()
     const QString file = location();
     if (file.isEmpty())
         return HistoryResult::notKept();
-    if (m_open && m_openPath == file) {
-        // Another copy may have set the file aside: its runs go into the file at the path, not into
-        // the one set aside.
-        if (idOf(file) == m_openId)
-            return HistoryResult::written();
-    }
+    // Judged at every use, as kibarin.ini is at every write.
+    const bool readOnly = isReadOnly(file) || isReadOnly(QFileInfo(file).absolutePath());
+    // Another copy may have set the file aside: the runs go into the file at the path, not into the
+    // one set aside.
+    if (m_open && m_openPath == file && readOnly == m_readOnly && idOf(file) == m_openId)
+        return HistoryResult::written();
     close();
-    const QString folder = QFileInfo(file).absolutePath();
-    m_readOnly = isReadOnly(file) || isReadOnly(folder);
+    m_readOnly = readOnly;
     // The file the connection has open is the one at the path before and after opening; a path
     // replaced in between is opened again.
     for (int attempt = 0; attempt < 3; ++attempt) {
@@ -260,7 +259,7 @@ HistoryResult SqliteRunBackend::open()
     if (!m_open)
         return HistoryResult::failed(
             HistoryFault::Other, QStringLiteral("履歴ファイル %1 が開くたびに置き換えられます").arg(file));
-    HistoryResult prepared = prepareSchema();
+    HistoryResult prepared = prepareSchema(false);
     if (prepared.ok())
         return prepared;
     // A new file that is damaged at once is not set aside again and again.
@@ -270,7 +269,7 @@ HistoryResult SqliteRunBackend::open()
     return prepared;
 }
 
-HistoryResult SqliteRunBackend::prepareSchema()
+HistoryResult SqliteRunBackend::prepareSchema(bool toWrite)
 {
     QSqlDatabase db = QSqlDatabase::database(m_connection, false);
     QSqlQuery query(db);
@@ -290,9 +289,10 @@ HistoryResult SqliteRunBackend::prepareSchema()
     // needs the file to itself.
     if (!m_readOnly && QFileInfo(m_openPath).size() == 0)
         query.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
-    // The checks and the schema in one write transaction: another copy making the history at the same
-    // moment is waited for, and its file is never taken for a foreign one half made.
-    if (!query.exec(m_readOnly ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE")))
+    // The checks in one transaction, and the schema in the same one: another copy making the history
+    // at the same moment is waited for, and its file is never taken for a foreign one half made. A
+    // history that is up to date is only read, so that opening it need not wait for a copy writing.
+    if (!query.exec(m_readOnly || !toWrite ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE")))
         return failed(query.lastError());
     if (!query.exec(QStringLiteral("PRAGMA application_id")) || !query.next())
         return failed(query.lastError());
@@ -323,6 +323,10 @@ HistoryResult SqliteRunBackend::prepareSchema()
             empty ? QStringLiteral("履歴ファイル %1 に書き込めません（読み取り専用です）").arg(m_openPath)
                   : QStringLiteral("履歴ファイル %1 は古い版のもので、読み取り専用のため更新できません")
                         .arg(m_openPath)));
+    }
+    if (version < kSchemaVersion && !toWrite) {
+        givenUp(HistoryResult::written());
+        return prepareSchema(true);
     }
     for (const SchemaStep& step : schemaSteps()) {
         if (step.version <= version)

@@ -65,7 +65,7 @@ private:
     bool checkpoint(int waitMs);
     HistoryResult open();
     void close();
-    HistoryResult prepareSchema();
+    HistoryResult prepareSchema(bool toWrite);
     HistoryResult setAsideAndStartAgain();
     HistoryResult insert(qint64 count, const std::function<const RunRecord&(qint64)>& runAt, qint64& added);
     // Runs one write in a transaction; a damaged file is set aside and the write tried once more.

@@ -43,6 +43,11 @@ int Application::run()
     OptionsStore::load(m_state);
     ServerOptions::load(m_state);
     useHistoryServer();
+    // Runs that an earlier program run could not write into the history wait no longer than this;
+    // for a server, once the check in the background has reached it, so that the start never
+    // waits on the network.
+    if (m_state.HistoryServer.isEmpty())
+        m_history.deliverPending();
     ProgramWindows::attachTitle(m_flow, *m_title);
     m_title->show();
     if (!m_state.HistoryServer.isEmpty())
@@ -73,7 +78,9 @@ void Application::checkHistoryServer()
         [address, password, result] { *result = PostgresConnection(address, password).open(); });
     QObject::connect(worker, &QThread::finished, worker, &QObject::deleteLater);
     QObject::connect(worker, &QThread::finished, m_title.get(), [this, result] {
-        if (!result->reachable())
+        if (result->reachable())
+            m_history.deliverPending();
+        else
             qWarning("practice history: %s", qUtf8Printable(result->message));
         // A box only over the title window: never over a practice that began meanwhile.
         if (!m_title->isVisible() || QApplication::activeModalWidget())
