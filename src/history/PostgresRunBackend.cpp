@@ -90,9 +90,10 @@ HistoryResult PostgresRunBackend::failure(const QSqlError& error)
 {
     const QString cause = error.databaseText().isEmpty() ? error.text() : error.databaseText();
     PostgresCheck check = PostgresConnection::classify(cause, m_address);
-    // A connection that broke (the server stopped or the network went) is made anew next time.
+    // A connection that broke (the server stopped or the network went) is made anew next time,
+    // once the queries of this call are gone.
     if (check.failure == PostgresFailure::Unreachable || !m_connection->database().isOpen())
-        m_connection->close();
+        m_broken = true;
     if (check.failure == PostgresFailure::Other)
         check.message = QStringLiteral("履歴のサーバー %1 で記録または読み出しができません（%2）")
                             .arg(m_address.shortText(), cause.simplified());
@@ -101,10 +102,15 @@ HistoryResult PostgresRunBackend::failure(const QSqlError& error)
 
 HistoryResult PostgresRunBackend::open(bool forWrite)
 {
+    if (m_broken) {
+        m_connection.reset();
+        m_broken = false;
+    }
     if (m_connection && m_connection->isOpen() && m_connectedWith == m_state.HistoryServerPassword)
         return HistoryResult::written();
     if (!forWrite && m_sinceFailure.isValid() && !m_sinceFailure.hasExpired(kQuietAfterFailureMs))
         return HistoryResult::failed(faultOf(m_lastCheck.failure), m_lastCheck.message);
+    m_connection.reset();
     m_connection = std::make_unique<PostgresConnection>(m_address, m_state.HistoryServerPassword);
     m_connectedWith = m_state.HistoryServerPassword;
     const PostgresCheck check = m_connection->open();

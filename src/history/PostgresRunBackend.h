@@ -56,4 +56,5 @@ private:
     QString m_connectedWith; // the password the connection was made with
     PostgresCheck m_lastCheck;
     QElapsedTimer m_sinceFailure;
+    bool m_broken = false;
 };

@@ -1,12 +1,15 @@
 // One PC of a computer room, started many times at once by tst_ClassRoom: it ends a number of runs
 // of one pupil into the history on the server, as the practice clock hands them over.
 // Arguments: the server's address, a data folder of its own, the class, the pupil, the number of
-// runs, and the pause between two runs in milliseconds. It prints one line of what became of them.
+// runs, and the pause between two runs in milliseconds. It prints one line of what became of them:
+// how many were written at once, how many waited in the pending journal, how many neither, and how
+// many still wait after it tried to hand them over for up to 30 s.
 #include "app/AppState.h"
 #include "history/HistoryStore.h"
 #include "history/PostgresRunBackend.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QThread>
 
 #include <cstdio>
@@ -28,6 +31,7 @@ int main(int argc, char* argv[])
     const int runs = arguments.at(5).toInt();
     const int pauseMs = arguments.at(6).toInt();
     int written = 0;
+    int pending = 0;
     int other = 0;
     for (int i = 0; i < runs; ++i) {
         RunRecord run;
@@ -40,11 +44,18 @@ int main(int argc, char* argv[])
         run.score = i;
         run.keys.count(1 + i % 47, i % 3 == 0);
         const HistoryStatus status = history.record(run);
-        (status == HistoryStatus::Written ? written : other) += 1;
+        (status == HistoryStatus::Written   ? written
+         : status == HistoryStatus::Pending ? pending
+                                            : other) += 1;
         if (pauseMs > 0)
             QThread::msleep(static_cast<unsigned long>(pauseMs));
     }
-    std::printf("written=%d other=%d\n", written, other);
+    // What still waits is handed over before the PC is switched off, as the next start would.
+    QElapsedTimer waited;
+    waited.start();
+    while (!history.deliverPending() && !waited.hasExpired(30000))
+        QThread::msleep(200);
+    std::printf("written=%d pending=%d other=%d left=%lld\n", written, pending, other, history.pendingRuns());
     if (!history.problem().isEmpty())
         std::printf("problem=%s\n", qUtf8Printable(history.problem()));
     return 0;
