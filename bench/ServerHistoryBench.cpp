@@ -2,11 +2,13 @@
 
 #include "app/AppState.h"
 #include "history/HistoryStore.h"
+#include "history/PendingJournal.h"
 #include "history/PostgresRunBackend.h"
 #include "support/PostgresServer.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
@@ -14,8 +16,8 @@
 
 // The history on a local PostgreSQL server that the benchmark starts itself (durable: fsync and
 // synchronous commits on): keeping one run at a run's end (200 times: median, 90th percentile and
-// slowest) with 1,000,000 runs of 40 pupils already stored, and handing 1,000 runs that waited over
-// in one go. The million runs are made by the server itself, not run by run.
+// slowest) with 1,000,000 runs of 40 pupils already stored, and handing 1,000 runs that waited in the
+// pending journal over in one go. The million runs are made by the server itself, not run by run.
 namespace {
 
 constexpr int kRecordRepeats = 200;
@@ -74,7 +76,6 @@ void runServerHistoryBench()
     HistoryStore history(state);
     auto backend =
         std::make_unique<PostgresRunBackend>(state, PostgresAddresses::parse(server.uri(database)).address);
-    PostgresRunBackend& own = *backend;
     history.useBackend(std::move(backend));
     QElapsedTimer timer;
     timer.start();
@@ -114,17 +115,26 @@ void runServerHistoryBench()
                   *std::max_element(times.begin(), times.end()));
     addSummaryLine(line);
 
-    std::vector<RunRecord> queued;
+    // The runs a PC kept in its pending journal while the server was away, handed over as at the
+    // next run's end.
+    QTemporaryDir folder;
+    state.DataDir = folder.path() + u'/';
+    PendingJournal journal(state.DataDir);
     for (int i = 0; i < kQueued; ++i) {
-        queued.push_back(pupilRun(kRecordRepeats + i));
-        queued.back().uid = QStringLiteral("queued-%1").arg(i);
+        RunRecord run = pupilRun(kRecordRepeats + i);
+        run.uid = QStringLiteral("queued-%1").arg(i);
+        if (!journal.append(run, QStringLiteral("サーバーに接続できません")).ok()) {
+            addSummaryLine("bench server_history_deliver runs=1000 ms=failed");
+            return;
+        }
     }
-    qint64 added = 0;
     timer.start();
-    const HistoryResult delivered = own.store(
-        kQueued, [&](qint64 i) -> const RunRecord& { return queued[size_t(i)]; }, added);
+    const bool delivered = history.deliverPending();
     const double deliverMs = msSince(timer);
+    const QString stored =
+        server.value(database, QStringLiteral("SELECT count(*) FROM runs WHERE run_uid LIKE 'queued-%'"));
+    std::printf("server_history: %s queued runs stored\n", qUtf8Printable(stored));
     std::snprintf(line, sizeof line, "bench server_history_deliver runs=%d ms=%.1f%s", kQueued, deliverMs,
-                  delivered.ok() && added == kQueued ? "" : " failed");
+                  delivered && stored == QString::number(kQueued) ? "" : " failed");
     addSummaryLine(line);
 }
