@@ -96,5 +96,10 @@ int main(int argc, char* argv[])
         std::printf("erased %lld %c\n", static_cast<long long>(erased.erasedRuns), letterOf(erased.status));
         return erased.status == HistoryStatus::Written ? 0 : 1;
     }
+    if (mode == QLatin1String("deliver") && arguments.size() == 3) {
+        const bool all = history.deliverPending();
+        std::printf("left %lld\n", static_cast<long long>(history.pendingRuns()));
+        return all ? 0 : 1;
+    }
     return 2;
 }
