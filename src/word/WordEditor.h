@@ -23,15 +23,15 @@ class QPushButton;
 //
 // Keys: Enter in the entry field adds, F2 or a double click edits the current word in place,
 // Delete deletes it, Ctrl+Up / Ctrl+Down move it, Ctrl+V pastes one word per line, Ctrl+Z / Ctrl+Y
-// undo and redo (in a text field, its own typing), Ctrl+S saves, Escape closes; every button also
-// has its Alt letter.
+// undo and redo (in a text field, its own typing while it has any), Ctrl+S saves, Escape closes;
+// every button also has its Alt letter.
 class WordEditor final : public QWidget
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(WordEditor)
 
 public:
-    // Without file dialogs of its own, the desktop's are used.
+    // Without file dialogs of its own, the services' are used.
     explicit WordEditor(AppServices& services, FileDialogs* fileDialogs = nullptr, QWidget* parent = nullptr);
     ~WordEditor() override;
 
@@ -57,6 +57,15 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    class RetypingDelegate;
+
+    // The parts of making the window, in order.
+    void makeControls();
+    void layOut();
+    void makeShortcuts();
+    void connectControls();
+    void loadList();
+
     QPushButton* addButton(const QString& name, const QString& caption);
     void change(const QString& text, const QStringList& after, int currentRow);
     void itemEdited(QListWidgetItem* item);
@@ -68,14 +77,16 @@ private:
     bool pasteIfSeveralLines(QObject* watched);
 
     AppServices& m_services;
-    std::unique_ptr<FileDialogs> m_ownFileDialogs;
     FileDialogs& m_fileDialogs;
     QStringList m_words;
     QList<WordCheck> m_checks; // of m_words, row by row
     QUndoStack m_undo;
     bool m_refreshing = false;
 
+    QLabel* m_listLabel = nullptr;
+    QLabel* m_entryLabel = nullptr;
     QListWidget* m_list = nullptr;
+    RetypingDelegate* m_editDelegate = nullptr;
     QLineEdit* m_entry = nullptr;
     QLabel* m_note = nullptr;
     QLabel* m_count = nullptr;
