@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QList>
+#include <QPair>
 #include <QString>
 
 #include <array>
@@ -81,6 +83,10 @@ struct AppState
     // behaviour without an options file.
     bool MissSound = true;
     bool KeepHistory = true;
+    // The Japanese drill's romaji guide spells in 訓令式 rather than ヘボン式; a single "n" is taken
+    // for a final ん.
+    bool KunreiGuide = false;
+    bool SingleFinalN = false;
 
     QString CurrentUser; // at most 255 characters
     int32_t TotalHits = 0;
@@ -112,4 +118,10 @@ struct AppState
     QString TargetChar;
     QString TypedChar;
     int16_t TargetBox = 0;
+
+    // Japanese drill: the chosen list (its name as the setup dialog shows it), how it is typed
+    // (0 romaji, 1 kana) and its items as `written<TAB>reading` pairs.
+    QString JapaneseList;
+    int16_t InputWay = 0;
+    QList<QPair<QString, QString>> JapaneseItems;
 };

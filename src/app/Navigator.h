@@ -13,6 +13,8 @@ enum class WindowId
     PositionRun,    // Tmain
     WordSetup,      // Ttango
     WordRun,        // Tmain2
+    JapaneseSetup,  // Tnihongo
+    JapaneseRun,    // Tmain3
     ScoreSelection, // Tsmode, which opens the score table Tscore over itself
     WordEditor,     // the registered words' editor
     Options,        // the program's own options

@@ -18,6 +18,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -133,6 +134,7 @@ OptionsDialog::OptionsDialog(AppServices& services, HistoryEraser* eraser, Folde
     for (QWidget* group : {static_cast<QWidget*>(practice), static_cast<QWidget*>(history),
                            static_cast<QWidget*>(data), static_cast<QWidget*>(fonts)})
         layout->addWidget(group);
+    layout->insertWidget(1, makeJapaneseGroup());
     layout->addLayout(bottom);
     layout->setSizeConstraint(QLayout::SetFixedSize);
     // Wide enough that the notes of the groups wrap rarely.
@@ -148,6 +150,52 @@ OptionsDialog::OptionsDialog(AppServices& services, HistoryEraser* eraser, Folde
 }
 
 OptionsDialog::~OptionsDialog() = default;
+
+QGroupBox* OptionsDialog::makeJapaneseGroup()
+{
+    const AppState& state = m_services.state;
+    auto* group = new QGroupBox(QStringLiteral("日本語入力練習"), this);
+    group->setObjectName(QStringLiteral("JapaneseOptions"));
+    auto* hepburn = new QRadioButton(QStringLiteral("ヘボン式(&H)"), group);
+    hepburn->setObjectName(QStringLiteral("HepburnGuide"));
+    m_kunreiGuide = new QRadioButton(QStringLiteral("訓令式(&R)"), group);
+    m_kunreiGuide->setObjectName(QStringLiteral("KunreiGuide"));
+    (state.KunreiGuide ? m_kunreiGuide : hepburn)->setChecked(true);
+    m_singleFinalN = new QCheckBox(QStringLiteral("最後の「ん」は n ひとつでもよい(&N)"), group);
+    m_singleFinalN->setObjectName(QStringLiteral("SingleFinalN"));
+    m_singleFinalN->setChecked(state.SingleFinalN);
+
+    auto* guideRow = new QHBoxLayout;
+    guideRow->addWidget(addLabel(group, QStringLiteral("GuideLabel"), QStringLiteral("ローマ字の手本:")));
+    guideRow->addWidget(hepburn);
+    guideRow->addWidget(m_kunreiGuide);
+    guideRow->addStretch();
+    auto* groupLayout = new QVBoxLayout(group);
+    groupLayout->addLayout(guideRow);
+    groupLayout->addWidget(m_singleFinalN);
+
+    connect(m_kunreiGuide, &QRadioButton::toggled, this, &OptionsDialog::setKunreiGuide);
+    connect(m_singleFinalN, &QCheckBox::toggled, this, &OptionsDialog::setSingleFinalN);
+    return group;
+}
+
+void OptionsDialog::setKunreiGuide(bool on)
+{
+    m_kunreiGuide->setChecked(on);
+    if (m_services.state.KunreiGuide == on)
+        return;
+    m_services.state.KunreiGuide = on;
+    keep();
+}
+
+void OptionsDialog::setSingleFinalN(bool on)
+{
+    m_singleFinalN->setChecked(on);
+    if (m_services.state.SingleFinalN == on)
+        return;
+    m_services.state.SingleFinalN = on;
+    keep();
+}
 
 void OptionsDialog::setMissSound(bool on)
 {

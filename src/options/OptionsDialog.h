@@ -8,6 +8,8 @@ struct AppServices;
 class FolderOpener;
 class HistoryEraser;
 class QCheckBox;
+class QGroupBox;
+class QRadioButton;
 class QLabel;
 class QPushButton;
 
@@ -26,6 +28,9 @@ public:
 
     void setMissSound(bool on);
     void setKeepHistory(bool on);
+    // The Japanese drill's romaji guide and final ん.
+    void setKunreiGuide(bool on);
+    void setSingleFinalN(bool on);
     void eraseHistory();
     void openDataFolder();
 
@@ -35,6 +40,7 @@ protected:
 
 private:
     void keep();
+    QGroupBox* makeJapaneseGroup();
 
     AppServices& m_services;
     HistoryEraser* m_eraser;
@@ -44,4 +50,6 @@ private:
     QCheckBox* m_missSound = nullptr;
     QCheckBox* m_keepHistory = nullptr;
     QPushButton* m_erase = nullptr;
+    QRadioButton* m_kunreiGuide = nullptr;
+    QCheckBox* m_singleFinalN = nullptr;
 };

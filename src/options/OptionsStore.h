@@ -4,8 +4,8 @@
 
 struct AppState;
 
-// The program's own options (AppState::MissSound, AppState::KeepHistory), kept in options.ini in
-// the data folder and never in kibarin.ini. Without a readable file every option keeps its
+// The program's own options (AppState::MissSound, KeepHistory, KunreiGuide, SingleFinalN), kept in
+// options.ini in the data folder and never in kibarin.ini. Without a readable file every option keeps its
 // default, which is the program's behaviour without options.
 namespace OptionsStore {
 
@@ -15,7 +15,7 @@ QString path(const QString& dataDir);
 // file, or a value that is neither true nor false, leaves the option at its default.
 void load(AppState& state);
 
-// Writes both options; false when the file could not be written.
+// Writes every option; false when the file could not be written.
 bool save(const AppState& state);
 
 } // namespace OptionsStore

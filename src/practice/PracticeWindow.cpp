@@ -184,10 +184,12 @@ bool PracticeWindow::eventFilter(QObject* watched, QEvent* event)
     if (widget->window() != this)
         return QWidget::eventFilter(watched, event);
     const auto* key = static_cast<QKeyEvent*>(event);
-    if (key->key() == Qt::Key_Escape)
+    if (key->key() == Qt::Key_Escape) {
         pressExit();
-    else
+    } else {
+        m_keyPress = {key->nativeScanCode(), key->modifiers().testFlag(Qt::ShiftModifier)};
         typed(key->text());
+    }
     // Keys that type nothing (arrows, Shift) are not the drill's; no control gets any key.
     return true;
 }

@@ -98,6 +98,15 @@ protected:
     AppState& state() const;
     KeyboardDisplay& keyboard() { return m_display; }
 
+    // The key press whose characters are being judged: its native scan code (0 when the desktop
+    // gives none) and whether Shift was held, for a drill that judges keys by their place.
+    struct KeyPress
+    {
+        uint32_t scanCode = 0;
+        bool shift = false;
+    };
+    const KeyPress& currentKeyPress() const { return m_keyPress; }
+
     // The view requests both engines share.
     void setUserText(const QString& name);
     void setTotalHitsText(int32_t totalHits);
@@ -135,6 +144,7 @@ private:
     QLabel* m_label5 = nullptr;
     QPushButton* m_command1 = nullptr;
 
+    KeyPress m_keyPress;
     bool m_activatedBefore = false;
     bool m_keyboardNeedsRepaint = true;
     bool m_closingForRunEnd = false;
