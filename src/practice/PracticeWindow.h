@@ -30,20 +30,21 @@ struct PracticeWindowLayout
     QString caption;
     QSize outerSize;
     Drill drill;
-    QPoint keyOrigin;    // key box 0 (X0, Y0)
-    QPoint fingerOrigin; // finger boxes (FX0, FY0)
-    QRect label11;       // "使用者:"
-    QRect label12;       // the user's name
-    QRect label9;        // "総打数:"
-    QRect label7;        // lifetime hits
-    QRect label10;       // "総使用数:"
-    QRect label8;        // lifetime runs
-    QRect label6;        // transparent and empty
-    QRect label2;        // "Hit  =>"
-    QRect label4;        // hits of this run
-    QRect label3;        // "Miss =>"
-    QRect label5;        // misses of this run
-    QRect command1;      // "EXIT"
+    QPoint keyOrigin;         // key box 0 (X0, Y0)
+    QPoint fingerOrigin;      // finger boxes (FX0, FY0)
+    QRect label11;            // "使用者:"
+    QRect label12;            // the user's name
+    QRect label9;             // "総打数:"
+    QRect label7;             // lifetime hits
+    QRect label10;            // "総使用数:"
+    QRect label8;             // lifetime runs
+    QRect label6;             // transparent and empty
+    QRect label2;             // "Hit  =>"
+    QRect label4;             // hits of this run
+    QRect label3;             // "Miss =>"
+    QRect label5;             // misses of this run
+    QRect command1;           // "EXIT"
+    bool kanaLegends = false; // the keyboard picture shows the JIS kana legends
 };
 
 // What the keyboard picture lights when the window is redrawn.

@@ -5,6 +5,8 @@
 #include "app/Tmenu1.h"
 #include "app/Ttitle.h"
 #include "app/WindowFlow.h"
+#include "japanese/Tmain3.h"
+#include "japanese/Tnihongo.h"
 #include "options/OptionsDialog.h"
 #include "position/Tmain.h"
 #include "position/Tpoji.h"
@@ -37,6 +39,8 @@ void registerAll(WindowFlow& flow, AppServices& services, HistoryEraser& history
     add<Tmain>(flow, services, WindowId::PositionRun);
     add<Ttango>(flow, services, WindowId::WordSetup);
     add<Tmain2>(flow, services, WindowId::WordRun);
+    add<Tnihongo>(flow, services, WindowId::JapaneseSetup);
+    add<Tmain3>(flow, services, WindowId::JapaneseRun);
     // The score table is made by the selection dialog, which it stays above.
     add<Tsmode>(flow, services, WindowId::ScoreSelection);
     add<WordEditor>(flow, services, WindowId::WordEditor);

@@ -1,0 +1,64 @@
+#include "japanese/JapaneseSetup.h"
+
+#include "app/AppState.h"
+#include "app/MessageBoxes.h"
+#include "japanese/JapaneseList.h"
+#include "practice/TimeModeChoice.h"
+
+#include <QDir>
+
+namespace {
+
+const QString kTitle = QStringLiteral("日本語入力練習");
+
+const JapaneseList::ListFile* listNamed(const QString& name)
+{
+    for (const JapaneseList::ListFile& list : JapaneseList::Table) {
+        if (list.listName == name)
+            return &list;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+JapaneseSetup::JapaneseSetup(AppState& state, MessageBoxes& boxes) : m_state(state), m_boxes(boxes) {}
+
+QString JapaneseSetup::listPath(const AppState& state, const QString& listName)
+{
+    const JapaneseList::ListFile* list = listNamed(listName);
+    if (!list)
+        return QString();
+    const bool registered = list == &JapaneseList::Table[JapaneseList::kRegisteredList];
+    return (registered ? state.DataDir : state.AppDir) + list->fileName.toString();
+}
+
+JapaneseSetupOutcome JapaneseSetup::Start(const QString& selectedList, int inputWay,
+                                          const QString& timeModeText)
+{
+    const JapaneseList::ListFile* chosen = listNamed(selectedList);
+    if (!chosen) {
+        m_boxes.warning(
+            QStringLiteral("練習したいリストを") + m_state.CrLf + QStringLiteral("選んでください"), kTitle);
+        return JapaneseSetupOutcome::NoListChosen;
+    }
+
+    const QString path = listPath(m_state, selectedList);
+    const JapaneseList::Load load = JapaneseList::load(path);
+    if (load.status != JapaneseList::Status::Loaded || load.items.isEmpty()) {
+        const JapaneseList::Status status =
+            load.status == JapaneseList::Status::Loaded ? JapaneseList::Status::NoItems : load.status;
+        m_boxes.warning(JapaneseList::message(status) + m_state.CrLf + QDir::toNativeSeparators(path),
+                        kTitle);
+        return JapaneseSetupOutcome::ListNotUsable;
+    }
+
+    m_state.JapaneseItems.clear();
+    for (const JapaneseList::Item& item : load.items)
+        m_state.JapaneseItems.append({item.written, item.reading});
+    m_state.JapaneseList = selectedList;
+    m_state.InputWay = int16_t(inputWay == 1 ? 1 : 0);
+    m_state.CourseNo = int16_t(chosen - JapaneseList::Table.data());
+    TimeModeChoice::apply(timeModeText, m_state.TimeMode);
+    return JapaneseSetupOutcome::Confirmed;
+}
