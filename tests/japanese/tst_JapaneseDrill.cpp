@@ -362,6 +362,10 @@ void tst_JapaneseDrill::timedRunEndsOnceAndLeadsBackToTheSetup()
     QVERIFY(p.history.forEachRun(kUser, [&](const RunRecord& r) {
         ++kept;
         QCOMPARE(r.drill, Drill::Japanese);
+        QCOMPARE(r.listName, kList);
+        QCOMPARE(r.inputWay, 0);
+        QCOMPARE(r.course, 0);
+        QCOMPARE(r.timeMode, 0);
         QCOMPARE(r.hits, hits);
     }));
     QCOMPARE(kept, 1);
