@@ -20,9 +20,11 @@ PracticeWindow::PracticeWindow(AppServices& services, const PracticeWindowLayout
     : QWidget(parent), m_services(services), m_drill(layout.drill), m_timer1(new QTimer(this)),
       m_clock(layout.drill, services.state, services.settings, services.boxes, *this, services.clock,
               &services.history),
-      m_assets(services.state.AppDir), m_panel(*this, layout.keyOrigin, layout.fingerOrigin, m_assets),
+      m_assets(services.state.AppDir),
+      m_panel(*this, layout.keyOrigin, layout.fingerOrigin, m_assets, layout.kanaLegends),
       m_display(m_panel, services.state.FingerNo)
 {
+    m_display.setRoKeyIsAKey(layout.kanaLegends);
     setObjectName(layout.objectName);
     // The run's end closes the window and a fresh one is made for the next run.
     setAttribute(Qt::WA_DeleteOnClose);
