@@ -1,7 +1,5 @@
 #pragma once
 
-#include <compare>
-
 // One press of a physical key of the JIS keyboard: its key index and whether Shift was held.
 // Key indexes are KeyboardModel's (1..47), with two keys that table has no character for:
 // the ろ key right of "/" (the table's blank key box, so the picture lights it there) and the

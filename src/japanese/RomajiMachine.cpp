@@ -222,10 +222,13 @@ private:
 
     uint64_t hashOf(const uint32_t* begin, const uint32_t* end) const
     {
-        uint64_t h = 1469598103934665603ull;
-        for (const uint32_t* p = begin; p != end; ++p)
-            h = (h ^ *p) * 1099511628211ull;
-        return h;
+        // The threads' low bits are mostly alike (a place's rule is usually 0): mix every bit in.
+        uint64_t h = 0x243F6A8885A308D3ull;
+        for (const uint32_t* p = begin; p != end; ++p) {
+            h = (h ^ *p) * 0x9E3779B97F4A7C15ull;
+            h ^= h >> 29;
+        }
+        return h ^ (h >> 32);
     }
 
     // The state of a sorted set of threads, made if new.
@@ -240,6 +243,7 @@ private:
                     return -1;
                 const int made = int(sets.size());
                 sets.emplace_back(uint32_t(pool.size()), uint32_t(pool.size() + size_t(end - begin)));
+                hashes.push_back(h);
                 pool.insert(pool.end(), begin, end);
                 slots[i] = made;
                 if (sets.size() * 2 > slots.size())
@@ -247,7 +251,8 @@ private:
                 return made;
             }
             const auto [b, e] = sets[size_t(id)];
-            if (e - b == uint32_t(end - begin) && std::equal(begin, end, pool.begin() + b))
+            if (hashes[size_t(id)] == h && e - b == uint32_t(end - begin) &&
+                std::equal(begin, end, pool.begin() + b))
                 return id;
         }
     }
@@ -257,8 +262,7 @@ private:
         slots.assign(slots.size() * 2, -1);
         const size_t mask = slots.size() - 1;
         for (size_t id = 0; id < sets.size(); ++id) {
-            const auto [b, e] = sets[id];
-            size_t i = size_t(hashOf(pool.data() + b, pool.data() + e)) & mask;
+            size_t i = size_t(hashes[id]) & mask;
             while (slots[i] >= 0)
                 i = (i + 1) & mask;
             slots[i] = int(id);
@@ -320,6 +324,7 @@ private:
     std::vector<char16_t> folded;
     std::vector<std::vector<Step>> places;
     std::vector<std::pair<uint32_t, uint32_t>> sets; // each state's threads in pool
+    std::vector<uint64_t> hashes;
     std::vector<uint32_t> pool;
     std::vector<int> slots;
 };
