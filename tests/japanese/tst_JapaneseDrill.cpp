@@ -136,8 +136,9 @@ struct Program : ProgramFlow, ServicesFixture
         if (items.isEmpty())
             return nullptr;
         list->setCurrentItem(items.first());
+        // On the button's round mark, which (with its text) is where a click takes.
         QTest::mouseClick(setup->findChild<QRadioButton*>(QStringLiteral("Option1(%1)").arg(inputWay)),
-                          Qt::LeftButton);
+                          Qt::LeftButton, {}, QPoint(8, 12));
         setup->findChild<QComboBox*>(QStringLiteral("Combo1"))->setCurrentIndex(timeMode);
         QTest::mouseClick(setup->findChild<QPushButton*>(QStringLiteral("command1")), Qt::LeftButton);
         if (!waitShown(QStringLiteral("Tmain3")))
@@ -288,24 +289,33 @@ void tst_JapaneseDrill::kanaJudgesEveryKeyByItsPlace()
     QCOMPARE(labelText(run, "Label14"), reading);
 
     int strokes = 0;
+    int misses = 0;
     // The text an input method's kana mode or a latin layout gives does not matter: the place does.
     const auto type = [&](int key, bool shift) {
         QCOMPARE(run->engine().targetKeyIndex(), key);
         pressKey(key, shift, QStringLiteral("x"));
         ++strokes;
-        QCOMPARE(labelText(run, "Label5"), QStringLiteral("0"));
+        QVERIFY2(labelText(run, "Label5") == QString::number(misses),
+                 qPrintable(QStringLiteral("key %1 shift %2 missed").arg(key).arg(shift)));
         QCOMPARE(labelText(run, "Label4"), QString::number(strokes));
     };
-    for (const QChar kana : reading.left(reading.size() - 2 - kShifted.size()))
+    for (const QChar kana : reading.left(reading.size() - 2 - kShifted.size())) {
         type(keyOfKana(kana), false);
-    for (const auto& [kana, key] : kShifted)
+        if (QTest::currentTestFailed())
+            return;
+    }
+    for (const auto& [kana, key] : kShifted) {
         type(key, true);
+        if (QTest::currentTestFailed())
+            return;
+    }
     type(keyOfKana(u'か'), false);
     type(keyOfKana(u'゛'), false);
     type(keyOfKana(u'は'), false);
     // A miss: the next item is the same one, its first key ぬ; Shift on it is another key.
     pressKey(keyOfKana(u'ぬ'), true, QStringLiteral("ぬ"));
     QCOMPARE(labelText(run, "Label5"), QStringLiteral("1"));
+    misses = 1;
     type(keyOfKana(u'゜'), false); // still the ぱ
     QCOMPARE(labelText(run, "Label13").trimmed(), QString());
 }
@@ -316,6 +326,15 @@ void tst_JapaneseDrill::yenKeyAndRoKeyAreTwoKeys()
     p.writeList(QStringLiteral("ローロー\tろーろー\n"));
     Tmain3* run = p.openRun(1);
     QVERIFY(run);
+    // The keyboard shows the kana legends, the ろ key lit as the first key to type.
+    const AssetImages assets(p.state.AppDir);
+    const QImage sheet = assets.image(AssetImages::Asset::KanaTileSheet);
+    QTRY_COMPARE(boxPicture(run->keyboardPanel().keyBox(47)),
+                 sheet.copy(QRect(KeyboardModel::TileOrigin(48, KeyboardModel::TileSet::Lit), QSize(32, 32)))
+                     .convertToFormat(QImage::Format_RGB32));
+    QCOMPARE(boxPicture(run->keyboardPanel().keyBox(0)),
+             sheet.copy(QRect(KeyboardModel::TileOrigin(1, KeyboardModel::TileSet::Normal), QSize(32, 32)))
+                 .convertToFormat(QImage::Format_RGB32));
     // Both keys type a backslash in a latin layout; only the scan code tells them apart.
     pressKey(13, false, QStringLiteral("\\")); // the yen key, where ろ is asked for
     QCOMPARE(labelText(run, "Label5"), QStringLiteral("1"));
