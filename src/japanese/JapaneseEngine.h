@@ -36,13 +36,14 @@ public:
     QChar targetFingerCharacter() const;
     QString guideText() const;
     QString typedText() const;
+    // The next key of the guide, Shift included; none once nothing is left to type.
+    std::optional<KeyStroke> nextStroke() const;
 
 private:
     void drawItem();
     void showProgress();
     // After a hit: the next item once this one is typed in full.
     void afterHit();
-    std::optional<KeyStroke> nextStroke() const;
     void lightTarget();
 
     AppState& m_state;
