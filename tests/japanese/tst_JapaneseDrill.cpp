@@ -345,8 +345,8 @@ void tst_JapaneseDrill::yenKeyAndRoKeyAreTwoKeys()
     QCOMPARE(labelText(run, "Label5"), QStringLiteral("2"));
     pressKey(13, false, QStringLiteral("\\"));
     QCOMPARE(labelText(run, "Label4"), QStringLiteral("2"));
-    // The key counts keep the yen key's miss under its own index.
-    QCOMPARE(p.state.RunKeys.targets[13], 2);
+    // The key counts keep the yen key's ask and its miss under its own index.
+    QCOMPARE(p.state.RunKeys.targets[13], 1);
     QCOMPARE(p.state.RunKeys.misses[13], 1);
 }
 
