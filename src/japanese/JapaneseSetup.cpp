@@ -33,6 +33,19 @@ QString JapaneseSetup::listPath(const AppState& state, const QString& listName)
     return (registered ? state.DataDir : state.AppDir) + list->fileName.toString();
 }
 
+int JapaneseSetup::courseCount()
+{
+    return int(JapaneseList::Table.size()) * 2;
+}
+
+QString JapaneseSetup::courseName(int course)
+{
+    if (course < 0 || course >= courseCount())
+        return QString();
+    return JapaneseList::Table[size_t(course / 2)].listName.toString() +
+           (course % 2 == 0 ? QStringLiteral("・ローマ字") : QStringLiteral("・かな"));
+}
+
 JapaneseSetupOutcome JapaneseSetup::Start(const QString& selectedList, int inputWay,
                                           const QString& timeModeText)
 {
@@ -58,7 +71,7 @@ JapaneseSetupOutcome JapaneseSetup::Start(const QString& selectedList, int input
         m_state.JapaneseItems.append({item.written, item.reading});
     m_state.JapaneseList = selectedList;
     m_state.InputWay = int16_t(inputWay == 1 ? 1 : 0);
-    m_state.CourseNo = int16_t(chosen - JapaneseList::Table.data());
+    m_state.CourseNo = int16_t((chosen - JapaneseList::Table.data()) * 2 + m_state.InputWay);
     TimeModeChoice::apply(timeModeText, m_state.TimeMode);
     return JapaneseSetupOutcome::Confirmed;
 }

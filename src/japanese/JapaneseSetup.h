@@ -26,6 +26,11 @@ public:
     // The file a list is read from; empty for a name no list has.
     static QString listPath(const AppState& state, const QString& listName);
 
+    // A run's course is its list and input way together, as the history and the report tell
+    // the runs apart: list index * 2 + input way.
+    static int courseCount();
+    static QString courseName(int course);
+
 private:
     AppState& m_state;
     MessageBoxes& m_boxes;
