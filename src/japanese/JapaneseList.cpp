@@ -1,5 +1,6 @@
 #include "japanese/JapaneseList.h"
 
+#include "app/AppState.h"
 #include "japanese/KanaMachine.h"
 #include "japanese/RomajiMachine.h"
 #include "settings/FileReader.h"
@@ -7,6 +8,15 @@
 #include <QStringDecoder>
 
 namespace JapaneseList {
+
+QString pathOf(const AppState& state, int list)
+{
+    if (list < 0 || list >= int(Table.size()))
+        return {};
+    const QString& folder =
+        list == kRegisteredList && !state.DataDir.isEmpty() ? state.DataDir : state.AppDir;
+    return folder + Table[size_t(list)].fileName.toString();
+}
 
 Typeable typeable(QStringView reading)
 {

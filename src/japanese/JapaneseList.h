@@ -7,6 +7,8 @@
 
 #include <array>
 
+struct AppState;
+
 // A list of the Japanese drill: a UTF-8 text file of "written<TAB>reading" lines. The shipped
 // lists lie in the program folder's japanese/ folder; the user's own list in the data folder.
 namespace JapaneseList {
@@ -27,6 +29,10 @@ inline constexpr std::array<ListFile, 7> Table{{
     {u"nihongo.txt", u"登録日本語"},
 }};
 inline constexpr int kRegisteredList = 6;
+
+// Where list `list` of Table is read from: the program folder, or for the registered list the
+// data folder (the program folder while there is no data folder). Empty for an index off the table.
+QString pathOf(const AppState& state, int list);
 
 struct Item
 {

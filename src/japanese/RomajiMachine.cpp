@@ -103,7 +103,7 @@ private:
         const uint32_t rest = best(target, targetRule);
         if (rest == kNever)
             return;
-        steps.push_back(Step{text, uint8_t(length), targetRule, target, from, own + rest});
+        steps.push_back(Step{text, uint8_t(length), targetRule, target, from, own + rest, own});
     }
 
     bool buildSteps()
@@ -195,7 +195,9 @@ private:
                 reach(s, 1);
     }
 
-    // The thread's cheapest way to the end, with the step and offset the plan goes on from.
+    // The thread's cheapest way to the end, with the step and offset the plan goes on from. A
+    // step begun is paid for: what counts is the cost after it, as for a thread at a place, so
+    // that a plan followed key by key is never overtaken by one that only looked dearer first.
     struct Plan
     {
         uint32_t cost;
@@ -206,7 +208,7 @@ private:
     {
         if (thread & kInside) {
             const uint32_t s = (thread & ~kInside) >> 3;
-            return {m.m_steps[s].cost, s, uint8_t(thread & 7)};
+            return {m.m_steps[s].cost - m.m_steps[s].own, s, uint8_t(thread & 7)};
         }
         const auto place = uint16_t(thread >> 8);
         const auto rule = uint8_t(thread & 0xff);

@@ -68,6 +68,7 @@ private:
         uint16_t target; // the place after the step
         uint16_t from;
         uint32_t cost; // of the cheapest way to the end through this step, in the chosen style
+        uint32_t own;  // of the step itself
     };
     struct Edge
     {

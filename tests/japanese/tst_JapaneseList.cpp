@@ -1,5 +1,6 @@
 // The lists of the Japanese drill: the loader's errors, and every shipped list loading whole
 // with every item typeable in both ways.
+#include "app/AppState.h"
 #include "japanese/JapaneseList.h"
 
 #include "support/CoreSupport.h"
@@ -22,6 +23,7 @@ private Q_SLOTS:
     void parse_data();
     void parse();
     void files();
+    void paths();
     void typeable_data();
     void typeable();
     void shippedLists();
@@ -93,6 +95,20 @@ void tst_JapaneseList::files()
     QCOMPARE(load.status, JapaneseList::Status::Loaded);
     QCOMPARE(load.items.size(), 1);
     QCOMPARE(load.items[0].reading, u"もり"_s);
+}
+
+void tst_JapaneseList::paths()
+{
+    AppState state;
+    state.AppDir = u"/opt/kibarin/"_s;
+    QCOMPARE(JapaneseList::pathOf(state, 0), u"/opt/kibarin/japanese/grade1-2.txt"_s);
+    QCOMPARE(JapaneseList::pathOf(state, JapaneseList::kRegisteredList), u"/opt/kibarin/nihongo.txt"_s);
+    state.DataDir = u"/home/a/.local/share/kibarin/"_s;
+    QCOMPARE(JapaneseList::pathOf(state, 5), u"/opt/kibarin/japanese/sentences.txt"_s);
+    QCOMPARE(JapaneseList::pathOf(state, JapaneseList::kRegisteredList),
+             u"/home/a/.local/share/kibarin/nihongo.txt"_s);
+    QVERIFY(JapaneseList::pathOf(state, -1).isEmpty());
+    QVERIFY(JapaneseList::pathOf(state, int(JapaneseList::Table.size())).isEmpty());
 }
 
 void tst_JapaneseList::typeable_data()

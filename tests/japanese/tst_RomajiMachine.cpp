@@ -265,6 +265,8 @@ void tst_RomajiMachine::guide_data()
     row("かんじ Kunrei", u"かんじ"_s, k, "", "kanzi", 0);
     row("かんじ after nn", u"かんじ"_s, h, "kann", "kannji", 2);
     row("かんじ after n", u"かんじ"_s, h, "kan", "kanji", 1);
+    row("いちばんうえ after n: nn goes on", u"いちばんうえ"_s, h, "ichiban", "ichibannue", 3);
+    row("いちばんうえ after nw", u"いちばんうえ"_s, h, "ichibanw", "ichibanwue", 4);
     row("こんにちは", u"こんにちは"_s, h, "", "konnnichiha", 0);
     row("こんにちは Kunrei", u"こんにちは"_s, k, "", "konnnitiha", 0);
     row("こんにちは after kon", u"こんにちは"_s, h, "kon", "konnnichiha", 1);
@@ -345,6 +347,17 @@ void tst_RomajiMachine::shippedListsReadBack()
                     }
                     QCOMPARE(decodeRomaji(machine.typed(), single), folded(item.reading));
                 }
+            }
+            // The guide of each style, followed key by key, stays as it was and reads back too.
+            for (const RomajiStyle style : {RomajiStyle::Hepburn, RomajiStyle::Kunrei}) {
+                RomajiMachine machine = machineOf(item.reading, {style, false});
+                const QString guide = machine.guide();
+                while (!machine.finished()) {
+                    QCOMPARE(machine.guide(), guide);
+                    QCOMPARE(machine.press(machine.nextKey()), KeyJudgement::Hit);
+                }
+                QCOMPARE(machine.typed(), guide);
+                QCOMPARE(decodeRomaji(guide, false), folded(item.reading));
             }
         }
     }

@@ -121,7 +121,14 @@ def build():
     grades = kanji_grades()
     bands = {name: [] for name, _, _, _ in LISTS}
     seen = set()
+    # A word with two common readings (下手: へた, したて) would ask for one the learner cannot
+    # tell from the written form.
+    readings = {}
+    for written, reading, _ in entries():
+        readings.setdefault(written, set()).add(reading)
     for written, reading, tags in entries():
+        if len(readings[written]) > 1:
+            continue
         if written in seen or written in WORDS_LEFT_OUT or len(written) > MAX_WRITTEN:
             continue
         if tags & LEFT_OUT_TAGS or not HIRAGANA.match(reading) or set(reading) & NOT_KANA_TYPEABLE:
