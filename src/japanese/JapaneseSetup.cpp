@@ -27,10 +27,7 @@ JapaneseSetup::JapaneseSetup(AppState& state, MessageBoxes& boxes) : m_state(sta
 QString JapaneseSetup::listPath(const AppState& state, const QString& listName)
 {
     const JapaneseList::ListFile* list = listNamed(listName);
-    if (!list)
-        return QString();
-    const bool registered = list == &JapaneseList::Table[JapaneseList::kRegisteredList];
-    return (registered ? state.DataDir : state.AppDir) + list->fileName.toString();
+    return list ? JapaneseList::pathOf(state, int(list - JapaneseList::Table.data())) : QString();
 }
 
 int JapaneseSetup::courseCount()
