@@ -6,6 +6,7 @@
 #include "japanese/JapaneseEngine.h"
 #include "japanese/JisKeys.h"
 
+#include <QFontMetrics>
 #include <QLabel>
 
 namespace {
@@ -61,8 +62,12 @@ Tmain3::Tmain3(AppServices& services, QWidget* parent)
     gothic.setStyleHint(QFont::TypeWriter);
     for (QLabel* line : {m_guide, m_typed})
         line->setFont(gothic);
-    for (QLabel* line : {m_written, m_reading, m_guide, m_typed})
+    for (QLabel* line : {m_written, m_reading})
         line->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    // Both start at the same pixel (centred by their indent, not by their own widths), so the typed
+    // part stands under the guide whatever the font makes of the padding after it.
+    for (QLabel* line : {m_guide, m_typed})
+        line->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     QPalette yellow = m_reading->palette();
     yellow.setColor(QPalette::WindowText, QColor(0xFF, 0xFF, 0x00));
     m_reading->setPalette(yellow);
@@ -80,14 +85,35 @@ void Tmain3::showItem(const QString& written, const QString& reading)
     m_reading->setText(reading);
 }
 
+// The engine sends the guide and then the typed part; both are shown when the typed part comes.
 void Tmain3::showGuide(const QString& guide)
 {
-    m_guide->setText(guide);
+    m_fullGuide = guide;
 }
 
 void Tmain3::showTypedPart(const QString& typedPart)
 {
-    m_typed->setText(typedPart);
+    const QFontMetrics metrics(m_guide->font());
+    const int room = m_guide->width();
+    const int whole = metrics.horizontalAdvance(m_fullGuide);
+    // A guide wider than the line (a long sentence, or kana with their keys) is shown from a little
+    // before the key being typed, so that it and the rest after it stay in sight. The typed part
+    // is the guide's own characters up to there, so both are cut at the same character.
+    qsizetype start = 0;
+    if (whole > room) {
+        qsizetype done = typedPart.size();
+        while (done > 0 && typedPart.at(done - 1) == u' ')
+            --done;
+        done = qMin(done, m_fullGuide.size());
+        const int cursor = metrics.horizontalAdvance(m_fullGuide.left(done));
+        while (start < done && cursor - metrics.horizontalAdvance(m_fullGuide.left(start)) > room / 3)
+            ++start;
+    }
+    const int indent = whole > room ? 0 : (room - whole) / 2;
+    for (QLabel* line : {m_guide, m_typed})
+        line->setIndent(indent);
+    m_guide->setText(m_fullGuide.mid(start));
+    m_typed->setText(typedPart.mid(start));
 }
 
 void Tmain3::startRun()

@@ -35,6 +35,7 @@ private:
     QLabel* m_reading = nullptr;
     QLabel* m_guide = nullptr;
     QLabel* m_typed = nullptr;
+    QString m_fullGuide; // the whole guide; the label shows the part around what is being typed
     ClockSeededRandom m_random;
     // Held apart so that the judges' headers stay out of this one.
     std::unique_ptr<JapaneseEngine> m_engine;

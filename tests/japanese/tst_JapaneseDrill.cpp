@@ -149,6 +149,50 @@ struct Program : ProgramFlow, ServicesFixture
     StoredHistoryEraser historyEraser{history};
 };
 
+QImage labelPicture(QWidget* window, const char* label)
+{
+    return window->grab(window->findChild<QLabel*>(QLatin1String(label))->geometry())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+int inkLevel(QRgb pixel)
+{
+    return qMax(qRed(pixel), qMax(qGreen(pixel), qBlue(pixel)));
+}
+
+// Every solid pixel of the typed part lies on the guide's ink, the first in the same column;
+// the rightmost column with ink in *lastTyped.
+bool typedStandsUnderTheGuide(QWidget* window, int* lastTyped, QString* why)
+{
+    const QImage guide = labelPicture(window, "Label15");
+    const QImage typed = labelPicture(window, "Label13");
+    int firstGuide = -1;
+    int firstTyped = -1;
+    *lastTyped = -1;
+    for (int x = 0; x < typed.width(); ++x) {
+        for (int y = 0; y < typed.height(); ++y) {
+            if (firstGuide < 0 && inkLevel(guide.pixel(x, y)) >= 128)
+                firstGuide = x;
+            if (inkLevel(typed.pixel(x, y)) < 128)
+                continue;
+            if (firstTyped < 0)
+                firstTyped = x;
+            *lastTyped = x;
+            if (inkLevel(guide.pixel(x, y)) < 32) {
+                *why = QStringLiteral("typed ink at (%1, %2) is not under the guide").arg(x).arg(y);
+                return false;
+            }
+        }
+    }
+    if (firstTyped >= 0 && firstTyped != firstGuide) {
+        *why =
+            QStringLiteral("typed part starts at column %1, the guide at %2").arg(firstTyped).arg(firstGuide);
+        return false;
+    }
+    return true;
+}
+
 QImage boxPicture(QWidget* box)
 {
     return box->grab().toImage().convertToFormat(QImage::Format_RGB32).copy(0, 0, 32, 32);
@@ -169,6 +213,8 @@ private Q_SLOTS:
     void kanaJudgesEveryKeyByItsPlace();
     void yenKeyAndRoKeyAreTwoKeys();
     void timedRunEndsOnceAndLeadsBackToTheSetup();
+    void longGuideKeepsTheNextKeyInSight_data();
+    void longGuideKeepsTheNextKeyInSight();
 };
 
 void tst_JapaneseDrill::initTestCase()
@@ -388,6 +434,48 @@ void tst_JapaneseDrill::timedRunEndsOnceAndLeadsBackToTheSetup()
         QCOMPARE(r.hits, hits);
     }));
     QCOMPARE(kept, 1);
+}
+
+void tst_JapaneseDrill::longGuideKeepsTheNextKeyInSight_data()
+{
+    QTest::addColumn<int>("inputWay");
+    QTest::addColumn<int>("strokes");
+    QTest::newRow("romaji, at the start") << 0 << 0;
+    QTest::newRow("romaji, far into a long sentence") << 0 << 60;
+    QTest::newRow("kana, shifted keys in the guide") << 1 << 3;
+    QTest::newRow("kana, far into a long sentence") << 1 << 30;
+}
+
+void tst_JapaneseDrill::longGuideKeepsTheNextKeyInSight()
+{
+    QFETCH(int, inputWay);
+    QFETCH(int, strokes);
+    Program p;
+    const QString reading = QStringLiteral(
+        "きょうは、とてもいいてんきですね。あしたもはれるでしょうか。しゅくだいをわすれないでね。");
+    p.writeList(QStringLiteral("長い文\t") + reading + u'\n');
+    Tmain3* run = p.openRun(inputWay);
+    QVERIFY(run);
+    for (int stroke = 0; stroke < strokes; ++stroke) {
+        const std::optional<KeyStroke> next = run->engine().nextStroke();
+        QVERIFY(next);
+        // Romaji is judged by the character typed, kana by the key's place.
+        if (inputWay == 0)
+            QTest::keyClick(run,
+                            KeyboardModel::AsciiLower(*KeyboardModel::KeyCharacter(next->key)).toLatin1());
+        else
+            pressKey(next->key, next->shift, QStringLiteral("x"));
+    }
+    QCOMPARE(labelText(run, "Label5"), QStringLiteral("0"));
+    QCOMPARE(labelText(run, "Label4"), QString::number(strokes));
+    QApplication::processEvents();
+    int lastTyped = -1;
+    QString why;
+    QVERIFY2(typedStandsUnderTheGuide(run, &lastTyped, &why), qPrintable(why));
+    // What is typed so far ends inside the line, with room after it for the keys to come.
+    const int width = run->findChild<QLabel*>(QStringLiteral("Label15"))->width();
+    QVERIFY2(lastTyped < width / 2, qPrintable(QString::number(lastTyped)));
+    QCOMPARE(lastTyped >= 0, strokes > 0);
 }
 
 QTEST_MAIN(tst_JapaneseDrill)
