@@ -17,6 +17,7 @@ enum class WindowId
     JapaneseRun,    // Tmain3
     ScoreSelection, // Tsmode, which opens the score table Tscore over itself
     WordEditor,     // the registered words' editor
+    JapaneseEditor, // the registered Japanese list's editor, opened beside the words' editor
     Options,        // the program's own options
     Report,         // Treport
 };

@@ -5,6 +5,7 @@
 #include "app/Tmenu1.h"
 #include "app/Ttitle.h"
 #include "app/WindowFlow.h"
+#include "japanese/JapaneseEditor.h"
 #include "japanese/Tmain3.h"
 #include "japanese/Tnihongo.h"
 #include "options/OptionsDialog.h"
@@ -44,6 +45,7 @@ void registerAll(WindowFlow& flow, AppServices& services, HistoryEraser& history
     // The score table is made by the selection dialog, which it stays above.
     add<Tsmode>(flow, services, WindowId::ScoreSelection);
     add<WordEditor>(flow, services, WindowId::WordEditor);
+    add<JapaneseEditor>(flow, services, WindowId::JapaneseEditor);
     flow.registerWindow(WindowId::Options,
                         [&services, &historyEraser] { return new OptionsDialog(services, &historyEraser); });
     add<Treport>(flow, services, WindowId::Report);

@@ -111,6 +111,10 @@ WordEditor::WordEditor(AppServices& services, FileDialogs* fileDialogs, QWidget*
     m_redoButton = addButton(QStringLiteral("Redo"), QStringLiteral("やり直し(&Y)"));
     m_save = addButton(QStringLiteral("Save"), QStringLiteral("保存(&S)"));
     m_close = addButton(QStringLiteral("Close"), QStringLiteral("閉じる(&C)"));
+    // The Japanese drill's registered list has an editor of its own, opened beside this one.
+    QPushButton* japanese = addButton(QStringLiteral("JapaneseList"), QStringLiteral("登録日本語(&J)..."));
+    connect(japanese, &QPushButton::clicked, this,
+            [this] { m_services.navigator.show(WindowId::JapaneseEditor); });
 
     m_note = new QLabel(this);
     m_note->setObjectName(QStringLiteral("Note"));
@@ -126,6 +130,7 @@ WordEditor::WordEditor(AppServices& services, FileDialogs* fileDialogs, QWidget*
     side->addSpacing(12);
     side->addWidget(m_import);
     side->addWidget(m_restore);
+    side->addWidget(findChild<QPushButton*>(QStringLiteral("JapaneseList")));
     side->addSpacing(12);
     side->addWidget(m_undoButton);
     side->addWidget(m_redoButton);

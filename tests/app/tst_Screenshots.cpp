@@ -14,6 +14,7 @@
 #include "app/Tabout.h"
 #include "app/Tmenu1.h"
 #include "app/Ttitle.h"
+#include "japanese/JapaneseEditor.h"
 #include "japanese/JapaneseEngine.h"
 #include "japanese/JapaneseSetup.h"
 #include "japanese/Tmain3.h"
@@ -400,6 +401,20 @@ QList<Shot> shots()
              editor->apply(editor->words() + QStringList{QStringLiteral("café")},
                            int(editor->words().size()));
              editor->findChild<QLineEdit*>(QStringLiteral("WordEntry"))->setText(QStringLiteral("tab"));
+             return editor;
+         }},
+        {QStringLiteral("JapaneseEditor"),
+         [](Gallery& g) -> QWidget* {
+             g.useFolder();
+             g.state.DataDir = g.folder();
+             // A list with one reading that kana input cannot type, marked, and an item being typed.
+             TestSupport::writeFile(
+                 g.folder() + QStringLiteral("nihongo.txt"),
+                 QStringLiteral("自転車\tじてんしゃ\n図書館\tとしょかん\n１年生\t１ねんせい\n").toUtf8());
+             auto* editor = new JapaneseEditor(g.services);
+             editor->findChild<QLineEdit*>(QStringLiteral("WrittenEntry"))->setText(QStringLiteral("運動会"));
+             editor->findChild<QLineEdit*>(QStringLiteral("ReadingEntry"))
+                 ->setText(QStringLiteral("うんどうかい"));
              return editor;
          }},
         {QStringLiteral("OptionsDialog"),
