@@ -79,15 +79,19 @@ void JapaneseEngine::drawItem()
     // A list of one item can only give that item again.
     while (next == m_item && count > 1)
         next = m_random.drawIndex(0, count - 1);
-    m_item = next;
-    const auto& [written, reading] = m_state.JapaneseItems[m_item];
-    if (isKana()) {
-        m_kana = KanaMachine::build(reading);
-    } else {
-        const RomajiOptions options{m_state.KunreiGuide ? RomajiStyle::Kunrei : RomajiStyle::Hepburn,
-                                    m_state.SingleFinalN};
-        m_romaji = RomajiMachine::build(reading, options);
+    const RomajiOptions options{m_state.KunreiGuide ? RomajiStyle::Kunrei : RomajiStyle::Hepburn,
+                                m_state.SingleFinalN};
+    // The lists hold only readings both ways type; should one still not build, the next one is
+    // asked for rather than an item no key could finish.
+    for (int tried = 0; tried < count && !m_romaji && !m_kana; ++tried) {
+        m_item = (next + tried) % count;
+        const QString& reading = m_state.JapaneseItems[m_item].second;
+        if (isKana())
+            m_kana = KanaMachine::build(reading);
+        else
+            m_romaji = RomajiMachine::build(reading, options);
     }
+    const auto& [written, reading] = m_state.JapaneseItems[m_item];
     m_view.showItem(written, reading);
     showProgress();
 }

@@ -215,6 +215,7 @@ private Q_SLOTS:
     void timedRunEndsOnceAndLeadsBackToTheSetup();
     void longGuideKeepsTheNextKeyInSight_data();
     void longGuideKeepsTheNextKeyInSight();
+    void anItemNoKeyTypesIsPassedOver();
 };
 
 void tst_JapaneseDrill::initTestCase()
@@ -476,6 +477,24 @@ void tst_JapaneseDrill::longGuideKeepsTheNextKeyInSight()
     const int width = run->findChild<QLabel*>(QStringLiteral("Label15"))->width();
     QVERIFY2(lastTyped < width / 2, qPrintable(QString::number(lastTyped)));
     QCOMPARE(lastTyped >= 0, strokes > 0);
+}
+
+void tst_JapaneseDrill::anItemNoKeyTypesIsPassedOver()
+{
+    // Items that did not come through the list's checks (a kanji in the reading).
+    Program p;
+    for (int way : {0, 1}) {
+        p.state.InputWay = int16_t(way);
+        p.state.TimeMode = TimeModeValue::Unlimited;
+        p.state.JapaneseItems = {{QStringLiteral("漢字"), QStringLiteral("漢字")},
+                                 {QStringLiteral("犬"), QStringLiteral("いぬ")}};
+        for (int run = 0; run < 5; ++run) {
+            QPointer<Tmain3> window = TestSupport::openShown(new Tmain3(p.services));
+            QCOMPARE(labelText(window, "Label14"), QStringLiteral("いぬ"));
+            QVERIFY(window->engine().nextStroke());
+            delete window;
+        }
+    }
 }
 
 QTEST_MAIN(tst_JapaneseDrill)
