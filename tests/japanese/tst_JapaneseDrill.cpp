@@ -392,9 +392,11 @@ void tst_JapaneseDrill::yenKeyAndRoKeyAreTwoKeys()
     QCOMPARE(labelText(run, "Label5"), QStringLiteral("2"));
     pressKey(13, false, QStringLiteral("\\"));
     QCOMPARE(labelText(run, "Label4"), QStringLiteral("2"));
-    // The key counts keep the yen key's ask and its miss under its own index.
+    // The key counts keep each key's ask and its miss under its own index, the ろ key's too.
     QCOMPARE(p.state.RunKeys.targets[13], 1);
     QCOMPARE(p.state.RunKeys.misses[13], 1);
+    QCOMPARE(p.state.RunKeys.targets[48], 1);
+    QCOMPARE(p.state.RunKeys.misses[48], 1);
 }
 
 void tst_JapaneseDrill::timedRunEndsOnceAndLeadsBackToTheSetup()
