@@ -7,6 +7,7 @@
 #include "app/MessageBoxes.h"
 #include "app/Navigator.h"
 #include "history/HistoryStore.h"
+#include "look/DropDownEscape.h"
 #include "practice/DateTimeSource.h"
 #include "practice/KeyboardModel.h"
 #include "report/KeyShadeView.h"
@@ -222,6 +223,7 @@ void Treport::connectActions()
     connect(m_actions[2], &QPushButton::clicked, this, &Treport::savePdf);
     connect(m_actions[3], &QPushButton::clicked, this, &Treport::saveCsv);
     connect(m_close, &QPushButton::clicked, this, &QWidget::close);
+    DropDownEscape::guard(*this);
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     connect(escape, &QShortcut::activated, this, &QWidget::close);
     connect(m_users, &QComboBox::currentIndexChanged, this, [this] { reload(); });
