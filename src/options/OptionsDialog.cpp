@@ -28,6 +28,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -79,7 +80,8 @@ OptionsDialog::OptionsDialog(AppServices& services, HistoryEraser* eraser, Folde
     setObjectName(QStringLiteral("OptionsDialog"));
     setWindowTitle(kCaption);
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    layOut({makePracticeGroup(), makeHistoryGroup(), makeServerGroup(), makeDataGroup(), makeFontsGroup()});
+    layOut({makePracticeGroup(), makeJapaneseGroup(), makeHistoryGroup(), makeDataGroup()},
+           {makeServerGroup(), makeFontsGroup()});
     connectControls();
     m_missSound->setFocus();
     // The server in use is tried at once, so the line says whether it can be reached.
@@ -240,7 +242,7 @@ QGroupBox* OptionsDialog::makeFontsGroup()
     return fonts;
 }
 
-void OptionsDialog::layOut(const QList<QWidget*>& groups)
+void OptionsDialog::layOut(const QList<QWidget*>& leftGroups, const QList<QWidget*>& rightGroups)
 {
     m_close = new QPushButton(QStringLiteral("閉じる(&C)"), this);
     m_close->setObjectName(QStringLiteral("Close"));
@@ -253,10 +255,12 @@ void OptionsDialog::layOut(const QList<QWidget*>& groups)
     auto* columns = new QHBoxLayout;
     auto* left = new QVBoxLayout;
     auto* right = new QVBoxLayout;
-    for (qsizetype i = 0; i < groups.size(); ++i) {
-        (i < 2 || i == 3 ? left : right)->addWidget(groups.at(i));
-        // Wide enough that the notes of the groups wrap rarely.
-        groups.at(i)->setMinimumWidth(380);
+    for (const auto& [column, groups] : {std::pair{left, leftGroups}, std::pair{right, rightGroups}}) {
+        for (QWidget* group : groups) {
+            column->addWidget(group);
+            // Wide enough that the notes of the groups wrap rarely.
+            group->setMinimumWidth(380);
+        }
     }
     left->addStretch();
     right->addStretch();
@@ -288,6 +292,52 @@ void OptionsDialog::connectControls()
 }
 
 OptionsDialog::~OptionsDialog() = default;
+
+QGroupBox* OptionsDialog::makeJapaneseGroup()
+{
+    const AppState& state = m_services.state;
+    auto* group = new QGroupBox(QStringLiteral("日本語入力練習"), this);
+    group->setObjectName(QStringLiteral("JapaneseOptions"));
+    auto* hepburn = new QRadioButton(QStringLiteral("ヘボン式(&H)"), group);
+    hepburn->setObjectName(QStringLiteral("HepburnGuide"));
+    m_kunreiGuide = new QRadioButton(QStringLiteral("訓令式(&R)"), group);
+    m_kunreiGuide->setObjectName(QStringLiteral("KunreiGuide"));
+    (state.KunreiGuide ? m_kunreiGuide : hepburn)->setChecked(true);
+    m_singleFinalN = new QCheckBox(QStringLiteral("最後の「ん」は n ひとつでもよい(&N)"), group);
+    m_singleFinalN->setObjectName(QStringLiteral("SingleFinalN"));
+    m_singleFinalN->setChecked(state.SingleFinalN);
+
+    auto* guideRow = new QHBoxLayout;
+    guideRow->addWidget(addLabel(group, QStringLiteral("GuideLabel"), QStringLiteral("ローマ字の手本:")));
+    guideRow->addWidget(hepburn);
+    guideRow->addWidget(m_kunreiGuide);
+    guideRow->addStretch();
+    auto* groupLayout = new QVBoxLayout(group);
+    groupLayout->addLayout(guideRow);
+    groupLayout->addWidget(m_singleFinalN);
+
+    connect(m_kunreiGuide, &QRadioButton::toggled, this, &OptionsDialog::setKunreiGuide);
+    connect(m_singleFinalN, &QCheckBox::toggled, this, &OptionsDialog::setSingleFinalN);
+    return group;
+}
+
+void OptionsDialog::setKunreiGuide(bool on)
+{
+    m_kunreiGuide->setChecked(on);
+    if (m_services.state.KunreiGuide == on)
+        return;
+    m_services.state.KunreiGuide = on;
+    keep();
+}
+
+void OptionsDialog::setSingleFinalN(bool on)
+{
+    m_singleFinalN->setChecked(on);
+    if (m_services.state.SingleFinalN == on)
+        return;
+    m_services.state.SingleFinalN = on;
+    keep();
+}
 
 void OptionsDialog::setMissSound(bool on)
 {

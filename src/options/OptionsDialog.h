@@ -13,6 +13,7 @@ class PasswordAsker;
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
+class QRadioButton;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -35,6 +36,9 @@ public:
 
     void setMissSound(bool on);
     void setKeepHistory(bool on);
+    // The Japanese drill's romaji guide and final ん.
+    void setKunreiGuide(bool on);
+    void setSingleFinalN(bool on);
     void eraseHistory();
     void openDataFolder();
     // Keeps the server's fields and the class as they are now.
@@ -57,7 +61,7 @@ private:
     QGroupBox* makeServerGroup();
     QGroupBox* makeDataGroup();
     QGroupBox* makeFontsGroup();
-    void layOut(const QList<QWidget*>& groups);
+    void layOut(const QList<QWidget*>& leftGroups, const QList<QWidget*>& rightGroups);
     void connectControls();
 
     void keep();
@@ -65,6 +69,7 @@ private:
     void startCheck(PostgresAddress address);
     void showCheck(const PostgresCheck& check, const QString& checked);
     void showServerFieldsEnabled();
+    QGroupBox* makeJapaneseGroup();
 
     AppServices& m_services;
     HistoryEraser* m_eraser;
@@ -93,4 +98,6 @@ private:
     QLabel* m_inUse = nullptr;
     QLabel* m_reachable = nullptr;
     bool m_checking = false;
+    QRadioButton* m_kunreiGuide = nullptr;
+    QCheckBox* m_singleFinalN = nullptr;
 };

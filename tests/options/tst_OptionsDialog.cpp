@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -87,6 +88,7 @@ private Q_SLOTS:
     void showsTheOptionsInUse_data();
     void showsTheOptionsInUse();
     void optionChangesApplyAndAreKeptAtOnce();
+    void japaneseOptionsApplyAndAreKept();
     void failedKeepSaysSoAndStillApplies();
     void eraseAsksForTheSignedInUser_data();
     void eraseAsksForTheSignedInUser();
@@ -174,6 +176,36 @@ void tst_OptionsDialog::optionChangesApplyAndAreKeptAtOnce()
     QVERIFY(f.boxes.shown.isEmpty());
     // Only the options file: the settings file is not the options' place.
     QCOMPARE(QDir(f.folder()).entryList(QDir::Files), QStringList{u"options.ini"_s});
+}
+
+void tst_OptionsDialog::japaneseOptionsApplyAndAreKept()
+{
+    Fixture f;
+    f.state.KunreiGuide = true;
+    QPointer<OptionsDialog> dialog = f.open(&f.eraser);
+    auto* hepburn = dialog->findChild<QRadioButton*>(u"HepburnGuide"_s);
+    auto* kunrei = dialog->findChild<QRadioButton*>(u"KunreiGuide"_s);
+    auto* singleN = dialog->findChild<QCheckBox*>(u"SingleFinalN"_s);
+    QVERIFY(hepburn && kunrei && singleN);
+    QVERIFY(kunrei->isChecked() && !hepburn->isChecked());
+    QVERIFY(!singleN->isChecked());
+
+    QTest::mouseClick(hepburn, Qt::LeftButton);
+    QVERIFY(!f.state.KunreiGuide);
+    singleN->setFocus();
+    QTest::keyClick(singleN, Qt::Key_Space);
+    QVERIFY(f.state.SingleFinalN);
+    AppState kept;
+    kept.DataDir = f.state.DataDir;
+    kept.KunreiGuide = true;
+    OptionsStore::load(kept);
+    QVERIFY(!kept.KunreiGuide);
+    QVERIFY(kept.SingleFinalN);
+
+    QTest::mouseClick(kunrei, Qt::LeftButton);
+    OptionsStore::load(kept);
+    QVERIFY(kept.KunreiGuide);
+    QVERIFY(f.boxes.shown.isEmpty());
 }
 
 void tst_OptionsDialog::failedKeepSaysSoAndStillApplies()
