@@ -17,6 +17,7 @@ enum class WindowId
     WordEditor,     // the registered words' editor
     Options,        // the program's own options
     Report,         // Treport
+    ClassView,      // Tclass, the class's figures
 };
 
 class Navigator

@@ -72,17 +72,18 @@ ClassFiguresBuilder::ClassFiguresBuilder(ClassQuery query) : m_query(std::move(q
     m_query.keyRuns = std::max(1, m_query.keyRuns);
 }
 
-void ClassFiguresBuilder::add(const RunRecord& run)
+qint64 ClassFiguresBuilder::add(const RunRecord& run)
 {
-    if (run.className != m_query.className)
-        return;
+    if (!m_query.className.isEmpty() && run.className != m_query.className)
+        return m_runs;
     const QDate day = run.startedAt.date();
     if ((m_query.from.isValid() && !(day.isValid() && day >= m_query.from)) ||
         (m_query.to.isValid() && !(day.isValid() && day <= m_query.to)))
-        return;
+        return m_runs;
     ++m_runs;
-    Pupil& pupil = m_pupils[HistoryStore::userKey(run.user)];
+    Pupil& pupil = m_pupils[{run.className, HistoryStore::userKey(run.user)}];
     PupilFigures& figures = pupil.figures;
+    figures.className = run.className;
     const Scored scored{run.startedAt, run.id, run.score};
     if (figures.runs == 0 || !earlier(scored, Scored{figures.lastAt, pupil.lastId, 0})) {
         figures.name = run.user;
@@ -98,6 +99,7 @@ void ClassFiguresBuilder::add(const RunRecord& run)
     if (comparable(run))
         pupil.scores[{int(run.drill), run.course, run.timeMode}].push_back(scored);
     keepKeys(pupil, run);
+    return m_runs;
 }
 
 void ClassFiguresBuilder::keepKeys(Pupil& pupil, const RunRecord& run) const
@@ -184,8 +186,13 @@ ClassFigures ClassFiguresBuilder::finish()
     m_pupils.clear();
 
     std::sort(result.pupils.begin(), result.pupils.end(), [](const PupilFigures& a, const PupilFigures& b) {
-        return a.name != b.name ? a.name < b.name : a.key < b.key;
+        return a.name != b.name ? a.name < b.name : a.className < b.className;
     });
+    for (const PupilFigures& pupil : result.pupils) {
+        if (!result.classNames.contains(pupil.className))
+            result.classNames.append(pupil.className);
+    }
+    result.classNames.sort();
     for (auto& [key, sums] : classChoices) {
         ClassChoice choice;
         choice.choice = {static_cast<Drill>(std::get<0>(key)), std::get<1>(key), std::get<2>(key)};

@@ -8,7 +8,9 @@
 #include <QDate>
 #include <QDateTime>
 #include <QHash>
+#include <QPair>
 #include <QString>
+#include <QStringList>
 
 #include <deque>
 #include <map>
@@ -16,8 +18,9 @@
 #include <tuple>
 #include <vector>
 
-// Which runs the class view reads: one class, the days from `from` to `to` (both included, by the
-// local date a run started on), and how many of each pupil's latest runs the weak keys add up.
+// Which runs the class view reads: one class (every class for an empty name), the days from `from`
+// to `to` (both included, by the local date a run started on; an invalid date leaves that side
+// open), and how many of each pupil's latest runs the weak keys add up.
 struct ClassQuery
 {
     QString className;
@@ -46,8 +49,8 @@ struct ChoiceFigures
 // One pupil's row: every run in the range counts for runs, time and misses.
 struct PupilFigures
 {
-    QString name;   // as the pupil's latest run spelt it
-    QByteArray key; // HistoryStore::userKey of the name
+    QString name;      // as the pupil's latest run spelt it
+    QString className; // the same name in two classes is two pupils
     int runs = 0;
     qint64 seconds = 0;
     qint64 hits = 0;
@@ -84,7 +87,8 @@ struct ClassFigures
 {
     ClassQuery query;
     qint64 runs = 0;
-    std::vector<PupilFigures> pupils; // by name
+    std::vector<PupilFigures> pupils; // by name, then class
+    QStringList classNames;           // of the pupils, sorted
     std::vector<ClassChoice> choices; // by drill, course and time mode
     // Each pupil's latest query.keyRuns runs added up; runs counts the runs of all pupils added.
     WeakKeys weak;
@@ -102,8 +106,9 @@ class ClassFiguresBuilder
 public:
     explicit ClassFiguresBuilder(ClassQuery query);
 
-    // A run outside the query's days or of another class is left out.
-    void add(const RunRecord& run);
+    // A run outside the query's days or of another class is left out. Returns the number of runs
+    // taken in so far.
+    qint64 add(const RunRecord& run);
     ClassFigures finish();
 
 private:
@@ -133,7 +138,7 @@ private:
 
     ClassQuery m_query;
     qint64 m_runs = 0;
-    QHash<QByteArray, Pupil> m_pupils;
+    QHash<QPair<QString, QByteArray>, Pupil> m_pupils; // by class and user key
 };
 
 namespace ClassFiguresText {

@@ -42,6 +42,7 @@ class tst_ClassFigures : public QObject
 private Q_SLOTS:
     void onePupilARowInAnyOrder_data();
     void onePupilARowInAnyOrder();
+    void everyClassKeepsTheSameNameApart();
     void weeklyMediansCountEachPupilOnce();
     void weakKeysAddEachPupilsLatestRuns_data();
     void weakKeysAddEachPupilsLatestRuns();
@@ -111,6 +112,27 @@ void tst_ClassFigures::onePupilARowInAnyOrder()
     QCOMPARE(figures.choices[0].pupils, 3);
     QCOMPARE(figures.mostPractised(), &figures.choices[0]);
     QCOMPARE(figures.choices[2].choice.drill, Drill::Word);
+}
+
+void tst_ClassFigures::everyClassKeepsTheSameNameApart()
+{
+    std::vector<RunRecord> runs = ClassFixture::runs();
+    RunRecord otherTanaka = runs.back();
+    otherTanaka.startedAt = ClassFixture::april(20);
+    otherTanaka.className = QStringLiteral("1年3組");
+    runs.push_back(otherTanaka);
+    ClassFiguresBuilder builder({QString(), ClassFixture::kFrom, ClassFixture::kTo, 2});
+    for (const RunRecord& run : runs)
+        builder.add(run);
+    const ClassFigures figures = builder.finish();
+    QCOMPARE(figures.runs, qint64{31});
+    QStringList pupils;
+    for (const PupilFigures& pupil : figures.pupils)
+        pupils.append(pupil.name + u' ' + pupil.className + u' ' + QString::number(pupil.runs));
+    QCOMPARE(pupils, (QStringList{QStringLiteral("Sato 1年2組 4"), QStringLiteral("伊藤 1年2組 1"),
+                                  QStringLiteral("山本 1年2組 1"), QStringLiteral("田中 1年2組 23"),
+                                  QStringLiteral("田中 1年3組 1"), QStringLiteral("鈴木 1年3組 1")}));
+    QCOMPARE(figures.classNames, (QStringList{QStringLiteral("1年2組"), QStringLiteral("1年3組")}));
 }
 
 void tst_ClassFigures::weeklyMediansCountEachPupilOnce()
