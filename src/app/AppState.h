@@ -83,6 +83,9 @@ struct AppState
     bool KeepHistory = true;
 
     QString CurrentUser; // at most 255 characters
+    // The class this PC is set to ("1年2組"); empty when none is. Runs carry it, and users are told
+    // apart by it in the history.
+    QString ClassName;
     int32_t TotalHits = 0;
     int32_t TotalUses = 0;
 

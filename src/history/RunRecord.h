@@ -20,6 +20,7 @@ enum class RunEnding : int
 struct RunRecord
 {
     qint64 id = 0; // given by the history; 0 before the run is kept
+    QString uid;   // a random UUID given when the run ends, the same wherever the run is kept
     QString user;
     Drill drill = Drill::Position;
     int course = 0;

@@ -175,6 +175,7 @@ void PracticeClock::keepInHistory(RunEnding ending, int seconds)
         return;
     RunRecord run;
     run.user = m_state.CurrentUser;
+    run.className = m_state.ClassName;
     run.drill = m_drill;
     run.course = m_state.CourseNo;
     run.timeMode = static_cast<int>(m_state.TimeMode);

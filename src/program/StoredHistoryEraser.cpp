@@ -9,6 +9,7 @@ EraseResult StoredHistoryEraser::eraseUser(const QString& userName)
     // Without a data folder no history was ever written, so none of the user's is left.
     case HistoryStatus::NotKept:
         return EraseResult::Erased;
+    case HistoryStatus::Pending:
     case HistoryStatus::Failed:
         break;
     }

@@ -9,6 +9,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUuid>
 
 namespace {
 
@@ -78,6 +79,12 @@ private Q_SLOTS:
     void aNewerHistoryIsLeftAlone();
     void aFolderThatCannotBeWrittenIsNotedOnce();
     void erasingAUserLeavesNothingOfTheirRuns();
+    void aRunKeepsItsUidListInputWayAndClass();
+    void aRunHandedOverTwiceIsKeptOnce();
+    void usersAreToldApartByClass();
+    void classRunsAreReadByClassAndDay_data();
+    void classRunsAreReadByClassAndDay();
+    void aFirstVersionHistoryIsBroughtUpToDate();
 };
 
 void tst_HistoryStore::runsAreReadBackByUserAndCourse()
@@ -331,6 +338,199 @@ void tst_HistoryStore::erasingAUserLeavesNothingOfTheirRuns()
     QVERIFY(!onDisk.contains("erasemE"));
     QVERIFY(!onDisk.contains("EraseMe"));
     QVERIFY(onDisk.contains("keeper"));
+}
+
+void tst_HistoryStore::aRunKeepsItsUidListInputWayAndClass()
+{
+    Folder folder;
+    folder.state.ClassName = QStringLiteral("1年2組");
+    HistoryStore history(folder.state);
+    RunRecord japanese = run(QStringLiteral("山田"), 2, 1, 0, RunEnding::Timed, 30);
+    japanese.listName = QStringLiteral("ことわざ");
+    japanese.inputWay = 1;
+    japanese.className = folder.state.ClassName;
+    QCOMPARE(history.record(japanese), HistoryStatus::Written);
+    QCOMPARE(history.record(run(QStringLiteral("山田"), 0, 1, 0, RunEnding::Timed, 31)),
+             HistoryStatus::Written);
+
+    std::vector<RunRecord> read;
+    QVERIFY(history.forEachClassRun(QString(), QDate(), QDate(), [&](const RunRecord& r) {
+        read.push_back(r);
+        return true;
+    }));
+    QCOMPARE(read.size(), size_t(2));
+    QCOMPARE(read[0].drill, Drill::Japanese);
+    QCOMPARE(read[0].listName, QStringLiteral("ことわざ"));
+    QCOMPARE(read[0].inputWay, 1);
+    QCOMPARE(read[0].className, QStringLiteral("1年2組"));
+    QCOMPARE(read[1].className, QString());
+    QCOMPARE(read[1].listName, QString());
+    // Each run was given a uid of its own as it was kept.
+    QVERIFY(!QUuid::fromString(read[0].uid).isNull());
+    QVERIFY(!QUuid::fromString(read[1].uid).isNull());
+    QVERIFY(read[0].uid != read[1].uid);
+}
+
+void tst_HistoryStore::aRunHandedOverTwiceIsKeptOnce()
+{
+    Folder folder;
+    HistoryStore history(folder.state);
+    RunRecord once = run(QStringLiteral("abcd"), 0, 0, 0, RunEnding::Timed, 5);
+    once.uid = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    QCOMPARE(history.record(once), HistoryStatus::Written);
+    QCOMPARE(history.record(once), HistoryStatus::Written);
+    QCOMPARE(history.recordAll(3,
+                               [&](qint64 i, RunRecord& r) {
+                                   r = once;
+                                   if (i == 1)
+                                       r.uid.clear(); // a new run
+                               }),
+             HistoryStatus::Written);
+    QCOMPARE(history.runCount(QStringLiteral("abcd")), 2);
+    int seen = 0;
+    QVERIFY(history.forEachRun(QStringLiteral("abcd"), [&](const RunRecord&) { ++seen; }));
+    QCOMPARE(seen, 2);
+}
+
+void tst_HistoryStore::usersAreToldApartByClass()
+{
+    Folder folder;
+    HistoryStore history(folder.state);
+    const QString name = QStringLiteral("田中");
+    for (const QString& className : {QStringLiteral("1年1組"), QStringLiteral("1年2組"), QString()}) {
+        for (int i = 0; i < (className.isEmpty() ? 1 : className.size()); ++i) {
+            RunRecord r = run(name, 0, 0, 0, RunEnding::Timed, 10 + i);
+            r.className = className;
+            QCOMPARE(history.record(r), HistoryStatus::Written);
+        }
+    }
+    folder.state.ClassName = QStringLiteral("1年1組");
+    QCOMPARE(history.runCount(QStringLiteral("田中 ")), 4);
+    QCOMPARE(history.runCount(RunOwner::of(QStringLiteral("1年2組"), name)), 4);
+    QCOMPARE(history.runCount(RunOwner::of(QString(), name)), 1);
+    QCOMPARE(history.latestRuns(name, {Drill::Position, 0, 0}, 10).size(), size_t(4));
+    QCOMPARE(history.latestKeys(name, 10).runs, 4);
+
+    // Erasing in one class leaves the same name in the others.
+    const HistoryErasure erased = history.eraseUser(name);
+    QCOMPARE(erased.status, HistoryStatus::Written);
+    QCOMPARE(erased.erasedRuns, 4);
+    QCOMPARE(history.runCount(name), 0);
+    QCOMPARE(history.runCount(RunOwner::of(QStringLiteral("1年2組"), name)), 4);
+    folder.state.ClassName.clear();
+    QCOMPARE(history.runCount(name), 1);
+}
+
+void tst_HistoryStore::classRunsAreReadByClassAndDay_data()
+{
+    QTest::addColumn<QString>("className");
+    QTest::addColumn<QDate>("from");
+    QTest::addColumn<QDate>("to");
+    QTest::addColumn<QString>("expected"); // class letter and day of each run, in the order read
+
+    const QDate d1(2026, 12, 1);
+    QTest::newRow("one class, all days")
+        << QStringLiteral("A") << QDate() << QDate() << QStringLiteral("A1 A2 A3");
+    QTest::newRow("every class") << QString() << QDate() << QDate() << QStringLiteral("A1 B1 -2 A2 A3");
+    QTest::newRow("one day, both ends included")
+        << QStringLiteral("A") << d1.addDays(1) << d1.addDays(1) << QStringLiteral("A2");
+    QTest::newRow("from a day on") << QString() << d1.addDays(1) << QDate() << QStringLiteral("-2 A2 A3");
+    QTest::newRow("up to a day") << QStringLiteral("B") << QDate() << d1 << QStringLiteral("B1");
+    QTest::newRow("no run in the range")
+        << QStringLiteral("B") << d1.addDays(1) << d1.addDays(5) << QString();
+    QTest::newRow("a class nobody is in") << QStringLiteral("C") << QDate() << QDate() << QString();
+}
+
+void tst_HistoryStore::classRunsAreReadByClassAndDay()
+{
+    QFETCH(QString, className);
+    QFETCH(QDate, from);
+    QFETCH(QDate, to);
+    QFETCH(QString, expected);
+    Folder folder;
+    HistoryStore history(folder.state);
+    // Kept out of their order of days: the class's runs come back in the order they started.
+    const QList<QPair<QString, int>> runs{{QStringLiteral("A"), 2},
+                                          {QStringLiteral("B"), 1},
+                                          {QString(), 2},
+                                          {QStringLiteral("A"), 1},
+                                          {QStringLiteral("A"), 3}};
+    int minute = 0;
+    for (const auto& [runClass, day] : runs) {
+        RunRecord r = run(QStringLiteral("u") + runClass, 0, 0, 0, RunEnding::Timed, 10);
+        r.className = runClass;
+        r.startedAt = QDateTime(QDate(2026, 11, 30).addDays(day), QTime(23, 59, 59).addSecs(-60 * ++minute));
+        QCOMPARE(history.record(r), HistoryStatus::Written);
+    }
+    QStringList read;
+    QVERIFY(history.forEachClassRun(className, from, to, [&](const RunRecord& r) {
+        read.append((r.className.isEmpty() ? QStringLiteral("-") : r.className) +
+                    QString::number(r.startedAt.date().day()));
+        // The key counts come with each run.
+        return r.keys.targets[26] == 2 && r.keys.misses[47] == 1;
+    }) || read.isEmpty());
+    QCOMPARE(read.join(u' '), expected);
+
+    // The visit can stop the reading.
+    int visits = 0;
+    QVERIFY(
+        history.forEachClassRun(QString(), QDate(), QDate(), [&](const RunRecord&) { return ++visits < 2; }));
+    QCOMPARE(visits, 2);
+}
+
+void tst_HistoryStore::aFirstVersionHistoryIsBroughtUpToDate()
+{
+    Folder folder;
+    // A history as the first version of the program left it.
+    execOn(folder.file(),
+           {QStringLiteral("PRAGMA journal_mode=WAL"),
+            QStringLiteral(
+                "CREATE TABLE runs (id INTEGER PRIMARY KEY, user_key BLOB NOT NULL, user_name TEXT NOT NULL, "
+                "drill INTEGER NOT NULL, course INTEGER NOT NULL, time_mode INTEGER NOT NULL, "
+                "ending INTEGER NOT NULL, started_at TEXT NOT NULL, seconds INTEGER NOT NULL, "
+                "hits INTEGER NOT NULL, misses INTEGER NOT NULL, score INTEGER NOT NULL, "
+                "key_counts BLOB NOT NULL)"),
+            QStringLiteral("CREATE INDEX runs_by_user ON runs (user_key, id)"),
+            QStringLiteral("CREATE INDEX runs_by_course ON runs (user_key, drill, course, time_mode, id)"),
+            QStringLiteral(
+                "CREATE TABLE user_runs (user_key BLOB PRIMARY KEY, runs INTEGER NOT NULL) WITHOUT ROWID"),
+            QStringLiteral("INSERT INTO runs VALUES (1, CAST('taro' AS BLOB), 'Taro', 0, 3, 0, 0, "
+                           "'2025-04-01T09:00:00', 30, 50, 2, 48, x'1A0201')"),
+            QStringLiteral("INSERT INTO runs VALUES (2, CAST('taro' AS BLOB), 'Taro', 1, 0, 1, 1, "
+                           "'2025-04-02T09:00:00', 60, 70, 3, 67, x'')"),
+            QStringLiteral("INSERT INTO user_runs VALUES (CAST('taro' AS BLOB), 2)"),
+            QStringLiteral("PRAGMA application_id=%1").arg(HistoryStore::kApplicationId),
+            QStringLiteral("PRAGMA user_version=1")});
+
+    HistoryStore history(folder.state);
+    QCOMPARE(history.runCount(QStringLiteral("taro")), 2);
+    std::vector<RunRecord> runs = history.latestRuns(QStringLiteral("TARO"), {Drill::Position, 3, 0}, 10);
+    QCOMPARE(runs.size(), size_t(1));
+    QCOMPARE(runs[0].score, 48);
+    QCOMPARE(runs[0].uid, QString());
+    QCOMPARE(runs[0].className, QString());
+    QCOMPARE(history.latestKeys(QStringLiteral("taro"), 5).keys.targets[26], 2);
+    QCOMPARE(history.record(run(QStringLiteral("taro"), 0, 3, 0, RunEnding::Timed, 60)),
+             HistoryStatus::Written);
+    QCOMPARE(history.runCount(QStringLiteral("taro")), 3);
+    QCOMPARE(history.latestRuns(QStringLiteral("taro"), {Drill::Position, 3, 0}, 10).back().score, 60);
+    QVERIFY(history.problem().isEmpty());
+    QVERIFY(folder.setAside().isEmpty());
+
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("look"));
+        db.setDatabaseName(folder.file());
+        QVERIFY(db.open());
+        QSqlQuery query(db);
+        QVERIFY(query.exec(QStringLiteral("PRAGMA user_version")) && query.next());
+        QCOMPARE(query.value(0).toInt(), 2);
+        QVERIFY(query.exec(QStringLiteral("PRAGMA integrity_check")) && query.next());
+        QCOMPARE(query.value(0).toString(), QStringLiteral("ok"));
+        QVERIFY(query.exec(QStringLiteral("SELECT count(*) FROM runs WHERE run_uid IS NULL")) &&
+                query.next());
+        QCOMPARE(query.value(0).toInt(), 2);
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("look"));
 }
 
 QTEST_GUILESS_MAIN(tst_HistoryStore)

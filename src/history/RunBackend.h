@@ -1,0 +1,87 @@
+#pragma once
+
+#include "history/HistoryResult.h"
+#include "history/RunRecord.h"
+
+#include <QByteArray>
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+
+#include <functional>
+#include <vector>
+
+// Which runs a progress chart shows: one drill, course and time mode.
+struct CourseChoice
+{
+    Drill drill = Drill::Position;
+    int course = 0;
+    int timeMode = 0;
+};
+
+// The key counts of a user's latest runs added up.
+struct KeyWindow
+{
+    KeyTally keys;
+    int runs = 0; // how many runs were added (fewer than asked for when the history is short)
+    QDateTime first;
+    QDateTime last;
+};
+
+// Whose runs: a user of a class. The name is matched as the settings file matches its sections
+// (surrounding blanks dropped, A-Z folded to a-z, double-byte characters exact); the class exactly, the
+// empty class being the PC without one. The same name in two classes is two users.
+struct RunOwner
+{
+    QString className;
+    QByteArray userKey;
+
+    static RunOwner of(const QString& className, const QString& userName);
+    // The key under which a user's runs are kept: the settings file's folding of the name.
+    static QByteArray keyOf(const QString& userName);
+};
+
+// Sees one run after another; returns false to stop.
+using RunVisitor = std::function<bool(const RunRecord&)>;
+
+// Where the practice history is kept: an SQLite file in the data folder, or a database server.
+// HistoryStore is the one user of a backend; it gives each run its uid, keeps the runs that a backend
+// could not take in the pending journal and hands them over again later, in order. A backend only
+// stores and reads, and says in the result why it could not. Each call opens or reconnects as needed.
+class RunBackend
+{
+public:
+    virtual ~RunBackend() = default;
+
+    // Where the runs are kept, for messages: the file, or the server and database; empty while there
+    // is nowhere to keep them yet (no data folder).
+    virtual QString location() const = 0;
+
+    // Keeps count runs, runAt(0) .. runAt(count - 1), in that order, all of them or none. A run whose uid
+    // is stored already is skipped, so a run handed over twice is kept once; added says how many were
+    // new. runAt's reference need only last until the next call.
+    virtual HistoryResult store(qint64 count, const std::function<const RunRecord&(qint64)>& runAt,
+                                qint64& added) = 0;
+
+    // The owner's latest `limit` runs of the choice that can be compared, oldest first, without key
+    // counts: in a timed mode the runs that went their full time, in the unlimited mode every run.
+    virtual HistoryResult latestRuns(const RunOwner& owner, const CourseChoice& choice, int limit,
+                                     std::vector<RunRecord>& runs) = 0;
+    // The key counts of the owner's latest `runs` runs of any drill.
+    virtual HistoryResult latestKeys(const RunOwner& owner, int runs, KeyWindow& window) = 0;
+    virtual HistoryResult runCount(const RunOwner& owner, qint64& count) = 0;
+    // Every run of the owner, oldest first, without key counts.
+    virtual HistoryResult forEachRun(const RunOwner& owner, const RunVisitor& visit) = 0;
+    // Every run of a class (every run of all classes for an empty class name) that started on a day
+    // from `from` to `to`, both included (an invalid date leaves that side open), with key counts, in
+    // the order they started.
+    virtual HistoryResult forEachClassRun(const QString& className, const QDate& from, const QDate& to,
+                                          const RunVisitor& visit) = 0;
+
+    // Removes every run of the owner, in steps short enough that other copies recording meanwhile
+    // are not held out; nothing of the erased runs may stay readable in the store.
+    virtual HistoryErasure eraseUser(const RunOwner& owner) = 0;
+
+    // The file a damaged or foreign history was renamed to, if one was.
+    virtual QString setAsidePath() const { return {}; }
+};

@@ -1,0 +1,569 @@
+#include "history/SqliteRunBackend.h"
+
+#include "app/AppState.h"
+
+#include <QFile>
+#include <QHash>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+
+#include <algorithm>
+
+const QString SqliteRunBackend::kFileName = QStringLiteral("kibarin-history.sqlite3");
+
+namespace {
+
+const QString kDateFormat = QStringLiteral("yyyy-MM-ddTHH:mm:ss");
+constexpr int kSqliteBusy = 5;
+constexpr int kSqliteLocked = 6;
+constexpr int kSqliteReadOnly = 8;
+constexpr int kSqliteCorrupt = 11;
+constexpr int kSqliteFull = 13;
+constexpr int kSqliteNotADatabase = 26;
+constexpr qint64 kLargeBatch = 1000;
+
+// Each step brings the file from the version before it to its own; a file of any older version
+// is brought up to date step by step.
+struct SchemaStep
+{
+    int version;
+    QStringList statements;
+};
+
+const std::vector<SchemaStep>& schemaSteps()
+{
+    static const std::vector<SchemaStep> steps{
+        {1,
+         {QStringLiteral("CREATE TABLE runs ("
+                         "id INTEGER PRIMARY KEY,"
+                         "user_key BLOB NOT NULL,"     // the name folded as the settings file folds it
+                         "user_name TEXT NOT NULL,"    // the name as it was signed in
+                         "drill INTEGER NOT NULL,"     // a Drill
+                         "course INTEGER NOT NULL,"    // 0-based, as in the setup dialog's list
+                         "time_mode INTEGER NOT NULL," // 0 thirty seconds, 1 one minute, 2 unlimited
+                         "ending INTEGER NOT NULL,"    // 0 the time ran out, 1 EXIT
+                         "started_at TEXT NOT NULL,"   // local time, yyyy-MM-ddTHH:mm:ss
+                         "seconds INTEGER NOT NULL,"
+                         "hits INTEGER NOT NULL,"
+                         "misses INTEGER NOT NULL,"
+                         "score INTEGER NOT NULL,"
+                         "key_counts BLOB NOT NULL)"), // see KeyCounts
+          QStringLiteral("CREATE INDEX runs_by_user ON runs (user_key, id)"),
+          QStringLiteral("CREATE INDEX runs_by_course ON runs (user_key, drill, course, time_mode, id)"),
+          // Each user's number of runs, kept beside them in the same transactions, so the report
+          // need not count a long history.
+          QStringLiteral(
+              "CREATE TABLE user_runs (user_key BLOB PRIMARY KEY, runs INTEGER NOT NULL) WITHOUT ROWID")}},
+        // Each run gets the uid it was given when it ended (runs kept before have none), so that a run
+        // handed over twice is kept once; the Japanese drill's list and input way; users are told apart
+        // by class.
+        {2,
+         {QStringLiteral("ALTER TABLE runs ADD COLUMN run_uid TEXT"),
+          QStringLiteral("ALTER TABLE runs ADD COLUMN list_name TEXT NOT NULL DEFAULT ''"),
+          QStringLiteral(
+              "ALTER TABLE runs ADD COLUMN input_way INTEGER NOT NULL DEFAULT 0"), // 0 romaji, 1 kana
+          QStringLiteral("ALTER TABLE runs ADD COLUMN class_name TEXT NOT NULL DEFAULT ''"),
+          QStringLiteral("CREATE UNIQUE INDEX runs_by_uid ON runs (run_uid)"),
+          QStringLiteral("DROP INDEX runs_by_user"), QStringLiteral("DROP INDEX runs_by_course"),
+          QStringLiteral("CREATE INDEX runs_by_user ON runs (class_name, user_key, id)"),
+          QStringLiteral(
+              "CREATE INDEX runs_by_course ON runs (class_name, user_key, drill, course, time_mode, id)"),
+          QStringLiteral("CREATE INDEX runs_by_class ON runs (class_name, started_at)"),
+          QStringLiteral("CREATE TABLE user_runs_by_class (class_name TEXT NOT NULL, user_key BLOB NOT NULL, "
+                         "runs INTEGER NOT NULL, PRIMARY KEY (class_name, user_key)) WITHOUT ROWID"),
+          QStringLiteral("INSERT INTO user_runs_by_class SELECT '', user_key, runs FROM user_runs"),
+          QStringLiteral("DROP TABLE user_runs"),
+          QStringLiteral("ALTER TABLE user_runs_by_class RENAME TO user_runs")}},
+    };
+    return steps;
+}
+
+// A null text would be bound as NULL; the columns hold empty texts instead.
+QString text(const QString& value)
+{
+    return value.isNull() ? QStringLiteral("") : value;
+}
+
+int codeOf(const QSqlError& error)
+{
+    return error.nativeErrorCode().toInt() & 0xFF;
+}
+
+HistoryFault faultOf(const QSqlError& error)
+{
+    switch (codeOf(error)) {
+    case kSqliteBusy:
+    case kSqliteLocked:
+        return HistoryFault::Busy;
+    case kSqliteFull:
+        return HistoryFault::DiskFull;
+    case kSqliteReadOnly:
+        return HistoryFault::ReadOnly;
+    case kSqliteCorrupt:
+    case kSqliteNotADatabase:
+        return HistoryFault::Damaged;
+    default:
+        return HistoryFault::Other;
+    }
+}
+
+// The cause in words, with SQLite's own message for whoever looks further.
+QString causeOf(const QSqlError& error)
+{
+    const QString own = error.databaseText().isEmpty() ? error.text() : error.databaseText();
+    switch (faultOf(error)) {
+    case HistoryFault::Busy:
+        return QStringLiteral("ほかのコピーが履歴を使用中です: ") + own;
+    case HistoryFault::DiskFull:
+        return QStringLiteral("ディスクがいっぱいです: ") + own;
+    case HistoryFault::ReadOnly:
+        return QStringLiteral("履歴ファイルに書き込めません: ") + own;
+    default:
+        return own;
+    }
+}
+
+HistoryResult writeFailure(const QSqlError& error)
+{
+    return HistoryResult::failed(faultOf(error),
+                                 QStringLiteral("履歴を記録できません（%1）").arg(causeOf(error)));
+}
+
+RunRecord runFrom(const QSqlQuery& query)
+{
+    RunRecord run;
+    run.id = query.value(0).toLongLong();
+    run.uid = query.value(1).toString();
+    run.className = query.value(2).toString();
+    run.user = query.value(3).toString();
+    run.drill = static_cast<Drill>(query.value(4).toInt());
+    run.course = query.value(5).toInt();
+    run.listName = query.value(6).toString();
+    run.inputWay = query.value(7).toInt();
+    run.timeMode = query.value(8).toInt();
+    run.ending = query.value(9).toInt() == 1 ? RunEnding::Exit : RunEnding::Timed;
+    run.startedAt = QDateTime::fromString(query.value(10).toString(), kDateFormat);
+    run.seconds = query.value(11).toInt();
+    run.hits = query.value(12).toInt();
+    run.misses = query.value(13).toInt();
+    run.score = query.value(14).toInt();
+    return run;
+}
+
+const QString kRunColumns =
+    QStringLiteral("id, run_uid, class_name, user_name, drill, course, list_name, input_way, time_mode, "
+                   "ending, started_at, seconds, hits, misses, score");
+constexpr int kKeyCountsColumn = 15;
+
+} // namespace
+
+SqliteRunBackend::SqliteRunBackend(const AppState& state)
+    : m_state(state), m_connection(QStringLiteral("kibarin-history-%1").arg(reinterpret_cast<quintptr>(this)))
+{}
+
+SqliteRunBackend::~SqliteRunBackend()
+{
+    close();
+}
+
+QString SqliteRunBackend::location() const
+{
+    return m_state.DataDir.isEmpty() ? QString() : m_state.DataDir + kFileName;
+}
+
+void SqliteRunBackend::close()
+{
+    if (!m_open && !QSqlDatabase::contains(m_connection))
+        return;
+    {
+        QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(m_connection);
+    m_open = false;
+    m_openPath.clear();
+}
+
+HistoryResult SqliteRunBackend::open()
+{
+    const QString file = location();
+    if (file.isEmpty())
+        return HistoryResult::notKept();
+    if (m_open && m_openPath == file)
+        return HistoryResult::written();
+    close();
+    QString failure;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
+        db.setDatabaseName(file);
+        // Another copy of the program writing at the same moment is waited for briefly, no longer.
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=500"));
+        if (!db.open())
+            failure = QStringLiteral("履歴ファイル %1 を開けません（%2）").arg(file, causeOf(db.lastError()));
+    }
+    if (!failure.isEmpty()) {
+        QSqlDatabase::removeDatabase(m_connection);
+        return HistoryResult::failed(HistoryFault::Other, failure);
+    }
+    m_open = true;
+    m_openPath = file;
+    HistoryResult prepared = prepareSchema();
+    if (prepared.ok())
+        return prepared;
+    // A new file that is damaged at once is not set aside again and again.
+    if (prepared.fault == HistoryFault::Damaged && !m_settingAside)
+        return setAsideAndStartAgain();
+    close();
+    return prepared;
+}
+
+HistoryResult SqliteRunBackend::prepareSchema()
+{
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    QSqlQuery query(db);
+    const auto failed = [&](const QSqlError& error) {
+        return HistoryResult::failed(
+            faultOf(error),
+            QStringLiteral("履歴ファイル %1 を準備できません（%2）").arg(m_openPath, causeOf(error)));
+    };
+    if (!query.exec(QStringLiteral("PRAGMA application_id")) || !query.next())
+        return failed(query.lastError());
+    const int32_t applicationId = query.value(0).toInt();
+    if (!query.exec(QStringLiteral("PRAGMA user_version")) || !query.next())
+        return failed(query.lastError());
+    const int version = query.value(0).toInt();
+    if (!query.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")) || !query.next())
+        return failed(query.lastError());
+    const bool empty = query.value(0).toInt() == 0;
+    query.finish();
+
+    if (applicationId != kApplicationId && !empty) {
+        // Someone else's database where the history should be: kept, under another name.
+        return HistoryResult::failed(
+            HistoryFault::Damaged,
+            QStringLiteral("履歴ファイル %1 はこのプログラムの履歴ではありません").arg(m_openPath));
+    }
+    if (version > kSchemaVersion) {
+        return HistoryResult::failed(
+            HistoryFault::Newer,
+            QStringLiteral("履歴ファイル %1 は新しい版のプログラムのものです。履歴は記録されません")
+                .arg(m_openPath));
+    }
+    if (!query.exec(QStringLiteral("PRAGMA journal_mode=WAL")))
+        return failed(query.lastError());
+    query.exec(QStringLiteral("PRAGMA synchronous=FULL"));
+    query.exec(QStringLiteral("PRAGMA secure_delete=ON"));
+    for (const SchemaStep& step : schemaSteps()) {
+        if (step.version <= version)
+            continue;
+        if (!db.transaction())
+            return failed(db.lastError());
+        bool done = true;
+        for (const QString& statement : step.statements)
+            done = done && query.exec(statement);
+        done = done && query.exec(QStringLiteral("PRAGMA application_id=%1").arg(kApplicationId)) &&
+               query.exec(QStringLiteral("PRAGMA user_version=%1").arg(step.version));
+        if (!done) {
+            const QSqlError error = query.lastError();
+            db.rollback();
+            return failed(error);
+        }
+        if (!db.commit())
+            return failed(db.lastError());
+    }
+    return HistoryResult::written();
+}
+
+HistoryResult SqliteRunBackend::setAsideAndStartAgain()
+{
+    const QString file = m_openPath;
+    close();
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString aside = file + QStringLiteral(".damaged-") + stamp;
+    for (int n = 2; QFile::exists(aside); ++n)
+        aside = file + QStringLiteral(".damaged-") + stamp + u'-' + QString::number(n);
+    if (!QFile::rename(file, aside)) {
+        return HistoryResult::failed(
+            HistoryFault::Damaged,
+            QStringLiteral("壊れた履歴ファイル %1 を別名にできません。履歴は記録されません").arg(file));
+    }
+    // The log and the shared-memory file belong to the file set aside, and go with it.
+    for (const QString& side : {QStringLiteral("-wal"), QStringLiteral("-shm")}) {
+        if (QFile::exists(file + side))
+            QFile::rename(file + side, aside + side);
+    }
+    m_setAside = aside;
+    m_settingAside = true;
+    HistoryResult opened = open();
+    m_settingAside = false;
+    return opened;
+}
+
+HistoryResult SqliteRunBackend::insert(qint64 count, const std::function<const RunRecord&(qint64)>& runAt,
+                                       qint64& added)
+{
+    QSqlQuery query(QSqlDatabase::database(m_connection, false));
+    if (!query.prepare(QStringLiteral(
+            "INSERT INTO runs (run_uid, class_name, user_key, user_name, drill, course, list_name, "
+            "input_way, "
+            "time_mode, ending, started_at, seconds, hits, misses, score, key_counts) "
+            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT (run_uid) DO NOTHING")))
+        return writeFailure(query.lastError());
+    // A batch is mostly one user's runs: the name is folded once for all of them.
+    QString lastUser;
+    QString lastClass;
+    RunOwner owner;
+    QHash<QPair<QString, QByteArray>, qint64> perOwner;
+    for (qint64 i = 0; i < count; ++i) {
+        const RunRecord* run = &runAt(i);
+        if (i == 0 || run->user != lastUser || run->className != lastClass) {
+            lastUser = run->user;
+            lastClass = run->className;
+            owner = RunOwner::of(lastClass, lastUser);
+        }
+        query.bindValue(0, run->uid.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(run->uid));
+        query.bindValue(1, text(owner.className));
+        query.bindValue(2, owner.userKey);
+        query.bindValue(3, run->user);
+        query.bindValue(4, int(run->drill));
+        query.bindValue(5, run->course);
+        query.bindValue(6, text(run->listName));
+        query.bindValue(7, run->inputWay);
+        query.bindValue(8, run->timeMode);
+        query.bindValue(9, static_cast<int>(run->ending));
+        // A time that is not a time (a clock without a date) is kept as an empty text, with the run.
+        query.bindValue(10,
+                        run->startedAt.isValid() ? run->startedAt.toString(kDateFormat) : QStringLiteral(""));
+        query.bindValue(11, run->seconds);
+        query.bindValue(12, run->hits);
+        query.bindValue(13, run->misses);
+        query.bindValue(14, run->score);
+        query.bindValue(15, KeyCounts::encode(run->keys));
+        if (!query.exec())
+            return writeFailure(query.lastError());
+        if (query.numRowsAffected() > 0) {
+            ++perOwner[{owner.className, owner.userKey}];
+            ++added;
+        }
+    }
+    QSqlQuery counted(QSqlDatabase::database(m_connection, false));
+    counted.prepare(
+        QStringLiteral("INSERT INTO user_runs VALUES (?, ?, ?) "
+                       "ON CONFLICT (class_name, user_key) DO UPDATE SET runs = runs + excluded.runs"));
+    for (auto user = perOwner.cbegin(); user != perOwner.cend(); ++user) {
+        counted.bindValue(0, text(user.key().first));
+        counted.bindValue(1, user.key().second);
+        counted.bindValue(2, user.value());
+        if (!counted.exec())
+            return writeFailure(counted.lastError());
+    }
+    return HistoryResult::written();
+}
+
+HistoryResult SqliteRunBackend::write(const std::function<HistoryResult()>& statements)
+{
+    HistoryResult result;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        result = open();
+        if (!result.ok())
+            return result;
+        QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+        if (db.transaction()) {
+            result = statements();
+            if (result.ok() && !db.commit())
+                result = writeFailure(db.lastError());
+            if (!result.ok())
+                db.rollback();
+            else
+                return result;
+        } else {
+            result = writeFailure(db.lastError());
+        }
+        if (result.fault != HistoryFault::Damaged)
+            return result;
+        result = setAsideAndStartAgain();
+        if (!result.ok())
+            return result;
+    }
+    return result;
+}
+
+HistoryResult SqliteRunBackend::store(qint64 count, const std::function<const RunRecord&(qint64)>& runAt,
+                                      qint64& added)
+{
+    const HistoryResult result = write([&] {
+        added = 0;
+        return insert(count, runAt, added);
+    });
+    // A large batch would leave its pages in the log, to be copied back during a later run's end.
+    if (result.ok() && count >= kLargeBatch)
+        checkpoint();
+    return result;
+}
+
+void SqliteRunBackend::checkpoint()
+{
+    if (m_open)
+        QSqlQuery(QSqlDatabase::database(m_connection, false))
+            .exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+}
+
+HistoryResult SqliteRunBackend::readFailure(const QSqlError& error) const
+{
+    return HistoryResult::failed(faultOf(error),
+                                 QStringLiteral("履歴を読めません（%1）").arg(causeOf(error)));
+}
+
+HistoryResult SqliteRunBackend::latestRuns(const RunOwner& owner, const CourseChoice& choice, int limit,
+                                           std::vector<RunRecord>& runs)
+{
+    runs.clear();
+    HistoryResult opened = open();
+    if (!opened.ok())
+        return opened;
+    QSqlQuery query(QSqlDatabase::database(m_connection, false));
+    query.setForwardOnly(true);
+    query.prepare(
+        QStringLiteral("SELECT ") + kRunColumns +
+        QStringLiteral(" FROM runs WHERE class_name = ? AND user_key = ? AND drill = ? AND course = ? "
+                       "AND time_mode = ? AND (time_mode = 2 OR ending = 0) ORDER BY id DESC LIMIT ?"));
+    query.addBindValue(text(owner.className));
+    query.addBindValue(owner.userKey);
+    query.addBindValue(int(choice.drill));
+    query.addBindValue(choice.course);
+    query.addBindValue(choice.timeMode);
+    query.addBindValue(limit);
+    if (!query.exec())
+        return readFailure(query.lastError());
+    while (query.next())
+        runs.push_back(runFrom(query));
+    std::reverse(runs.begin(), runs.end());
+    return HistoryResult::written();
+}
+
+HistoryResult SqliteRunBackend::latestKeys(const RunOwner& owner, int runs, KeyWindow& window)
+{
+    window = KeyWindow{};
+    HistoryResult opened = open();
+    if (!opened.ok())
+        return opened;
+    QSqlQuery query(QSqlDatabase::database(m_connection, false));
+    query.setForwardOnly(true);
+    query.prepare(
+        QStringLiteral("SELECT started_at, key_counts FROM runs WHERE class_name = ? AND user_key = ? "
+                       "ORDER BY id DESC LIMIT ?"));
+    query.addBindValue(text(owner.className));
+    query.addBindValue(owner.userKey);
+    query.addBindValue(runs);
+    if (!query.exec())
+        return readFailure(query.lastError());
+    while (query.next()) {
+        const QDateTime at = QDateTime::fromString(query.value(0).toString(), kDateFormat);
+        if (window.runs == 0)
+            window.last = at;
+        window.first = at;
+        KeyCounts::addTo(window.keys, query.value(1).toByteArray());
+        ++window.runs;
+    }
+    return HistoryResult::written();
+}
+
+HistoryResult SqliteRunBackend::runCount(const RunOwner& owner, qint64& count)
+{
+    count = 0;
+    HistoryResult opened = open();
+    if (!opened.ok())
+        return opened;
+    QSqlQuery query(QSqlDatabase::database(m_connection, false));
+    query.prepare(QStringLiteral("SELECT runs FROM user_runs WHERE class_name = ? AND user_key = ?"));
+    query.addBindValue(text(owner.className));
+    query.addBindValue(owner.userKey);
+    if (!query.exec())
+        return readFailure(query.lastError());
+    if (query.next())
+        count = query.value(0).toLongLong();
+    return HistoryResult::written();
+}
+
+HistoryResult SqliteRunBackend::forEachRun(const RunOwner& owner, const RunVisitor& visit)
+{
+    HistoryResult opened = open();
+    if (!opened.ok())
+        return opened;
+    QSqlQuery query(QSqlDatabase::database(m_connection, false));
+    query.setForwardOnly(true);
+    query.prepare(QStringLiteral("SELECT ") + kRunColumns +
+                  QStringLiteral(" FROM runs WHERE class_name = ? AND user_key = ? ORDER BY id"));
+    query.addBindValue(text(owner.className));
+    query.addBindValue(owner.userKey);
+    if (!query.exec())
+        return readFailure(query.lastError());
+    while (query.next()) {
+        if (!visit(runFrom(query)))
+            return HistoryResult::written();
+    }
+    if (query.lastError().type() != QSqlError::NoError)
+        return readFailure(query.lastError());
+    return HistoryResult::written();
+}
+
+HistoryResult SqliteRunBackend::forEachClassRun(const QString& className, const QDate& from, const QDate& to,
+                                                const RunVisitor& visit)
+{
+    HistoryResult opened = open();
+    if (!opened.ok())
+        return opened;
+    QSqlQuery query(QSqlDatabase::database(m_connection, false));
+    query.setForwardOnly(true);
+    // The times are kept as local-time texts that sort as they read, so a day is a range of texts.
+    const QString first = from.isValid() ? from.toString(QStringLiteral("yyyy-MM-dd")) : QStringLiteral("");
+    const QString past =
+        to.isValid() ? to.addDays(1).toString(QStringLiteral("yyyy-MM-dd")) : QStringLiteral("~");
+    query.prepare(QStringLiteral("SELECT ") + kRunColumns + QStringLiteral(", key_counts FROM runs WHERE ") +
+                  (className.isEmpty() ? QString() : QStringLiteral("class_name = ? AND ")) +
+                  QStringLiteral("started_at >= ? AND started_at < ? ORDER BY ") +
+                  (className.isEmpty() ? QStringLiteral("started_at, id")
+                                       : QStringLiteral("class_name, started_at, id")));
+    if (!className.isEmpty())
+        query.addBindValue(className);
+    query.addBindValue(first);
+    query.addBindValue(past);
+    if (!query.exec())
+        return readFailure(query.lastError());
+    while (query.next()) {
+        RunRecord run = runFrom(query);
+        KeyCounts::addTo(run.keys, query.value(kKeyCountsColumn).toByteArray());
+        if (!visit(run))
+            return HistoryResult::written();
+    }
+    if (query.lastError().type() != QSqlError::NoError)
+        return readFailure(query.lastError());
+    return HistoryResult::written();
+}
+
+HistoryErasure SqliteRunBackend::eraseUser(const RunOwner& owner)
+{
+    HistoryErasure erasure;
+    static_cast<HistoryResult&>(erasure) = write([&] {
+        QSqlQuery query(QSqlDatabase::database(m_connection, false));
+        query.prepare(QStringLiteral("DELETE FROM runs WHERE class_name = ? AND user_key = ?"));
+        query.addBindValue(text(owner.className));
+        query.addBindValue(owner.userKey);
+        if (!query.exec())
+            return writeFailure(query.lastError());
+        erasure.erasedRuns = query.numRowsAffected();
+        query.prepare(QStringLiteral("DELETE FROM user_runs WHERE class_name = ? AND user_key = ?"));
+        query.addBindValue(text(owner.className));
+        query.addBindValue(owner.userKey);
+        if (!query.exec())
+            return writeFailure(query.lastError());
+        return HistoryResult::written();
+    });
+    // The erased rows are overwritten in the file; the log still holds their pages until it is
+    // written back and emptied.
+    if (erasure.ok())
+        checkpoint();
+    return erasure;
+}
