@@ -81,7 +81,7 @@ qint64 ClassFiguresBuilder::add(const RunRecord& run)
         (m_query.to.isValid() && !(day.isValid() && day <= m_query.to)))
         return m_runs;
     ++m_runs;
-    Pupil& pupil = m_pupils[{run.className, HistoryStore::userKey(run.user)}];
+    Pupil& pupil = pupilOf(run);
     PupilFigures& figures = pupil.figures;
     figures.className = run.className;
     const Scored scored{run.startedAt, run.id, run.score};
@@ -100,6 +100,18 @@ qint64 ClassFiguresBuilder::add(const RunRecord& run)
         pupil.scores[{int(run.drill), run.course, run.timeMode}].push_back(scored);
     keepKeys(pupil, run);
     return m_runs;
+}
+
+ClassFiguresBuilder::Pupil& ClassFiguresBuilder::pupilOf(const RunRecord& run)
+{
+    Pupil*& spelt = m_bySpelling[{run.className, run.user}];
+    if (!spelt) {
+        Pupil*& keyed = m_byKey[{run.className, HistoryStore::userKey(run.user)}];
+        if (!keyed)
+            keyed = &m_pupils.emplace_back();
+        spelt = keyed;
+    }
+    return *spelt;
 }
 
 void ClassFiguresBuilder::keepKeys(Pupil& pupil, const RunRecord& run) const
@@ -184,6 +196,8 @@ ClassFigures ClassFiguresBuilder::finish()
         result.pupils.push_back(std::move(figures));
     }
     m_pupils.clear();
+    m_byKey.clear();
+    m_bySpelling.clear();
 
     std::sort(result.pupils.begin(), result.pupils.end(), [](const PupilFigures& a, const PupilFigures& b) {
         return a.name != b.name ? a.name < b.name : a.className < b.className;

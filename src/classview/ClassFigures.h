@@ -138,7 +138,12 @@ private:
 
     ClassQuery m_query;
     qint64 m_runs = 0;
-    QHash<QPair<QString, QByteArray>, Pupil> m_pupils; // by class and user key
+    Pupil& pupilOf(const RunRecord& run);
+
+    std::deque<Pupil> m_pupils;                        // a deque, so that the pointers below stay valid
+    QHash<QPair<QString, QByteArray>, Pupil*> m_byKey; // by class and user key
+    // By class and the name as it was typed, so the name is folded once per spelling, not per run.
+    QHash<QPair<QString, QString>, Pupil*> m_bySpelling;
 };
 
 namespace ClassFiguresText {
