@@ -140,7 +140,7 @@ void runHistoryBench()
         std::printf("report_open: of which the figures, read again, %.1f ms\n", msSince(timer));
 
         timer.start();
-        const QByteArray pdf = ReportPages::pdf(window->data(), quiet.clock.now());
+        const QByteArray pdf = ReportPages::pdf(window->sheet(), quiet.clock.now());
         std::snprintf(line, sizeof line, "bench report_pdf runs=%lld ms=%.1f bytes=%lld", size,
                       msSince(timer), qint64(pdf.size()));
         addSummaryLine(line);

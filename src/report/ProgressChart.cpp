@@ -22,13 +22,6 @@ double runStep(double span)
 
 } // namespace
 
-QString choiceText(const CourseChoice& choice)
-{
-    return ReportFigures::drillName(choice.drill) + u' ' +
-           ReportFigures::courseName(choice.drill, choice.course) + u' ' +
-           ReportFigures::timeModeName(choice.timeMode);
-}
-
 QChart* make(const ProgressSeries& series)
 {
     auto* chart = new QChart();

@@ -12,9 +12,11 @@ namespace ReportFigures {
 
 namespace {
 
+// A key is asked once and typed until it is hit, so its keystrokes are the asks and the misses:
+// the rate is the share of those that missed.
 double rateOf(int misses, int targets)
 {
-    return targets > 0 ? double(misses) / double(targets) : 0.0;
+    return targets > 0 ? double(misses) / double(targets + misses) : 0.0;
 }
 
 } // namespace
@@ -87,7 +89,7 @@ WeakKeys weakKeys(const KeyWindow& window, int windowRuns)
         KeyRate& rate = weak.keys[k];
         rate = {key, window.keys.targets[k], window.keys.misses[k],
                 rateOf(window.keys.misses[k], window.keys.targets[k])};
-        if (rate.targets >= WeakKeys::kRankedFrom)
+        if (rate.targets >= WeakKeys::kRankedFrom && rate.misses > 0)
             weak.weakest.push_back(rate);
         if (const auto finger = KeyboardModel::FingerOfCharacter(*KeyboardModel::KeyCharacter(key))) {
             FingerRate& sum = fingers[static_cast<size_t>(*finger)];

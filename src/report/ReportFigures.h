@@ -34,10 +34,10 @@ struct ProgressSeries
 
 struct KeyRate
 {
-    int key = 0; // 1..47
-    int targets = 0;
-    int misses = 0;
-    double rate = 0; // misses / targets, 0 when never asked for
+    int key = 0;     // 1..47
+    int targets = 0; // how often the key was asked for
+    int misses = 0;  // how often a wrong key was typed while it was asked for
+    double rate = 0; // misses / (targets + misses): of the keystrokes for it, the share that missed
 };
 
 struct FingerRate
@@ -51,7 +51,8 @@ struct FingerRate
 // Miss rates of every key and finger over the user's latest runs.
 struct WeakKeys
 {
-    // A key is ranked only once it was asked for this often: one miss in one try says little.
+    // A key is ranked only once it was asked for this often: one miss in one try says little. A
+    // key never missed is no weak key and is not ranked.
     static constexpr int kRankedFrom = 5;
     static constexpr int kWeakest = 10;
 

@@ -67,24 +67,16 @@ struct ReportFixture : ServicesFixture
             run.misses = 3;
             run.score = 37 + int(i);
             for (int k = 0; k < 10; ++k)
-                run.keys.count(26, k == 0); // A: one miss in ten
+                run.keys.count(26, k == 0); // A: asked nine times, missed once
             for (int k = 0; k < 5; ++k)
-                run.keys.count(46, k < 2); // "." : two in five
+                run.keys.count(46, k < 2); // ".": asked three times, missed twice at the first
         });
     }
 
-    std::unique_ptr<Treport> open()
-    {
-        auto window = std::make_unique<Treport>(services);
-        window->setPathChooser([this](const QString& suggested, const QString&) {
-            suggestedPaths.append(suggested);
-            return chosenPath;
-        });
-        return window;
-    }
+    std::unique_ptr<Treport> open() { return std::make_unique<Treport>(services); }
 
-    QString chosenPath;
-    QStringList suggestedPaths;
+    // The path the save dialog answers with.
+    void choose(const QString& path) { files.saved = path; }
 };
 
 QString cell(const QWidget& window, const QString& table, int row, int column)
@@ -114,6 +106,8 @@ private Q_SLOTS:
     void theRunAxisCountsWholeRuns();
     void pdfHoldsTheUserNameAndTheFigures_data();
     void pdfHoldsTheUserNameAndTheFigures();
+    void everyWordOfThePagesIsOnThePaper_data();
+    void everyWordOfThePagesIsOnThePaper();
     void savingNeverReplacesAFileUnasked_data();
     void savingNeverReplacesAFileUnasked();
     void aFailedWriteSaysSoAndLeavesNoFile();
@@ -190,15 +184,17 @@ void tst_Treport::progressAndWeakKeysFollowTheChoices()
     QCOMPARE(chartView->chart()->series().size(), 2); // no best record for one minute yet
 
     QCOMPARE(cell(*window, QStringLiteral("Weakest"), 0, 1), QStringLiteral("."));
-    QCOMPARE(cell(*window, QStringLiteral("Weakest"), 0, 3), QStringLiteral("100")); // 20 runs x 5
+    // 20 runs of five keystrokes: three asks, two of them missed once.
+    QCOMPARE(cell(*window, QStringLiteral("Weakest"), 0, 3), QStringLiteral("60"));
+    QCOMPARE(cell(*window, QStringLiteral("Weakest"), 0, 4), QStringLiteral("40"));
     QCOMPARE(cell(*window, QStringLiteral("Weakest"), 0, 5), QStringLiteral("40.0%"));
     QCOMPARE(cell(*window, QStringLiteral("Weakest"), 1, 1), QStringLiteral("A"));
     QCOMPARE(TestSupport::labelText(window.get(), "KeyWindowText"),
-             QStringLiteral("20回分（2024/05/06〜2024/05/25）"));
+             QStringLiteral("直近20回の練習が対象：20回分（2024/05/06〜2024/05/25）"));
     auto* keyWindow = window->findChild<QComboBox*>(QStringLiteral("KeyWindow"));
     keyWindow->setCurrentIndex(0);
     Q_EMIT keyWindow->activated(0);
-    QCOMPARE(cell(*window, QStringLiteral("Weakest"), 0, 3), QStringLiteral("50"));
+    QCOMPARE(cell(*window, QStringLiteral("Weakest"), 0, 3), QStringLiteral("30"));
     QCOMPARE(window->data().weak.runs, 10);
     QCOMPARE(cell(*window, QStringLiteral("Fingers"), 0, 0), QStringLiteral("左小指"));
     QCOMPARE(cell(*window, QStringLiteral("Fingers"), 0, 3), QStringLiteral("10.0%"));
@@ -260,7 +256,7 @@ void tst_Treport::pdfHoldsTheUserNameAndTheFigures()
         printer.setPageSize(QPageSize(QPageSize::A4));
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(path);
-        ReportPages::paint(printer, window->data(), f.clock.now());
+        ReportPages::paint(printer, window->sheet(), f.clock.now());
     } else {
         QVERIFY(window->savePdfTo(path));
     }
@@ -286,8 +282,95 @@ void tst_Treport::pdfHoldsTheUserNameAndTheFigures()
     QVERIFY2(pages[0].contains(homeRow), qPrintable(pages[0]));
     QVERIFY(pages[0].contains(QRegularExpression(QStringLiteral("ＭＳ－ＤＯＳ\\s+143\\s+11\\s+132"))));
     QVERIFY(pages[1].contains(QStringLiteral("推移")));
-    QVERIFY(
-        pages[2].contains(QRegularExpression(QStringLiteral("1\\s+\\.\\s+右薬指\\s+100\\s+40\\s+40.0%"))));
+    QVERIFY(pages[2].contains(QRegularExpression(QStringLiteral("1\\s+\\.\\s+右薬指\\s+60\\s+40\\s+40.0%"))));
+}
+
+void tst_Treport::everyWordOfThePagesIsOnThePaper_data()
+{
+    QTest::addColumn<int>("paper"); // a QPageSize::PageSizeId
+    QTest::addColumn<bool>("printed");
+    QTest::newRow("A4, saved as PDF") << int(QPageSize::A4) << false;
+    QTest::newRow("A4, printed") << int(QPageSize::A4) << true;
+    QTest::newRow("Letter, saved as PDF") << int(QPageSize::Letter) << false;
+    QTest::newRow("Letter, printed") << int(QPageSize::Letter) << true;
+}
+
+void tst_Treport::everyWordOfThePagesIsOnThePaper()
+{
+    // Every key is asked for once, so each key box shows its rate in its bottom right corner: the
+    // last box of a row is on the paper when its number is.
+    QFETCH(int, paper);
+    QFETCH(bool, printed);
+    const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    QVERIFY2(!pdftotext.isEmpty(), "pdftotext (poppler-utils, installed by scripts/setup) is missing");
+    ReportFixture f;
+    f.state.CurrentUser = kYamada;
+    RunRecord every;
+    every.user = kYamada;
+    every.startedAt = QDateTime(QDate(2024, 6, 1), QTime(19, 0));
+    every.seconds = 30;
+    for (int key = 1; key <= KeyTally::kKeys; ++key)
+        every.keys.count(key, false);
+    QCOMPARE(f.history.record(every), HistoryStatus::Written);
+    auto window = f.open();
+    const QString path = f.folder() + QStringLiteral("report.pdf");
+    const QPageSize size(static_cast<QPageSize::PageSizeId>(paper));
+    QRectF printable;
+    if (printed) {
+        QPrinter printer(QPrinter::HighResolution);
+        window->setUpPrinter(printer);
+        printer.setPageSize(size);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(path);
+        ReportPages::paint(printer, window->sheet(), f.clock.now());
+        printable = printer.pageLayout().paintRect(QPageLayout::Point);
+    } else {
+        TestSupport::writeFile(path, ReportPages::pdf(window->sheet(), f.clock.now(), size));
+        printable = ReportPages::pdfLayout(size).paintRect(QPageLayout::Point);
+    }
+
+    QProcess process;
+    process.start(pdftotext, {QStringLiteral("-bbox"), path, QStringLiteral("-")});
+    QVERIFY(process.waitForFinished(20000));
+    QCOMPARE(process.exitCode(), 0);
+    const QString boxes = QString::fromUtf8(process.readAllStandardOutput());
+    const QRegularExpression pageTag(QStringLiteral("<page width=\"([0-9.]+)\" height=\"([0-9.]+)\">"));
+    const QRegularExpression wordTag(
+        QStringLiteral("<word xMin=\"([0-9.-]+)\" yMin=\"([0-9.-]+)\" xMax=\"([0-9.-]+)\" "
+                       "yMax=\"([0-9.-]+)\">([^<]*)</word>"));
+    QStringList pages = boxes.split(QStringLiteral("</page>"));
+    pages.removeLast(); // what follows the last page
+    QVERIFY(pages.size() >= 3);
+    // Half a point for rounding.
+    const QRectF allowed = printable.adjusted(-0.5, -0.5, 0.5, 0.5);
+    QStringList keyboard;
+    for (int page = 0; page < pages.size(); ++page) {
+        const auto paperSize = pageTag.match(pages[page]);
+        QVERIFY(paperSize.hasMatch());
+        QCOMPARE(qRound(paperSize.captured(1).toDouble()), qRound(size.size(QPageSize::Point).width()));
+        for (auto word = wordTag.globalMatch(pages[page]); word.hasNext();) {
+            const auto box = word.next();
+            const QRectF at(QPointF(box.captured(1).toDouble(), box.captured(2).toDouble()),
+                            QPointF(box.captured(3).toDouble(), box.captured(4).toDouble()));
+            QVERIFY2(allowed.contains(at),
+                     qPrintable(QStringLiteral("page %1: %2 at %3,%4-%5,%6 outside %7,%8-%9,%10")
+                                    .arg(page + 1)
+                                    .arg(box.captured(5))
+                                    .arg(at.left())
+                                    .arg(at.top())
+                                    .arg(at.right())
+                                    .arg(at.bottom())
+                                    .arg(printable.left())
+                                    .arg(printable.top())
+                                    .arg(printable.right())
+                                    .arg(printable.bottom())));
+            if (page == pages.size() - 1)
+                keyboard.append(box.captured(5));
+        }
+    }
+    for (const QString& cap :
+         {QStringLiteral("¥"), QStringLiteral("]"), QStringLiteral("/"), QStringLiteral("1")})
+        QVERIFY2(keyboard.contains(cap), qPrintable(keyboard.join(u' ')));
 }
 
 void tst_Treport::savingNeverReplacesAFileUnasked_data()
@@ -303,33 +386,39 @@ void tst_Treport::savingNeverReplacesAFileUnasked()
     ReportFixture f;
     f.state.CurrentUser = kYamada;
     auto window = f.open();
-    f.chosenPath = f.folder() + QStringLiteral("class.csv");
-    TestSupport::writeFile(f.chosenPath, "old results");
+    const QString path = f.folder() + QStringLiteral("class.csv");
+    f.choose(path);
+    TestSupport::writeFile(path, "old results");
     f.boxes.answers = {replace ? BoxAnswer::Yes : BoxAnswer::No};
+    auto* status = window->findChild<QLabel*>(QStringLiteral("Status"));
+    status->setText(QStringLiteral("D:/old.pdf に保存しました"));
 
     button(*window, "SaveCsv")->click();
-    QCOMPARE(f.suggestedPaths.size(), 1);
-    QVERIFY2(f.suggestedPaths[0].endsWith(QStringLiteral("/山田太郎_20240305.csv")),
-             qPrintable(f.suggestedPaths[0]));
+    QCOMPARE(f.files.asked.size(), 1);
+    QVERIFY2(f.files.asked[0].endsWith(QStringLiteral("/山田太郎_20240305.csv")),
+             qPrintable(f.files.asked[0]));
     QCOMPARE(f.boxes.shown.size(), 1);
     QCOMPARE(f.boxes.shown[0].buttons, BoxButtons::YesNo);
     QVERIFY(f.boxes.shown[0].text.contains(QStringLiteral("class.csv")));
-    const QByteArray written = TestSupport::readFile(f.chosenPath);
+    const QByteArray written = TestSupport::readFile(path);
     if (!replace) {
         QCOMPARE(written, QByteArray("old results"));
+        // The line no longer speaks of a save that did not happen.
+        QVERIFY2(!status->text().contains(QStringLiteral("保存しました")), qPrintable(status->text()));
         return;
     }
+    QVERIFY(status->text().contains(QStringLiteral("class.csv に保存しました")));
     QVERIFY(written.startsWith("\xEF\xBB\xBF"));
     const QString text = QString::fromUtf8(written.mid(3));
-    QVERIFY(text.startsWith(QStringLiteral("ユーザー名,山田太郎\r\n総打数,18342\r\n")));
+    QVERIFY(text.startsWith(QStringLiteral("成績表\r\nユーザー名,山田太郎\r\n総打数,18342\r\n")));
     QCOMPARE(text.count(QStringLiteral(",ポジション練習,ホームポジション,３０秒,時間,30,")), 25);
 
     // In code page 932 when asked, and a new file needs no question.
     window->findChild<QWidget*>(QStringLiteral("Cp932"))->setProperty("checked", true);
-    f.chosenPath = f.folder() + QStringLiteral("sjis");
+    f.choose(f.folder() + QStringLiteral("sjis"));
     button(*window, "SaveCsv")->click();
     QCOMPARE(f.boxes.shown.size(), 1);
-    QCOMPARE(Cp932::decode(TestSupport::readFile(f.chosenPath + QStringLiteral(".csv"))), text);
+    QCOMPARE(TestSupport::readFile(f.folder() + QStringLiteral("sjis.csv")), *Cp932::encode(text));
 }
 
 void tst_Treport::aFailedWriteSaysSoAndLeavesNoFile()
@@ -337,12 +426,13 @@ void tst_Treport::aFailedWriteSaysSoAndLeavesNoFile()
     ReportFixture f;
     f.state.CurrentUser = kYamada;
     auto window = f.open();
-    f.chosenPath = f.folder() + QStringLiteral("missing/report.pdf");
+    const QString path = f.folder() + QStringLiteral("missing/report.pdf");
+    f.choose(path);
     button(*window, "SavePdf")->click();
     QCOMPARE(f.boxes.shown.size(), 1);
     QCOMPARE(f.boxes.shown[0].icon, BoxIcon::Warning);
     QVERIFY(f.boxes.shown[0].text.contains(QStringLiteral("書き込めませんでした")));
-    QVERIFY(!QFile::exists(f.chosenPath));
+    QVERIFY(!QFile::exists(path));
     QCOMPARE(QDir(f.folder()).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral("report")),
              QStringList());
 }
