@@ -5,6 +5,7 @@
 #include "app/Tmenu1.h"
 #include "app/Ttitle.h"
 #include "app/WindowFlow.h"
+#include "classview/Tclass.h"
 #include "options/OptionsDialog.h"
 #include "position/Tmain.h"
 #include "position/Tpoji.h"
@@ -43,6 +44,7 @@ void registerAll(WindowFlow& flow, AppServices& services, HistoryEraser& history
     flow.registerWindow(WindowId::Options,
                         [&services, &historyEraser] { return new OptionsDialog(services, &historyEraser); });
     add<Treport>(flow, services, WindowId::Report);
+    add<Tclass>(flow, services, WindowId::ClassView);
 }
 
 void attachTitle(WindowFlow& flow, Ttitle& title)

@@ -208,6 +208,10 @@ QBoxLayout* Treport::makeActions()
     m_cp932->setToolTip(QStringLiteral("古い表計算ソフト向けです。ふだんはUTF-8（BOM付き）で書きます。"));
     row->addWidget(m_cp932);
     row->addStretch(1);
+    m_classView = new QPushButton(QStringLiteral("クラス成績(&C)..."));
+    m_classView->setObjectName(QStringLiteral("ClassView"));
+    m_classView->setAutoDefault(false);
+    row->addWidget(m_classView);
     m_close = new QPushButton(QStringLiteral("閉じる(&X)"));
     m_close->setObjectName(QStringLiteral("Close"));
     m_close->setAutoDefault(false);
@@ -222,6 +226,10 @@ void Treport::connectActions()
     connect(m_actions[2], &QPushButton::clicked, this, &Treport::savePdf);
     connect(m_actions[3], &QPushButton::clicked, this, &Treport::saveCsv);
     connect(m_close, &QPushButton::clicked, this, &QWidget::close);
+    connect(m_classView, &QPushButton::clicked, this, [this] {
+        m_next = WindowId::ClassView;
+        close();
+    });
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     connect(escape, &QShortcut::activated, this, &QWidget::close);
     connect(m_users, &QComboBox::currentIndexChanged, this, [this] { reload(); });
@@ -612,5 +620,5 @@ void Treport::closeEvent(QCloseEvent* event)
 {
     keep();
     event->accept();
-    m_services.navigator.show(WindowId::Title);
+    m_services.navigator.show(m_next);
 }

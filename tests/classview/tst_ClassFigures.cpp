@@ -155,15 +155,14 @@ void tst_ClassFigures::weakKeysAddEachPupilsLatestRuns_data()
 {
     QTest::addColumn<int>("keyRuns");
     QTest::addColumn<int>("runs");
-    QTest::addColumn<QString>("weakest");
+    QTest::addColumn<QString>("weakest"); // tries/misses, ranked as the report ranks them
     QTest::addColumn<QString>("sKey");
     // The latest two: 田中's EXIT run and 22 April (A 20, 4 misses, no S), Sato's two runs of
     // 10 April (A 10/1, "." 8/2), 伊藤 (A 5/5) and 山本 (J 6/3).
-    QTest::newRow("latest two") << 2 << 6 << QStringLiteral("J 50.0%,A 28.6%,. 25.0%")
-                                << QStringLiteral("0/0");
+    QTest::newRow("latest two") << 2 << 6 << QStringLiteral("J 6/3,A 35/10,. 8/2") << QStringLiteral("0/0");
     // All of them: 田中's 21 runs asking S add 105 tries and misses; A 230 + 30 + 5 tries, 4 + 3 + 5
     // misses.
-    QTest::newRow("latest hundred") << 100 << 29 << QStringLiteral("S 100.0%,J 50.0%,. 25.0%,A 4.5%")
+    QTest::newRow("latest hundred") << 100 << 29 << QStringLiteral("S 105/105,J 6/3,. 8/2,A 265/12")
                                     << QStringLiteral("105/105");
 }
 
@@ -179,7 +178,8 @@ void tst_ClassFigures::weakKeysAddEachPupilsLatestRuns()
         QCOMPARE(weak.runs, runs);
         QStringList ranking;
         for (const KeyRate& key : weak.weakest)
-            ranking.append(ReportFigures::keyCap(key.key) + u' ' + ReportFigures::percent(key.rate));
+            ranking.append(ReportFigures::keyCap(key.key) +
+                           QStringLiteral(" %1/%2").arg(key.targets).arg(key.misses));
         QCOMPARE(ranking.join(u','), weakest);
         const KeyRate& s = weak.keys[static_cast<size_t>(ClassFixture::keyOf(u'S'))];
         QCOMPARE(QStringLiteral("%1/%2").arg(s.targets).arg(s.misses), sKey);
