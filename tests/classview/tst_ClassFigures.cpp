@@ -1,8 +1,12 @@
 #include "classview/ClassFigures.h"
 
 #include "classview/ClassFixture.h"
+#include "classview/ClassLoader.h"
+#include "app/AppState.h"
+#include "history/HistoryStore.h"
 #include "practice/KeyboardModel.h"
 
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <algorithm>
@@ -48,6 +52,9 @@ private Q_SLOTS:
     void weakKeysAddEachPupilsLatestRuns();
     void trendNeedsTwentyComparableRuns_data();
     void trendNeedsTwentyComparableRuns();
+    void readsTheHistoryFileAndStopsWhenAsked();
+    void problemsInWords_data();
+    void problemsInWords();
     void texts_data();
     void texts();
 };
@@ -223,6 +230,79 @@ void tst_ClassFigures::trendNeedsTwentyComparableRuns()
     const ChoiceFigures& choice = figures.pupils.at(0).choices.at(0);
     QCOMPARE(choice.trend ? QString::number(*choice.trend, 'f', 2) : QStringLiteral("none"), trend);
     QCOMPARE(figures.runs, qint64{2 * scores.size()});
+}
+
+void tst_ClassFigures::readsTheHistoryFileAndStopsWhenAsked()
+{
+    QTemporaryDir dir;
+    AppState state;
+    state.DataDir = dir.path() + u'/';
+    HistoryStore history(state);
+    const std::vector<RunRecord> runs = ClassFixture::runs();
+    QCOMPARE(
+        history.recordAll(qint64(runs.size()), [&runs](qint64 i, RunRecord& run) { run = runs[size_t(i)]; }),
+        HistoryStatus::Written);
+    const ClassQuery query{ClassFixture::kClass, ClassFixture::kFrom, ClassFixture::kTo, 2};
+
+    QList<double> shares;
+    const ClassLoad whole = ClassLoader::load(
+        history.backend(), query,
+        [&shares](qint64, double share) {
+            shares.append(share);
+            return true;
+        },
+        0);
+    QVERIFY(whole.complete());
+    QVERIFY(whole.problem().isEmpty());
+    QCOMPARE(whole.figures.runs, qint64{29});
+    QCOMPARE(whole.figures.pupils.back().choices.at(0).trend, std::optional<double>(10.0));
+    // Told after every run, the days read growing from the first of April to the 23rd.
+    QCOMPARE(shares.size(), 29);
+    QCOMPARE(shares.first(), 0.0);
+    QCOMPARE(shares.last(), 22.0 / 30.0);
+    QVERIFY(std::is_sorted(shares.cbegin(), shares.cend()));
+
+    qint64 told = 0;
+    const ClassLoad stopped = ClassLoader::load(
+        history.backend(), query,
+        [&told](qint64 runs, double) {
+            told = runs;
+            return runs < 5;
+        },
+        0);
+    QVERIFY(stopped.stopped);
+    QVERIFY(!stopped.complete());
+    QCOMPARE(told, qint64{5});
+    QCOMPARE(stopped.figures.runs, qint64{5});
+    QCOMPARE(stopped.problem(), QStringLiteral("読み込みを中止しました。表示は途中までの練習のものです。"));
+}
+
+void tst_ClassFigures::problemsInWords_data()
+{
+    QTest::addColumn<int>("fault");
+    QTest::addColumn<QString>("cause");
+    QTest::addColumn<QString>("problem");
+    QTest::newRow("the connection's role may not read the class")
+        << int(HistoryFault::Denied) << QStringLiteral("権限がありません")
+        << QStringLiteral("この接続には、クラス全体の成績を読む権限がありません。"
+                          "先生用のデータベースユーザーで接続してください。（権限がありません）");
+    QTest::newRow("a server that cannot be reached")
+        << int(HistoryFault::Unreachable) << QStringLiteral("サーバーに接続できません")
+        << QStringLiteral("クラスの成績を読めませんでした。サーバーに接続できません");
+}
+
+void tst_ClassFigures::problemsInWords()
+{
+    QFETCH(int, fault);
+    QFETCH(QString, cause);
+    QFETCH(QString, problem);
+    ClassLoad load;
+    load.result = HistoryResult::failed(static_cast<HistoryFault>(fault), cause);
+    QVERIFY(!load.complete());
+    QCOMPARE(load.problem(), problem);
+    load.result = HistoryResult::notKept();
+    QVERIFY(load.complete());
+    QVERIFY(load.problem().isEmpty());
 }
 
 void tst_ClassFigures::texts_data()
