@@ -293,7 +293,6 @@ QTabWidget* Tclass::makeViews()
     m_pupils->setSelectionMode(QAbstractItemView::SingleSelection);
     m_pupils->setWordWrap(false);
     m_pupils->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    m_pupils->horizontalHeader()->setStretchLastSection(true);
     auto* pupilsLayout = new QVBoxLayout(pupils);
     pupilsLayout->addWidget(namedLabel(QStringLiteral("Facts")));
     pupilsLayout->addWidget(namedLabel(QStringLiteral("ChoiceText")));
@@ -315,7 +314,7 @@ QTabWidget* Tclass::makeViews()
     weeksLayout->addWidget(m_chart, 2, 0);
     weeksLayout->addWidget(m_weeks, 2, 1);
     weeksLayout->addWidget(namedLabel(QStringLiteral("WeeksNote"), true), 3, 0, 1, 2);
-    weeksLayout->setColumnStretch(0, 3);
+    weeksLayout->setColumnStretch(0, 2);
     weeksLayout->setColumnStretch(1, 1);
     m_views->addTab(weeks, QStringLiteral("週ごとの推移(&2)"));
 
@@ -570,6 +569,8 @@ void Tclass::fillPupils()
         }
         m_pupilModel->appendRow(items);
     }
+    // The names take the width left over.
+    m_pupils->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     m_sorted->sort(m_pupils->horizontalHeader()->sortIndicatorSection(),
                    m_pupils->horizontalHeader()->sortIndicatorOrder());
 }
