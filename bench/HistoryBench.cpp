@@ -8,6 +8,7 @@
 #include "app/MessageBoxes.h"
 #include "app/Navigator.h"
 #include "history/HistoryStore.h"
+#include "history/PendingJournal.h"
 #include "practice/DateTimeSource.h"
 #include "practice/MonotonicClock.h"
 #include "report/ReportPages.h"
@@ -19,6 +20,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QUuid>
 
 #include <algorithm>
 #include <cstdio>
@@ -27,7 +29,8 @@
 // The practice history as it grows: keeping one run (200 times; the median, 90th percentile and
 // slowest) at the end of a practice run with 100, 10,000 and 1,000,000 runs already kept (the
 // history file is written to disk on every run, so this is what the end of a run waits for), then the report
-// window opened on a user with 1,000,000 runs and its PDF. The large histories are built in one transaction
+// window opened on a user with 1,000,000 runs and its PDF; and 1,000 runs of the pending journal handed
+// over to a history of 10,000. The large histories are built in one transaction
 // each, not run by run.
 namespace {
 
@@ -113,6 +116,21 @@ void runHistoryBench()
                       size, percentile(times, 0.5), percentile(times, 0.9),
                       *std::max_element(times.begin(), times.end()));
         addSummaryLine(line);
+        if (size == 10'000) {
+            // A thousand runs that waited in the pending journal, handed over at once.
+            PendingJournal journal(state.DataDir);
+            for (int i = 0; i < 1000; ++i) {
+                RunRecord run;
+                fillRun(size + kRecordRepeats + i, run);
+                run.uid = QUuid::createUuid().toString(QUuid::WithoutBraces);
+                journal.append(run, QStringLiteral("bench"));
+            }
+            timer.start();
+            const bool delivered = history.deliverPending();
+            std::snprintf(line, sizeof line, "bench history_deliver runs=1000 ms=%.1f%s", msSince(timer),
+                          delivered ? "" : " failed");
+            addSummaryLine(line);
+        }
         if (size != 1'000'000)
             continue;
 

@@ -63,16 +63,97 @@ bool HistoryStore::took(const HistoryResult& result, bool wrote)
     return result.ok();
 }
 
+PendingJournal& HistoryStore::journal()
+{
+    m_journal.setFolder(m_state.DataDir);
+    return m_journal;
+}
+
+HistoryResult HistoryStore::store(const RunRecord& run)
+{
+    qint64 added = 0;
+    return m_backend->store(
+        1, [&run](qint64) -> const RunRecord& { return run; }, added);
+}
+
 HistoryStatus HistoryStore::record(const RunRecord& run)
 {
     RunRecord kept = run;
     if (kept.uid.isEmpty())
         kept.uid = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    PendingJournal& waiting = journal();
+    if (waiting.path().isEmpty() || waiting.isEmpty()) {
+        const HistoryResult result = store(kept);
+        if (result.ok() || result.status == HistoryStatus::NotKept) {
+            took(result, true);
+            return result.status;
+        }
+        return keepForLater(kept, result);
+    }
+    // Runs wait already: this one goes behind them, and they are all handed over in one go.
+    const HistoryResult appended = waiting.append(kept, QString());
+    if (!appended.ok()) {
+        // Kept out of order rather than not at all.
+        const HistoryResult result = store(kept);
+        took(result.ok() ? result : appended, result.ok());
+        return result.ok() ? HistoryStatus::Written : HistoryStatus::Failed;
+    }
+    return deliver().contains(kept.uid) ? HistoryStatus::Written : HistoryStatus::Pending;
+}
+
+HistoryStatus HistoryStore::keepForLater(const RunRecord& run, const HistoryResult& failure)
+{
+    took(failure, false);
+    const HistoryResult appended = journal().append(run, failure.problem);
+    if (appended.ok())
+        return HistoryStatus::Pending;
+    took(HistoryResult::failed(appended.fault, failure.problem + QStringLiteral("。") + appended.problem),
+         false);
+    return HistoryStatus::Failed;
+}
+
+QSet<QString> HistoryStore::deliver()
+{
+    QSet<QString> delivered;
+    PendingJournal& waiting = journal();
+    if (waiting.path().isEmpty() || waiting.isEmpty())
+        return delivered;
+    PendingJournal::Waiting runs;
+    if (!took(waiting.read(runs), false) || runs.runs.empty())
+        return delivered;
     qint64 added = 0;
-    const HistoryResult result = m_backend->store(
-        1, [&kept](qint64) -> const RunRecord& { return kept; }, added);
-    took(result, true);
-    return result.status;
+    const HistoryResult stored = m_backend->store(
+        qint64(runs.runs.size()), [&runs](qint64 i) -> const RunRecord& { return runs.runs[size_t(i)]; },
+        added);
+    if (!took(stored, true))
+        return delivered;
+    for (const RunRecord& run : runs.runs)
+        delivered.insert(run.uid);
+    // Should this fail, the runs are handed over again later and kept once all the same.
+    took(waiting.remove([&delivered](const RunRecord& run) { return delivered.contains(run.uid); }), false);
+    return delivered;
+}
+
+bool HistoryStore::deliverPending()
+{
+    deliver();
+    return journal().isEmpty();
+}
+
+qint64 HistoryStore::pendingRuns()
+{
+    PendingJournal::Waiting runs;
+    journal().read(runs);
+    return qint64(runs.runs.size());
+}
+
+QString HistoryStore::pendingReason()
+{
+    if (!m_failure.isEmpty())
+        return m_failure;
+    PendingJournal::Waiting runs;
+    journal().read(runs);
+    return runs.why;
 }
 
 HistoryStatus HistoryStore::recordAll(qint64 count, const std::function<void(qint64, RunRecord&)>& fill)
@@ -154,7 +235,19 @@ bool HistoryStore::forEachClassRun(const QString& className, const QDate& from, 
 
 HistoryErasure HistoryStore::eraseUser(const QString& userName)
 {
-    const HistoryErasure erasure = m_backend->eraseUser(owner(userName));
+    // The user's waiting runs go too: handed over first, so that they are erased with the others, and
+    // taken out of the journal where they could not be, so that they never come back.
+    deliver();
+    const RunOwner erased = owner(userName);
+    HistoryErasure erasure = m_backend->eraseUser(erased);
+    if (erasure.status != HistoryStatus::Failed) {
+        const HistoryResult dropped = journal().remove([&erased](const RunRecord& run) {
+            const RunOwner of = RunOwner::of(run.className, run.user);
+            return of.className == erased.className && of.userKey == erased.userKey;
+        });
+        if (!dropped.ok())
+            static_cast<HistoryResult&>(erasure) = dropped;
+    }
     took(erasure, erasure.ok());
     return erasure;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "history/HistoryResult.h"
+#include "history/PendingJournal.h"
 #include "history/RunBackend.h"
 #include "history/RunRecord.h"
 
@@ -25,7 +26,11 @@ struct AppState;
 // removes it.
 //
 // The history stays out of the way of practice: a failure is returned, noted once in the log and
-// kept in problem() for the report window, never shown in a box.
+// kept in problem() for the report window, never shown in a box. No run is lost because the history
+// is busy, full, read-only or out of reach: such a run waits in the pending journal (PendingJournal)
+// and is handed over at the next run's end, at start and when the report opens, in the order the
+// runs ended; each run's uid makes handing it over twice keep it once. A run's end waits for one
+// try of the backend at most.
 class HistoryStore
 {
 public:
@@ -45,8 +50,14 @@ public:
     // Where the runs are kept: the file (or the server); empty while there is no data folder.
     QString path() const;
 
-    // Keeps a run that ended; one without a uid is given a new one.
+    // Keeps a run that ended; one without a uid is given a new one. Pending when it waits in the
+    // journal; Failed only when neither the history nor the journal could take it.
     HistoryStatus record(const RunRecord& run);
+    // Hands the waiting runs to the history; true when none waits any more.
+    bool deliverPending();
+    // How many runs wait to be written into the history, and why (in Japanese).
+    qint64 pendingRuns();
+    QString pendingReason();
     // Many runs in one transaction, each filled in turn by fill(i, run) for i = 0..count-1, so a
     // large history is built without holding it in memory (importing, or for measurements).
     HistoryStatus recordAll(qint64 count, const std::function<void(qint64, RunRecord&)>& fill);
@@ -88,9 +99,15 @@ private:
     // that goes through ends the failure before it.
     bool took(const HistoryResult& result, bool wrote);
     void log(const QString& text);
+    PendingJournal& journal();
+    HistoryResult store(const RunRecord& run);
+    HistoryStatus keepForLater(const RunRecord& run, const HistoryResult& failure);
+    // The uids handed over; empty when nothing was.
+    QSet<QString> deliver();
 
     const AppState& m_state;
     std::unique_ptr<RunBackend> m_backend;
+    PendingJournal m_journal{QString()};
     QString m_failure;
     QString m_notice; // a damaged file set aside: said until the program ends
     QString m_problem;

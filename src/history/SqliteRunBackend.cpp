@@ -1,9 +1,11 @@
 #include "history/SqliteRunBackend.h"
 
 #include "app/AppState.h"
+#include "history/HistoryLock.h"
 #include "history/RunTimeText.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -11,6 +13,9 @@
 #include <QVariant>
 
 #include <algorithm>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 const QString SqliteRunBackend::kFileName = QStringLiteral("kibarin-history.sqlite3");
 
@@ -85,6 +90,19 @@ const std::vector<SchemaStep>& schemaSteps()
 QString text(const QString& value)
 {
     return value.isNull() ? QStringLiteral("") : value;
+}
+
+// As kibarin.ini is judged: no write permission bit, or no write access, is read-only for the
+// superuser too. A missing file is judged by its folder alone.
+bool isReadOnly(const QString& path)
+{
+    const QByteArray native = QFile::encodeName(path);
+    struct stat info
+    {
+    };
+    if (::stat(native.constData(), &info) != 0)
+        return false;
+    return (info.st_mode & 0222) == 0 || ::access(native.constData(), W_OK) != 0;
 }
 
 int codeOf(const QSqlError& error)
@@ -187,30 +205,62 @@ void SqliteRunBackend::close()
     m_openPath.clear();
 }
 
+std::optional<SqliteRunBackend::FileId> SqliteRunBackend::idOf(const QString& path)
+{
+    struct stat info
+    {
+    };
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return std::nullopt;
+    return FileId{quint64(info.st_dev), quint64(info.st_ino)};
+}
+
 HistoryResult SqliteRunBackend::open()
 {
     const QString file = location();
     if (file.isEmpty())
         return HistoryResult::notKept();
-    if (m_open && m_openPath == file)
+    // Judged at every use, as kibarin.ini is at every write.
+    const bool readOnly = isReadOnly(file) || isReadOnly(QFileInfo(file).absolutePath());
+    // Another copy may have set the file aside: the runs go into the file at the path, not into the
+    // one set aside.
+    if (m_open && m_openPath == file && readOnly == m_readOnly && idOf(file) == m_openId)
         return HistoryResult::written();
     close();
-    QString failure;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
-        db.setDatabaseName(file);
-        // Another copy of the program writing at the same moment is waited for briefly, no longer.
-        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=500"));
-        if (!db.open())
-            failure = QStringLiteral("履歴ファイル %1 を開けません（%2）").arg(file, causeOf(db.lastError()));
+    m_readOnly = readOnly;
+    // The file the connection has open is the one at the path before and after opening; a path
+    // replaced in between is opened again.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const std::optional<FileId> before = idOf(file);
+        QString failure;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
+            db.setDatabaseName(file);
+            QString options = QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyMs);
+            if (m_readOnly)
+                options += QStringLiteral(";QSQLITE_OPEN_READONLY");
+            db.setConnectOptions(options);
+            if (!db.open())
+                failure =
+                    QStringLiteral("履歴ファイル %1 を開けません（%2）").arg(file, causeOf(db.lastError()));
+        }
+        if (!failure.isEmpty()) {
+            QSqlDatabase::removeDatabase(m_connection);
+            return HistoryResult::failed(m_readOnly ? HistoryFault::ReadOnly : HistoryFault::Other, failure);
+        }
+        const std::optional<FileId> after = idOf(file);
+        if (after && (!before || before == after)) {
+            m_openId = *after;
+            m_open = true;
+            m_openPath = file;
+            break;
+        }
+        close();
     }
-    if (!failure.isEmpty()) {
-        QSqlDatabase::removeDatabase(m_connection);
-        return HistoryResult::failed(HistoryFault::Other, failure);
-    }
-    m_open = true;
-    m_openPath = file;
-    HistoryResult prepared = prepareSchema();
+    if (!m_open)
+        return HistoryResult::failed(
+            HistoryFault::Other, QStringLiteral("履歴ファイル %1 が開くたびに置き換えられます").arg(file));
+    HistoryResult prepared = prepareSchema(false);
     if (prepared.ok())
         return prepared;
     // A new file that is damaged at once is not set aside again and again.
@@ -220,15 +270,31 @@ HistoryResult SqliteRunBackend::open()
     return prepared;
 }
 
-HistoryResult SqliteRunBackend::prepareSchema()
+HistoryResult SqliteRunBackend::prepareSchema(bool toWrite)
 {
     QSqlDatabase db = QSqlDatabase::database(m_connection, false);
     QSqlQuery query(db);
     const auto failed = [&](const QSqlError& error) {
-        return HistoryResult::failed(
+        const HistoryResult result = HistoryResult::failed(
             faultOf(error),
             QStringLiteral("履歴ファイル %1 を準備できません（%2）").arg(m_openPath, causeOf(error)));
+        // Read before the rollback, whose own error would hide the cause.
+        QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+        return result;
     };
+    const auto givenUp = [&](HistoryResult result) {
+        QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+        return result;
+    };
+    // A new, empty file is made in write-ahead-log mode from its first page: changing the mode later
+    // needs the file to itself.
+    if (!m_readOnly && QFileInfo(m_openPath).size() == 0)
+        query.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+    // The checks in one transaction, and the schema in the same one: another copy making the history
+    // at the same moment is waited for, and its file is never taken for a foreign one half made. A
+    // history that is up to date is only read, so that opening it need not wait for a copy writing.
+    if (!query.exec(m_readOnly || !toWrite ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE")))
+        return failed(query.lastError());
     if (!query.exec(QStringLiteral("PRAGMA application_id")) || !query.next())
         return failed(query.lastError());
     const int32_t applicationId = query.value(0).toInt();
@@ -242,60 +308,90 @@ HistoryResult SqliteRunBackend::prepareSchema()
 
     if (applicationId != kApplicationId && !empty) {
         // Someone else's database where the history should be: kept, under another name.
-        return HistoryResult::failed(
+        return givenUp(HistoryResult::failed(
             HistoryFault::Damaged,
-            QStringLiteral("履歴ファイル %1 はこのプログラムの履歴ではありません").arg(m_openPath));
+            QStringLiteral("履歴ファイル %1 はこのプログラムの履歴ではありません").arg(m_openPath)));
     }
     if (version > kSchemaVersion) {
-        return HistoryResult::failed(
+        return givenUp(HistoryResult::failed(
             HistoryFault::Newer,
             QStringLiteral("履歴ファイル %1 は新しい版のプログラムのものです。履歴は記録されません")
-                .arg(m_openPath));
+                .arg(m_openPath)));
     }
-    if (!query.exec(QStringLiteral("PRAGMA journal_mode=WAL")))
-        return failed(query.lastError());
-    query.exec(QStringLiteral("PRAGMA synchronous=FULL"));
-    query.exec(QStringLiteral("PRAGMA secure_delete=ON"));
+    if (version < kSchemaVersion && m_readOnly) {
+        return givenUp(HistoryResult::failed(
+            HistoryFault::ReadOnly,
+            empty ? QStringLiteral("履歴ファイル %1 に書き込めません（読み取り専用です）").arg(m_openPath)
+                  : QStringLiteral("履歴ファイル %1 は古い版のもので、読み取り専用のため更新できません")
+                        .arg(m_openPath)));
+    }
+    if (version < kSchemaVersion && !toWrite) {
+        givenUp(HistoryResult::written());
+        return prepareSchema(true);
+    }
     for (const SchemaStep& step : schemaSteps()) {
         if (step.version <= version)
             continue;
-        if (!db.transaction())
-            return failed(db.lastError());
-        bool done = true;
         for (const QString& statement : step.statements)
-            done = done && query.exec(statement);
-        done = done && query.exec(QStringLiteral("PRAGMA application_id=%1").arg(kApplicationId)) &&
-               query.exec(QStringLiteral("PRAGMA user_version=%1").arg(step.version));
-        if (!done) {
-            const QSqlError error = query.lastError();
-            db.rollback();
-            return failed(error);
-        }
-        if (!db.commit())
-            return failed(db.lastError());
+            if (!query.exec(statement))
+                return failed(query.lastError());
     }
+    if (version < kSchemaVersion &&
+        (!query.exec(QStringLiteral("PRAGMA application_id=%1").arg(kApplicationId)) ||
+         !query.exec(QStringLiteral("PRAGMA user_version=%1").arg(kSchemaVersion))))
+        return failed(query.lastError());
+    if (!query.exec(QStringLiteral("COMMIT")))
+        return failed(query.lastError());
+
+    if (!m_readOnly) {
+        // Once the file is this program's history (a new file has it already): the mode stays with the
+        // file. Changing it needs the file to itself; when another copy has it, the next opening tries
+        // again, and meanwhile the history works as well, if less in parallel.
+        query.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+        query.exec(QStringLiteral("PRAGMA synchronous=FULL"));
+    }
+    // Erasing promises that nothing of the erased runs stays in the file: that the overwriting is
+    // on is read back, not assumed.
+    m_secureDelete =
+        query.exec(QStringLiteral("PRAGMA secure_delete=ON")) && query.next() && query.value(0).toInt() == 1;
+    query.finish();
     return HistoryResult::written();
 }
 
 HistoryResult SqliteRunBackend::setAsideAndStartAgain()
 {
     const QString file = m_openPath;
+    const FileId damaged = m_openId;
     close();
-    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    QString aside = file + QStringLiteral(".damaged-") + stamp;
-    for (int n = 2; QFile::exists(aside); ++n)
-        aside = file + QStringLiteral(".damaged-") + stamp + u'-' + QString::number(n);
-    if (!QFile::rename(file, aside)) {
-        return HistoryResult::failed(
-            HistoryFault::Damaged,
-            QStringLiteral("壊れた履歴ファイル %1 を別名にできません。履歴は記録されません").arg(file));
+    {
+        const HistoryLock lock(m_state.DataDir);
+        if (!lock.held())
+            return HistoryResult::failed(
+                HistoryFault::Damaged,
+                QStringLiteral(
+                    "壊れた履歴ファイル %1 を別名にできません（%2 を使えません）。履歴は記録されません")
+                    .arg(file, HistoryLock::kFileName));
+        // Only the file found damaged: one that another copy has put there since is a new history.
+        if (idOf(file) == damaged) {
+            const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+            QString aside = file + QStringLiteral(".damaged-") + stamp;
+            for (int n = 2; QFile::exists(aside); ++n)
+                aside = file + QStringLiteral(".damaged-") + stamp + u'-' + QString::number(n);
+            // The log and the shared-memory file belong to the file set aside and go first, so that a
+            // copy opening the path meanwhile never finds the new file beside the old one's log.
+            for (const QString& side : {QStringLiteral("-wal"), QStringLiteral("-shm")}) {
+                if (QFile::exists(file + side))
+                    QFile::rename(file + side, aside + side);
+            }
+            if (!QFile::rename(file, aside)) {
+                return HistoryResult::failed(
+                    HistoryFault::Damaged,
+                    QStringLiteral("壊れた履歴ファイル %1 を別名にできません。履歴は記録されません")
+                        .arg(file));
+            }
+            m_setAside = aside;
+        }
     }
-    // The log and the shared-memory file belong to the file set aside, and go with it.
-    for (const QString& side : {QStringLiteral("-wal"), QStringLiteral("-shm")}) {
-        if (QFile::exists(file + side))
-            QFile::rename(file + side, aside + side);
-    }
-    m_setAside = aside;
     m_settingAside = true;
     HistoryResult opened = open();
     m_settingAside = false;
@@ -370,17 +466,25 @@ HistoryResult SqliteRunBackend::write(const std::function<HistoryResult()>& stat
         result = open();
         if (!result.ok())
             return result;
+        if (m_readOnly)
+            return HistoryResult::failed(
+                HistoryFault::ReadOnly,
+                QStringLiteral("履歴を記録できません（履歴ファイル %1 は読み取り専用です）").arg(m_openPath));
         QSqlDatabase db = QSqlDatabase::database(m_connection, false);
-        if (db.transaction()) {
+        QSqlQuery transaction(db);
+        // The write lock at once: a transaction that read first could find its snapshot gone when it
+        // comes to write, without waiting.
+        if (transaction.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
             result = statements();
-            if (result.ok() && !db.commit())
-                result = writeFailure(db.lastError());
-            if (!result.ok())
-                db.rollback();
-            else
+            if (result.ok() && !transaction.exec(QStringLiteral("COMMIT")))
+                result = writeFailure(transaction.lastError());
+            if (result.ok())
                 return result;
+            // The cause is read before the rollback (after a full disk SQLite has rolled back already,
+            // and the rollback's own error would say only that).
+            transaction.exec(QStringLiteral("ROLLBACK"));
         } else {
-            result = writeFailure(db.lastError());
+            result = writeFailure(transaction.lastError());
         }
         if (result.fault != HistoryFault::Damaged)
             return result;
@@ -400,15 +504,23 @@ HistoryResult SqliteRunBackend::store(qint64 count, const std::function<const Ru
     });
     // A large batch would leave its pages in the log, to be copied back during a later run's end.
     if (result.ok() && count >= kLargeBatch)
-        checkpoint();
+        checkpoint(kBusyMs);
     return result;
 }
 
-void SqliteRunBackend::checkpoint()
+bool SqliteRunBackend::checkpoint(int waitMs)
 {
-    if (m_open)
-        QSqlQuery(QSqlDatabase::database(m_connection, false))
-            .exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    if (!m_open || m_readOnly)
+        return false;
+    QSqlQuery query(QSqlDatabase::database(m_connection, false));
+    query.exec(QStringLiteral("PRAGMA busy_timeout=%1").arg(waitMs));
+    // TRUNCATE waits for readers of older states; its first column says whether they kept it from
+    // finishing.
+    const bool done = query.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")) && query.next() &&
+                      query.value(0).toInt() == 0;
+    query.finish();
+    query.exec(QStringLiteral("PRAGMA busy_timeout=%1").arg(kBusyMs));
+    return done;
 }
 
 HistoryResult SqliteRunBackend::readFailure(const QSqlError& error) const
@@ -547,24 +659,70 @@ HistoryResult SqliteRunBackend::forEachClassRun(const QString& className, const 
 HistoryErasure SqliteRunBackend::eraseUser(const RunOwner& owner)
 {
     HistoryErasure erasure;
-    static_cast<HistoryResult&>(erasure) = write([&] {
-        QSqlQuery query(QSqlDatabase::database(m_connection, false));
-        query.prepare(QStringLiteral("DELETE FROM runs WHERE class_name = ? AND user_key = ?"));
-        query.addBindValue(text(owner.className));
-        query.addBindValue(owner.userKey);
-        if (!query.exec())
-            return writeFailure(query.lastError());
-        erasure.erasedRuns = query.numRowsAffected();
-        query.prepare(QStringLiteral("DELETE FROM user_runs WHERE class_name = ? AND user_key = ?"));
-        query.addBindValue(text(owner.className));
-        query.addBindValue(owner.userKey);
-        if (!query.exec())
-            return writeFailure(query.lastError());
-        return HistoryResult::written();
-    });
-    // The erased rows are overwritten in the file; the log still holds their pages until it is
-    // written back and emptied.
-    if (erasure.ok())
-        checkpoint();
+    HistoryResult opened = open();
+    if (!opened.ok()) {
+        static_cast<HistoryResult&>(erasure) = opened;
+        return erasure;
+    }
+    if (!m_secureDelete) {
+        erasure.fault = HistoryFault::Other;
+        erasure.status = HistoryStatus::Failed;
+        erasure.problem =
+            QStringLiteral("履歴ファイル %1 では消した記録の跡を上書きできないため、消去しません")
+                .arg(m_openPath);
+        return erasure;
+    }
+    // In steps of their own, so that copies recording meanwhile wait for one step at most; the count
+    // goes down with each step, so a step that is cut short leaves a history that adds up.
+    int busyTries = 0;
+    for (;;) {
+        qint64 erased = 0;
+        const HistoryResult step = write([&] {
+            QSqlQuery query(QSqlDatabase::database(m_connection, false));
+            query.prepare(
+                QStringLiteral("DELETE FROM runs WHERE id IN (SELECT id FROM runs WHERE class_name = ? "
+                               "AND user_key = ? LIMIT ?)"));
+            query.addBindValue(text(owner.className));
+            query.addBindValue(owner.userKey);
+            query.addBindValue(kEraseStep);
+            if (!query.exec())
+                return writeFailure(query.lastError());
+            erased = query.numRowsAffected();
+            query.prepare(erased < kEraseStep
+                              ? QStringLiteral("DELETE FROM user_runs WHERE class_name = ? AND user_key = ?")
+                              : QStringLiteral("UPDATE user_runs SET runs = max(0, runs - ?) "
+                                               "WHERE class_name = ? AND user_key = ?"));
+            if (erased >= kEraseStep)
+                query.addBindValue(erased);
+            query.addBindValue(text(owner.className));
+            query.addBindValue(owner.userKey);
+            if (!query.exec())
+                return writeFailure(query.lastError());
+            return HistoryResult::written();
+        });
+        // The user waits for the erase with the dialog open: a step may wait for copies that keep
+        // the history busy, longer than a run's end would.
+        if (step.fault == HistoryFault::Busy && ++busyTries < kEraseBusyTries)
+            continue;
+        if (!step.ok()) {
+            static_cast<HistoryResult&>(erasure) = step;
+            return erasure;
+        }
+        busyTries = 0;
+        erasure.erasedRuns += erased;
+        if (erased < kEraseStep)
+            break;
+    }
+    // The erased rows are overwritten in the new pages; until the log is written back and emptied,
+    // the file and its log still hold the old ones. A copy reading an older state keeps them there.
+    if (checkpoint(kEraseCheckpointMs)) {
+        erasure.status = HistoryStatus::Written;
+    } else {
+        erasure.status = HistoryStatus::Pending;
+        erasure.fault = HistoryFault::Busy;
+        erasure.problem =
+            QStringLiteral("消去した記録は、ほかのコピーが履歴を読み終えるまで履歴ファイル %1 に残ります")
+                .arg(m_openPath);
+    }
     return erasure;
 }

@@ -2,6 +2,8 @@
 
 #include "history/RunBackend.h"
 
+#include <optional>
+
 struct AppState;
 class QSqlError;
 
@@ -10,14 +12,26 @@ class QSqlError;
 // file is in write-ahead-log mode and each write is one transaction, so a crash keeps every run that
 // was kept before it.
 //
-// A file that is not this program's history (damaged, or another program's database) is renamed
-// aside, never deleted, and a new history is started. A history written by a newer version is left
-// alone and not written.
+// Copies of the program sharing the data folder share the file. The schema is made and checked in
+// one write transaction, so two copies starting a history agree on one file. A file that is not this
+// program's history (damaged, or another program's database) is renamed aside, never deleted, and
+// a new history is started: only the very file this connection found damaged (the same device and
+// inode, checked under the history's lock), and every copy opens the path again once the file it
+// has open is no longer there. A history written by a newer version is left alone and not written.
+// A read-only file or folder (by its permission bits, for the superuser too, as kibarin.ini) is
+// read, not written. Another copy's write is waited for kBusyMs at most.
 class SqliteRunBackend final : public RunBackend
 {
 public:
     static constexpr int kSchemaVersion = 2;
     static constexpr int32_t kApplicationId = 0x4B42524E;
+    static constexpr int kBusyMs = 750;
+    // An erase waits this long for a reader of another copy before it says that copy still reads.
+    static constexpr int kEraseCheckpointMs = 250;
+    // An erase removes this many runs per transaction, so a copy recording meanwhile waits for
+    // one step (tens of milliseconds), not for the whole erase.
+    static constexpr int kEraseStep = 4000;
+    static constexpr int kEraseBusyTries = 12;
     static const QString kFileName;
 
     explicit SqliteRunBackend(const AppState& state);
@@ -39,11 +53,20 @@ public:
     QString setAsidePath() const override { return m_setAside; }
 
 private:
-    // Writes the log back into the file and empties it.
-    void checkpoint();
+    struct FileId
+    {
+        quint64 device = 0;
+        quint64 inode = 0;
+        bool operator==(const FileId&) const = default;
+    };
+    static std::optional<FileId> idOf(const QString& path);
+
+    // Writes the log back into the file and empties it; false when another copy still reads an
+    // older state, which keeps pages of it in the log.
+    bool checkpoint(int waitMs);
     HistoryResult open();
     void close();
-    HistoryResult prepareSchema();
+    HistoryResult prepareSchema(bool toWrite);
     HistoryResult setAsideAndStartAgain();
     HistoryResult insert(qint64 count, const std::function<const RunRecord&(qint64)>& runAt, qint64& added);
     // Runs one write in a transaction; a damaged file is set aside and the write tried once more.
@@ -53,7 +76,10 @@ private:
     const AppState& m_state;
     QString m_connection;
     QString m_openPath;
+    FileId m_openId;
     bool m_open = false;
+    bool m_readOnly = false;
+    bool m_secureDelete = false;
     bool m_settingAside = false;
     QString m_setAside;
 };

@@ -5,7 +5,8 @@
 enum class EraseResult
 {
     Erased,
-    Failed, // nothing or not all of it was erased
+    StillInFile, // erased, but another copy still reads an older state, which keeps it in the file
+    Failed,      // nothing or not all of it was erased
 };
 
 // Erases the practice history of one user; the options dialog asks before it calls this.

@@ -188,10 +188,20 @@ void OptionsDialog::eraseHistory()
                 QStringLiteral("消去した記録は元に戻せません"),
             kCaption))
         return;
-    if (m_eraser->eraseUser(state.CurrentUser) == EraseResult::Erased)
+    switch (m_eraser->eraseUser(state.CurrentUser)) {
+    case EraseResult::Erased:
         m_services.boxes.information(QStringLiteral("練習の記録を消去しました"), kCaption);
-    else
+        break;
+    case EraseResult::StillInFile:
+        m_services.boxes.information(QStringLiteral("練習の記録を消去しました") + state.CrLf +
+                                         QStringLiteral("ほかのコピーが履歴を読み終えるまで、"
+                                                        "消去した記録は履歴ファイルに残ります"),
+                                     kCaption);
+        break;
+    case EraseResult::Failed:
         m_services.boxes.warning(QStringLiteral("練習の記録を消去できませんでした"), kCaption);
+        break;
+    }
 }
 
 void OptionsDialog::openDataFolder()

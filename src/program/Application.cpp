@@ -30,6 +30,8 @@ int Application::run()
     m_title = std::make_unique<Ttitle>(m_services, m_programFolder);
     // The start-up in the title window has fixed the data folder, where the options are kept.
     OptionsStore::load(m_state);
+    // Runs that an earlier program run could not write into the history wait no longer than this.
+    m_history.deliverPending();
     ProgramWindows::attachTitle(m_flow, *m_title);
     m_title->show();
     return m_qt.exec();

@@ -10,6 +10,7 @@ EraseResult StoredHistoryEraser::eraseUser(const QString& userName)
     case HistoryStatus::NotKept:
         return EraseResult::Erased;
     case HistoryStatus::Pending:
+        return EraseResult::StillInFile;
     case HistoryStatus::Failed:
         break;
     }

@@ -413,6 +413,8 @@ int Treport::keyRuns() const
 
 void Treport::reload()
 {
+    // Runs that waited for the history are in it before the report reads it.
+    m_services.history.deliverPending();
     const QString name = user();
     {
         // A long history takes a moment to add up.
@@ -434,8 +436,12 @@ void Treport::reload()
 
 void Treport::showStatus()
 {
+    const qint64 waiting = m_services.history.pendingRuns();
     const QString& problem = m_services.history.problem();
-    if (!problem.isEmpty())
+    if (waiting > 0)
+        m_status->setText(
+            QStringLiteral("記録待ちの練習 %1回（%2）").arg(waiting).arg(m_services.history.pendingReason()));
+    else if (!problem.isEmpty())
         m_status->setText(problem);
     else if (m_users->count() == 0)
         m_status->setText(QStringLiteral(

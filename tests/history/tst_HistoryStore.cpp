@@ -1,4 +1,5 @@
 #include "history/HistoryStore.h"
+#include "history/PendingJournal.h"
 
 #include "app/AppState.h"
 #include "support/CoreSupport.h"
@@ -9,6 +10,9 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QUuid>
 
 namespace {
@@ -85,6 +89,13 @@ private Q_SLOTS:
     void classRunsAreReadByClassAndDay_data();
     void classRunsAreReadByClassAndDay();
     void aFirstVersionHistoryIsBroughtUpToDate();
+    void aRunThatCannotBeWrittenWaitsAndIsKeptOnce_data();
+    void aRunThatCannotBeWrittenWaitsAndIsKeptOnce();
+    void aLineCutShortByACrashIsDropped();
+    void aCopyFollowsTheFileAtThePath();
+    void erasingTakesTheUsersWaitingRunsToo();
+    void anEraseWhileAnotherCopyReadsSaysSo();
+    void aFullDiskIsNamedAsTheCause();
 };
 
 void tst_HistoryStore::runsAreReadBackByUserAndCourse()
@@ -290,9 +301,11 @@ void tst_HistoryStore::aNewerHistoryIsLeftAlone()
            {QStringLiteral("PRAGMA journal_mode=DELETE"), QStringLiteral("PRAGMA user_version=99")});
     const QByteArray before = TestSupport::readFile(folder.file());
     HistoryStore history(folder.state);
+    // The run waits for a program that can write that history.
     QCOMPARE(history.record(run(QStringLiteral("abcd"), 0, 0, 0, RunEnding::Timed, 6)),
-             HistoryStatus::Failed);
+             HistoryStatus::Pending);
     QVERIFY(history.problem().contains(QStringLiteral("新しい版")));
+    QCOMPARE(history.pendingRuns(), 1);
     QCOMPARE(TestSupport::readFile(folder.file()), before);
     QVERIFY(folder.setAside().isEmpty());
 }
@@ -531,6 +544,261 @@ void tst_HistoryStore::aFirstVersionHistoryIsBroughtUpToDate()
         QCOMPARE(query.value(0).toInt(), 2);
     }
     QSqlDatabase::removeDatabase(QStringLiteral("look"));
+}
+
+// Another copy holding the history, as SQL on a connection of its own.
+struct OtherCopy
+{
+    explicit OtherCopy(const QString& file)
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("copy"));
+        db.setDatabaseName(file);
+        db.open();
+    }
+    ~OtherCopy()
+    {
+        {
+            QSqlDatabase db = QSqlDatabase::database(QStringLiteral("copy"), false);
+            QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("copy"));
+    }
+    bool exec(const QString& statement)
+    {
+        query = QSqlQuery(QSqlDatabase::database(QStringLiteral("copy"), false));
+        return query.exec(statement);
+    }
+    QSqlQuery query;
+};
+
+void tst_HistoryStore::aRunThatCannotBeWrittenWaitsAndIsKeptOnce_data()
+{
+    QTest::addColumn<QString>("cause");
+    QTest::addColumn<QString>("named"); // what the reason says
+    QTest::newRow("another copy writes") << QStringLiteral("busy") << QStringLiteral("使用中");
+    // Read-only by its permission bits: for the superuser too, as kibarin.ini.
+    QTest::newRow("a 0444 history") << QStringLiteral("0444") << QStringLiteral("読み取り専用");
+    QTest::newRow("a read-only folder") << QStringLiteral("folder") << QStringLiteral("読み取り専用");
+}
+
+void tst_HistoryStore::aRunThatCannotBeWrittenWaitsAndIsKeptOnce()
+{
+    QFETCH(QString, cause);
+    QFETCH(QString, named);
+    Folder folder;
+    const QString user = QStringLiteral("abcd");
+    {
+        HistoryStore earlier(folder.state);
+        QCOMPARE(earlier.record(run(user, 0, 0, 0, RunEnding::Timed, 1)), HistoryStatus::Written);
+    }
+    HistoryStore history(folder.state);
+    const QString journal = folder.state.DataDir + PendingJournal::kFileName;
+    QVERIFY(!QFile::exists(journal));
+
+    std::unique_ptr<OtherCopy> other;
+    if (cause == QLatin1String("busy")) {
+        other = std::make_unique<OtherCopy>(folder.file());
+        QVERIFY(other->exec(QStringLiteral("BEGIN IMMEDIATE")));
+    } else if (cause == QLatin1String("0444")) {
+        QVERIFY(QFile::setPermissions(folder.file(), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    }
+    const QByteArray before = TestSupport::readFile(folder.file());
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^practice history: ")));
+    if (cause == QLatin1String("folder")) {
+        // The journal cannot live in a read-only folder either: it goes beside, as a journal made
+        // before the folder became read-only would be.
+        TestSupport::writeFile(journal, QByteArray());
+        QVERIFY(QFile::setPermissions(folder.dir.path(), QFile::ReadOwner | QFile::ExeOwner));
+        QVERIFY(QFile::setPermissions(journal, QFile::ReadOwner | QFile::WriteOwner));
+    }
+    QElapsedTimer waited;
+    waited.start();
+    QCOMPARE(history.record(run(user, 0, 0, 0, RunEnding::Timed, 2)), HistoryStatus::Pending);
+    QVERIFY2(waited.elapsed() < 3000, "a run's end waits for one short try");
+    QVERIFY2(history.problem().contains(named), qPrintable(history.problem()));
+    QCOMPARE(history.pendingRuns(), 1);
+    QVERIFY(history.pendingReason().contains(named));
+    // A run behind a waiting one waits too, so that they are kept in the order they ended.
+    QCOMPARE(history.record(run(user, 0, 0, 0, RunEnding::Timed, 3)), HistoryStatus::Pending);
+    QCOMPARE(history.pendingRuns(), 2);
+    if (cause != QLatin1String("busy"))
+        QCOMPARE(TestSupport::readFile(folder.file()), before);
+    QCOMPARE(history.runCount(user), 1);
+
+    other.reset();
+    QFile::setPermissions(folder.dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QFile::setPermissions(folder.file(), QFile::ReadOwner | QFile::WriteOwner);
+    // Handed over twice, as after a crash between writing them and emptying the journal: kept once.
+    const QByteArray waiting = TestSupport::readFile(journal);
+    QVERIFY(history.deliverPending());
+    TestSupport::writeFile(journal, waiting);
+    HistoryStore later(folder.state);
+    QCOMPARE(later.record(run(user, 0, 0, 0, RunEnding::Timed, 4)), HistoryStatus::Written);
+    QCOMPARE(later.pendingRuns(), 0);
+    QVERIFY(!QFile::exists(journal) || QFileInfo(journal).size() == 0);
+    QStringList scores;
+    QVERIFY(later.forEachRun(user, [&](const RunRecord& r) { scores.append(QString::number(r.score)); }));
+    QCOMPARE(scores.join(u' '), QStringLiteral("1 2 3 4"));
+    QCOMPARE(later.runCount(user), 4);
+    QVERIFY(later.problem().isEmpty());
+}
+
+void tst_HistoryStore::aLineCutShortByACrashIsDropped()
+{
+    Folder folder;
+    PendingJournal journal(folder.state.DataDir);
+    RunRecord first = run(QStringLiteral("abcd"), 2, 1, 1, RunEnding::Exit, 9);
+    first.uid = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    first.listName = QStringLiteral("ことわざ");
+    first.inputWay = 1;
+    first.className = QStringLiteral("1年2組");
+    QVERIFY(journal.append(first, QStringLiteral("なぜ")).ok());
+    // A crash in the middle of the next append, and a line damaged on disk.
+    const QByteArray second =
+        PendingJournal::lineOf(run(QStringLiteral("x"), 0, 0, 0, RunEnding::Timed, 1), {});
+    QByteArray bytes = TestSupport::readFile(journal.path());
+    TestSupport::writeFile(journal.path(), bytes + second.left(second.size() / 2));
+    PendingJournal::Waiting waiting;
+    QVERIFY(journal.read(waiting).ok());
+    QCOMPARE(waiting.runs.size(), size_t(1));
+    QCOMPARE(waiting.why, QStringLiteral("なぜ"));
+    const RunRecord& back = waiting.runs[0];
+    QCOMPARE(back.uid, first.uid);
+    QCOMPARE(back.className, first.className);
+    QCOMPARE(back.listName, first.listName);
+    QCOMPARE(back.inputWay, 1);
+    QCOMPARE(back.drill, Drill::Japanese);
+    QCOMPARE(back.ending, RunEnding::Exit);
+    QCOMPARE(back.startedAt, first.startedAt);
+    QCOMPARE(back.keys.targets, first.keys.targets);
+    QCOMPARE(back.keys.misses, first.keys.misses);
+
+    // The next append starts a line of its own.
+    RunRecord third = run(QStringLiteral("abcd"), 0, 0, 0, RunEnding::Timed, 3);
+    third.uid = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    QVERIFY(journal.append(third, {}).ok());
+    bytes = TestSupport::readFile(journal.path());
+    bytes[20] = bytes[20] == '"' ? 'x' : '"'; // damage in the first line
+    TestSupport::writeFile(journal.path(), bytes);
+    QVERIFY(journal.read(waiting).ok());
+    QCOMPARE(waiting.runs.size(), size_t(1));
+    QCOMPARE(waiting.runs[0].uid, third.uid);
+}
+
+void tst_HistoryStore::aCopyFollowsTheFileAtThePath()
+{
+    Folder folder;
+    HistoryStore first(folder.state);
+    QCOMPARE(first.record(run(QStringLiteral("abcd"), 0, 0, 0, RunEnding::Timed, 1)), HistoryStatus::Written);
+    // Another copy set the file aside and started a new one meanwhile.
+    for (const QString& side : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
+        QFile::rename(folder.file() + side, folder.file() + QStringLiteral(".damaged-x") + side);
+    HistoryStore second(folder.state);
+    QCOMPARE(second.record(run(QStringLiteral("abcd"), 0, 0, 0, RunEnding::Timed, 2)),
+             HistoryStatus::Written);
+    const QByteArray made = TestSupport::readFile(folder.file());
+
+    QCOMPARE(first.record(run(QStringLiteral("abcd"), 0, 0, 0, RunEnding::Timed, 3)), HistoryStatus::Written);
+    QCOMPARE(second.runCount(QStringLiteral("abcd")), 2);
+    QCOMPARE(first.runCount(QStringLiteral("abcd")), 2);
+    for (const QString& aside : folder.setAside())
+        QVERIFY2(aside.startsWith(HistoryStore::kFileName + QStringLiteral(".damaged-x")), qPrintable(aside));
+    QVERIFY(first.problem().isEmpty());
+    QVERIFY(!made.isEmpty());
+}
+
+void tst_HistoryStore::erasingTakesTheUsersWaitingRunsToo()
+{
+    Folder folder;
+    HistoryStore history(folder.state);
+    QCOMPARE(history.record(run(QStringLiteral("gone"), 0, 0, 0, RunEnding::Timed, 1)),
+             HistoryStatus::Written);
+    {
+        OtherCopy other(folder.file());
+        QVERIFY(other.exec(QStringLiteral("BEGIN IMMEDIATE")));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^practice history: ")));
+        QCOMPARE(history.record(run(QStringLiteral("gone"), 0, 0, 0, RunEnding::Timed, 2)),
+                 HistoryStatus::Pending);
+        QCOMPARE(history.record(run(QStringLiteral("stays"), 0, 0, 0, RunEnding::Timed, 3)),
+                 HistoryStatus::Pending);
+        // Still busy: the erase fails, and nothing is taken from the journal.
+        QCOMPARE(history.eraseUser(QStringLiteral("gone")).status, HistoryStatus::Failed);
+        QCOMPARE(history.pendingRuns(), 2);
+    }
+    const HistoryErasure erased = history.eraseUser(QStringLiteral("GONE"));
+    QCOMPARE(erased.status, HistoryStatus::Written);
+    QCOMPARE(erased.erasedRuns, 2);
+    QCOMPARE(history.pendingRuns(), 0);
+    QCOMPARE(history.runCount(QStringLiteral("gone")), 0);
+    QCOMPARE(history.runCount(QStringLiteral("stays")), 1);
+}
+
+void tst_HistoryStore::anEraseWhileAnotherCopyReadsSaysSo()
+{
+    Folder folder;
+    HistoryStore history(folder.state);
+    for (int i = 0; i < 20; ++i)
+        QCOMPARE(history.record(run(QStringLiteral("EraseMe"), 0, 0, 0, RunEnding::Timed, i)),
+                 HistoryStatus::Written);
+    QCOMPARE(history.record(run(QStringLiteral("keeper"), 0, 0, 0, RunEnding::Timed, 1)),
+             HistoryStatus::Written);
+    {
+        OtherCopy reader(folder.file());
+        QVERIFY(reader.exec(QStringLiteral("BEGIN")));
+        QVERIFY(reader.exec(QStringLiteral("SELECT count(*) FROM runs")) && reader.query.next());
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^practice history: ")));
+        const HistoryErasure erased = history.eraseUser(QStringLiteral("eraseme"));
+        QCOMPARE(erased.status, HistoryStatus::Pending);
+        QCOMPARE(erased.erasedRuns, 20);
+        QVERIFY(erased.problem.contains(QStringLiteral("ほかのコピー")));
+        QCOMPARE(history.runCount(QStringLiteral("eraseme")), 0);
+    }
+    // Once the reader is gone, an erase finds nothing left, and the file holds nothing of the runs.
+    const HistoryErasure again = history.eraseUser(QStringLiteral("eraseme"));
+    QCOMPARE(again.status, HistoryStatus::Written);
+    QCOMPARE(again.erasedRuns, 0);
+    QByteArray onDisk = TestSupport::readFile(folder.file());
+    if (QFile::exists(folder.file() + QStringLiteral("-wal")))
+        onDisk += TestSupport::readFile(folder.file() + QStringLiteral("-wal"));
+    QVERIFY(!onDisk.contains("EraseMe"));
+    QVERIFY(onDisk.contains("keeper"));
+}
+
+void tst_HistoryStore::aFullDiskIsNamedAsTheCause()
+{
+    // A small file system of its own, filled up: the test runs as the superuser, who may mount one.
+    QTemporaryDir mount;
+    QVERIFY(mount.isValid());
+    const int mounted = QProcess::execute(
+        QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                                  QStringLiteral("size=1m"), QStringLiteral("tmpfs"), mount.path()});
+    QVERIFY2(mounted == 0, "a small tmpfs could not be mounted (the test needs the superuser)");
+    const auto unmount = qScopeGuard([&] { QProcess::execute(QStringLiteral("umount"), {mount.path()}); });
+    AppState state;
+    state.DataDir = mount.path() + u'/';
+    const QString user = QStringLiteral("abcd");
+    {
+        HistoryStore history(state);
+        QCOMPARE(history.record(run(user, 0, 0, 0, RunEnding::Timed, 1)), HistoryStatus::Written);
+        QFile filler(mount.filePath(QStringLiteral("filler")));
+        QVERIFY(filler.open(QIODevice::WriteOnly));
+        const QByteArray block(4096, 'x');
+        while (filler.write(block) == block.size() && filler.flush()) {
+        }
+        filler.close();
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^practice history: ")));
+        const HistoryStatus status = history.record(run(user, 0, 0, 0, RunEnding::Timed, 2));
+        // The journal has no room either, unless a line still fits: kept or not, the cause is said.
+        QVERIFY(status == HistoryStatus::Pending || status == HistoryStatus::Failed);
+        QVERIFY2(history.problem().contains(QStringLiteral("ディスクがいっぱい")),
+                 qPrintable(history.problem()));
+        QVERIFY2(!history.problem().contains(QStringLiteral("rollback")), qPrintable(history.problem()));
+        QFile::remove(mount.filePath(QStringLiteral("filler")));
+        QCOMPARE(history.record(run(user, 0, 0, 0, RunEnding::Timed, 3)), HistoryStatus::Written);
+        QCOMPARE(history.runCount(user), status == HistoryStatus::Pending ? 3 : 2);
+        QCOMPARE(history.pendingRuns(), 0);
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_HistoryStore)

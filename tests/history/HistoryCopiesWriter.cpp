@@ -1,0 +1,105 @@
+// One copy of the program keeping runs in a shared data folder, started several at once by
+// tst_HistoryCopies. Each run it ends is printed as "<status> <uid>" (W written, P pending, F failed),
+// so the test knows which runs the copy was told are kept.
+//   first <folder> <tag> <start ms since the epoch>    waits for the moment, then keeps one run
+//   record <folder> <tag> <runs>                       keeps runs as fast as it can
+//   fill <folder> <user> <runs>                        keeps a large history of one user in one go
+//   erase <folder> <user>                              erases the user's runs, prints "erased <n> <status>"
+//   deliver <folder>                                   hands the pending runs over, prints what is left
+
+#include "app/AppState.h"
+#include "history/HistoryStore.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QThread>
+#include <QUuid>
+
+#include <cstdio>
+
+namespace {
+
+char letterOf(HistoryStatus status)
+{
+    switch (status) {
+    case HistoryStatus::Written:
+        return 'W';
+    case HistoryStatus::Pending:
+        return 'P';
+    case HistoryStatus::NotKept:
+        return 'N';
+    case HistoryStatus::Failed:
+        break;
+    }
+    return 'F';
+}
+
+RunRecord runOf(const QString& user, qint64 i)
+{
+    RunRecord run;
+    run.user = user;
+    run.uid = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    run.course = int(i % 8);
+    run.startedAt = QDateTime(QDate(2026, 12, 1), QTime(8, 0)).addSecs(i);
+    run.seconds = 30;
+    run.hits = 40 + int(i % 50);
+    run.score = run.hits;
+    run.keys.count(26, false);
+    return run;
+}
+
+bool keep(HistoryStore& history, const RunRecord& run)
+{
+    const HistoryStatus status = history.record(run);
+    std::printf("%c %s\n", letterOf(status), qPrintable(run.uid));
+    std::fflush(stdout);
+    if (status == HistoryStatus::Failed || status == HistoryStatus::NotKept)
+        std::fprintf(stderr, "%s\n", qPrintable(history.problem()));
+    return status == HistoryStatus::Written || status == HistoryStatus::Pending;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication application(argc, argv);
+    const QStringList arguments = QCoreApplication::arguments();
+    if (arguments.size() < 3)
+        return 2;
+    const QString mode = arguments.at(1);
+    AppState state;
+    state.DataDir = arguments.at(2) + u'/';
+    state.AppDir = state.DataDir;
+    HistoryStore history(state);
+
+    if (mode == QLatin1String("first") && arguments.size() == 5) {
+        const qint64 at = arguments.at(4).toLongLong();
+        while (QDateTime::currentMSecsSinceEpoch() < at)
+            QThread::usleep(100);
+        return keep(history, runOf(arguments.at(3), 0)) ? 0 : 1;
+    }
+    if (mode == QLatin1String("record") && arguments.size() == 5) {
+        const qint64 runs = arguments.at(4).toLongLong();
+        bool all = true;
+        for (qint64 i = 0; i < runs; ++i)
+            all = keep(history, runOf(arguments.at(3), i)) && all;
+        return all ? 0 : 1;
+    }
+    if (mode == QLatin1String("fill") && arguments.size() == 5) {
+        const QString user = arguments.at(3);
+        const HistoryStatus status = history.recordAll(
+            arguments.at(4).toLongLong(), [&](qint64 i, RunRecord& run) { run = runOf(user, i); });
+        return status == HistoryStatus::Written ? 0 : 1;
+    }
+    if (mode == QLatin1String("erase") && arguments.size() == 4) {
+        const HistoryErasure erased = history.eraseUser(arguments.at(3));
+        std::printf("erased %lld %c\n", static_cast<long long>(erased.erasedRuns), letterOf(erased.status));
+        return erased.status == HistoryStatus::Written ? 0 : 1;
+    }
+    if (mode == QLatin1String("deliver") && arguments.size() == 3) {
+        const bool all = history.deliverPending();
+        std::printf("left %lld\n", static_cast<long long>(history.pendingRuns()));
+        return all ? 0 : 1;
+    }
+    return 2;
+}

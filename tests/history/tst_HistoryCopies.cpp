@@ -1,0 +1,253 @@
+#include "app/AppState.h"
+#include "history/HistoryStore.h"
+#include "history/PendingJournal.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QProcess>
+#include <QSet>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QUuid>
+
+#include <memory>
+
+namespace {
+
+// A copy of the program keeping runs, as a process of its own.
+struct Copy
+{
+    explicit Copy(const QStringList& arguments)
+    {
+        process.setProcessChannelMode(QProcess::SeparateChannels);
+        process.start(QStringLiteral(KIBARIN_HISTORY_COPIES_WRITER), arguments);
+    }
+    bool finish(int ms)
+    {
+        if (!process.waitForFinished(ms))
+            return false;
+        output = QString::fromUtf8(process.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+        errors = QString::fromUtf8(process.readAllStandardError());
+        return process.exitStatus() == QProcess::NormalExit;
+    }
+    // The uids of the runs the copy was told are kept: written, or waiting to be.
+    QStringList acknowledged() const
+    {
+        QStringList uids;
+        for (const QString& line : output)
+            if (line.startsWith(u"W ") || line.startsWith(u"P "))
+                uids.append(line.mid(2));
+        return uids;
+    }
+
+    QProcess process;
+    QStringList output;
+    QString errors;
+};
+
+// The uids in the history file, read as another program would.
+QStringList storedUids(const QString& file)
+{
+    QStringList uids;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("look"));
+        db.setDatabaseName(file);
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+        if (db.open()) {
+            QSqlQuery query(db);
+            if (query.exec(QStringLiteral("SELECT run_uid FROM runs ORDER BY id")))
+                while (query.next())
+                    uids.append(query.value(0).toString());
+        }
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("look"));
+    return uids;
+}
+
+QStringList setAside(const QString& folder)
+{
+    return QDir(folder).entryList({HistoryStore::kFileName + QStringLiteral(".damaged-*")}, QDir::Files);
+}
+
+} // namespace
+
+// Copies of the program sharing one data folder, as real processes.
+class tst_HistoryCopies : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void twoCopiesStartingAHistoryAgreeOnOneFile();
+    void twoCopiesFindingADamagedFileSetItAsideOnce();
+    void copiesRecordingAndErasingAtOnceKeepEveryRunOnce();
+    void aKillWhileHandingOverLosesNothingAndDoublesNothing();
+};
+
+void tst_HistoryCopies::twoCopiesStartingAHistoryAgreeOnOneFile()
+{
+    // Both copies keep their first run at the same moment in a fresh folder; before the schema was
+    // made and checked in one transaction, about a third of these rounds lost a run.
+    constexpr int kRounds = 40;
+    int lost = 0;
+    int roundsSetAside = 0;
+    QStringList failures;
+    for (int round = 0; round < kRounds; ++round) {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString at = QString::number(QDateTime::currentMSecsSinceEpoch() + 150);
+        Copy a({QStringLiteral("first"), dir.path(), QStringLiteral("a"), at});
+        Copy b({QStringLiteral("first"), dir.path(), QStringLiteral("b"), at});
+        QVERIFY(a.finish(30000));
+        QVERIFY(b.finish(30000));
+        const QStringList acknowledged = a.acknowledged() + b.acknowledged();
+        const QStringList stored = storedUids(dir.filePath(HistoryStore::kFileName));
+        for (const QString& uid : acknowledged)
+            lost += stored.contains(uid) ? 0 : 1;
+        lost += 2 - int(acknowledged.size());
+        if (!setAside(dir.path()).isEmpty())
+            ++roundsSetAside;
+        if (a.process.exitCode() != 0 || b.process.exitCode() != 0)
+            failures.append(a.errors + b.errors);
+    }
+    const QString summary =
+        QStringLiteral("%1 of %2 runs lost, %3 rounds set a file aside, %4 rounds failed:\n%5")
+            .arg(lost)
+            .arg(2 * kRounds)
+            .arg(roundsSetAside)
+            .arg(failures.size())
+            .arg(failures.join(u'\n').left(2000));
+    QVERIFY2(lost == 0 && roundsSetAside == 0 && failures.isEmpty(), qPrintable(summary));
+}
+
+void tst_HistoryCopies::twoCopiesFindingADamagedFileSetItAsideOnce()
+{
+    // Both find the same damaged file at once: one sets it aside, neither sets aside the new history
+    // the other has started meanwhile, and both runs are in that one.
+    constexpr int kRounds = 20;
+    const QByteArray garbage = QByteArray("not a history\n").repeated(400);
+    QStringList problems;
+    for (int round = 0; round < kRounds; ++round) {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        QFile file(dir.filePath(HistoryStore::kFileName));
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(garbage) == garbage.size());
+        file.close();
+        const QString at = QString::number(QDateTime::currentMSecsSinceEpoch() + 150);
+        Copy a({QStringLiteral("first"), dir.path(), QStringLiteral("a"), at});
+        Copy b({QStringLiteral("first"), dir.path(), QStringLiteral("b"), at});
+        QVERIFY(a.finish(30000));
+        QVERIFY(b.finish(30000));
+        const QStringList acknowledged = a.acknowledged() + b.acknowledged();
+        const QStringList stored = storedUids(dir.filePath(HistoryStore::kFileName));
+        QStringList asides =
+            setAside(dir.path()).filter(QRegularExpression(QStringLiteral("damaged-[0-9-]+$")));
+        if (acknowledged.size() != 2 || QSet<QString>(stored.cbegin(), stored.cend()) !=
+                                            QSet<QString>(acknowledged.cbegin(), acknowledged.cend()))
+            problems.append(QStringLiteral("round %1: %2 acknowledged, %3 stored")
+                                .arg(round)
+                                .arg(acknowledged.size())
+                                .arg(stored.size()));
+        if (asides.size() != 1) {
+            problems.append(QStringLiteral("round %1: %2 files set aside").arg(round).arg(asides.size()));
+        } else {
+            QFile aside(dir.filePath(asides.first()));
+            QVERIFY(aside.open(QIODevice::ReadOnly));
+            if (aside.readAll() != garbage)
+                problems.append(
+                    QStringLiteral("round %1: the file set aside is not the damaged one").arg(round));
+        }
+    }
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n')));
+}
+
+void tst_HistoryCopies::copiesRecordingAndErasingAtOnceKeepEveryRunOnce()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    constexpr int kLargeUser = 200000;
+    constexpr int kRuns = 300;
+    Copy filler({QStringLiteral("fill"), dir.path(), QStringLiteral("large"), QString::number(kLargeUser)});
+    QVERIFY(filler.finish(120000));
+    QCOMPARE(filler.process.exitCode(), 0);
+
+    // Two copies recording as fast as they can while a third erases the large user.
+    Copy a({QStringLiteral("record"), dir.path(), QStringLiteral("a"), QString::number(kRuns)});
+    Copy b({QStringLiteral("record"), dir.path(), QStringLiteral("b"), QString::number(kRuns)});
+    QTest::qWait(100);
+    Copy eraser({QStringLiteral("erase"), dir.path(), QStringLiteral("large")});
+    for (Copy* copy : {&a, &b, &eraser})
+        QVERIFY(copy->finish(120000));
+    QVERIFY2(eraser.output.value(0).startsWith(QStringLiteral("erased %1 ").arg(kLargeUser)),
+             qPrintable(eraser.output.join(u'\n') + eraser.errors));
+    // Every run of either copy was acknowledged: written, or waiting in the journal.
+    const QStringList acknowledged = a.acknowledged() + b.acknowledged();
+    QVERIFY2(acknowledged.size() == 2 * kRuns, qPrintable(a.errors + b.errors));
+
+    AppState state;
+    state.DataDir = dir.path() + u'/';
+    HistoryStore history(state);
+    const QStringList stored = storedUids(dir.filePath(HistoryStore::kFileName));
+    const qint64 waiting = history.pendingRuns();
+    qInfo("%lld of %lld runs waited in the journal; %s", static_cast<long long>(waiting),
+          static_cast<long long>(acknowledged.size()), qPrintable(eraser.output.value(0)));
+    QCOMPARE(qint64(stored.size()) + waiting, qint64(acknowledged.size()));
+    QVERIFY(history.deliverPending());
+    const QStringList after = storedUids(dir.filePath(HistoryStore::kFileName));
+    QCOMPARE(after.size(), acknowledged.size());
+    QCOMPARE(QSet<QString>(after.cbegin(), after.cend()),
+             QSet<QString>(acknowledged.cbegin(), acknowledged.cend()));
+    QCOMPARE(history.runCount(QStringLiteral("a")) + history.runCount(QStringLiteral("b")),
+             qint64(2 * kRuns));
+    QCOMPARE(history.runCount(QStringLiteral("large")), 0);
+}
+
+void tst_HistoryCopies::aKillWhileHandingOverLosesNothingAndDoublesNothing()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    AppState state;
+    state.DataDir = dir.path() + u'/';
+    PendingJournal journal(state.DataDir);
+    QStringList queued;
+    QRandomGenerator random(20261221);
+    constexpr int kKills = 30;
+    int killedWhileRunning = 0;
+    for (int kill = 0; kill < kKills; ++kill) {
+        // A few more runs wait each round, so that a kill finds the journal in every state.
+        for (int i = 0; i < 40; ++i) {
+            RunRecord run;
+            run.user = QStringLiteral("u%1").arg(i % 3);
+            run.uid = QUuid::createUuid().toString(QUuid::WithoutBraces);
+            run.score = int(queued.size());
+            run.startedAt = QDateTime(QDate(2026, 12, 1), QTime(8, 0)).addSecs(queued.size());
+            QVERIFY(journal.append(run, QStringLiteral("テスト")).ok());
+            queued.append(run.uid);
+        }
+        Copy copy({QStringLiteral("deliver"), dir.path()});
+        QVERIFY(copy.process.waitForStarted());
+        QTest::qWait(int(random.bounded(5, 60)));
+        if (copy.process.state() == QProcess::Running) {
+            ++killedWhileRunning;
+            copy.process.kill(); // SIGKILL
+            QVERIFY(copy.process.waitForFinished(10000));
+        }
+    }
+    qInfo("%d of %d copies were killed while handing over", killedWhileRunning, kKills);
+    QVERIFY2(killedWhileRunning > 0, "no copy was killed while handing over");
+    HistoryStore history(state);
+    QVERIFY(history.deliverPending());
+    const QStringList stored = storedUids(dir.filePath(HistoryStore::kFileName));
+    QCOMPARE(stored.size(), queued.size());
+    QCOMPARE(stored, queued); // once each, in the order they ended
+    QCOMPARE(history.runCount(QStringLiteral("u0")) + history.runCount(QStringLiteral("u1")) +
+                 history.runCount(QStringLiteral("u2")),
+             qint64(queued.size()));
+}
+
+QTEST_GUILESS_MAIN(tst_HistoryCopies)
+#include "tst_HistoryCopies.moc"
