@@ -114,13 +114,19 @@ SheetPart pupilsPart(const ClassFigures& figures, const CourseChoice& shown)
         table.rows.push_back(row);
     }
     part.blocks.push_back(tableBlock(std::move(table)));
+    // One line each, as the page holds them.
     part.blocks.push_back(noteBlock(
         QStringLiteral("PupilsNote"),
+        QStringLiteral("練習回数・練習時間・ミス率（打鍵のうちミスの割合）は、期間中のすべての練習から。"),
+        NoteStyle::Small));
+    part.blocks.push_back(noteBlock(QStringLiteral("ChoiceNote"),
+                                    QStringLiteral("対象回数・最高・最新・傾向は、上の練習で時間いっぱい練習"
+                                                   "した回（時間無制限ではすべての回）から。"),
+                                    NoteStyle::Small));
+    part.blocks.push_back(noteBlock(
+        QStringLiteral("TrendNote"),
         QStringLiteral(
-            "練習回数・練習時間・ミス率（打鍵のうちミスの割合）は期間中のすべての練習から。"
-            "対象回数・最高・最新は、上の練習で時間いっぱい練習した回（時間無制限ではすべての回）から。"
-            "傾向は、その最新%1回の平均スコアから、その前の%1回の平均を引いた差で、%"
-            "2回に満たなければ「－」。")
+            "傾向は、最新%1回の平均スコアからその前の%1回の平均を引いた差。%2回に満たなければ「－」。")
             .arg(ChoiceFigures::kTrendRuns)
             .arg(2 * ChoiceFigures::kTrendRuns),
         NoteStyle::Small));

@@ -297,7 +297,9 @@ QTabWidget* Tclass::makeViews()
     pupilsLayout->addWidget(namedLabel(QStringLiteral("Facts")));
     pupilsLayout->addWidget(namedLabel(QStringLiteral("ChoiceText")));
     pupilsLayout->addWidget(m_pupils, 1);
-    pupilsLayout->addWidget(namedLabel(QStringLiteral("PupilsNote"), true));
+    for (const QString& note :
+         {QStringLiteral("PupilsNote"), QStringLiteral("ChoiceNote"), QStringLiteral("TrendNote")})
+        pupilsLayout->addWidget(namedLabel(note, true));
     pupilsLayout->addWidget(new QLabel(QStringLiteral("見出しをクリックすると並べ替えます。行をダブルクリック"
                                                       "するか Enter で、その生徒の成績印刷を開きます。")));
     m_views->addTab(pupils, QStringLiteral("生徒(&1)"));

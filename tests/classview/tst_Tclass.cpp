@@ -268,9 +268,10 @@ void tst_Tclass::csvBytes()
         u"伊藤,1,0分,22.2%,2024/04/03,1,5,5,－\r\n"
         u"山本,1,1分,10.5%,2024/04/05,0,－,－,－\r\n"
         u"田中,23,11分,8.7%,2024/04/23,22,31,31,+10.0\r\n"
-        u"練習回数・練習時間・ミス率（打鍵のうちミスの割合）は期間中のすべての練習から。対象回数・最高・最新"
-        u"は、上の練習で時間いっぱい練習した回（時間無制限ではすべての回）から。傾向は、その最新10回の平均ス"
-        u"コアから、その前の10回の平均を引いた差で、20回に満たなければ「－」。\r\n"
+        u"練習回数・練習時間・ミス率（打鍵のうちミスの割合）は、期間中のすべての練習から。\r\n"
+        u"対象回数・最高・最新・傾向は、上の練習で時間いっぱい練習した回（時間無制限ではすべての回）から。\r"
+        u"\n"
+        u"傾向は、最新10回の平均スコアからその前の10回の平均を引いた差。20回に満たなければ「－」。\r\n"
         u"\r\n"
         u"週ごとの推移\r\n"
         u"ポジション練習 ホームポジション ３０秒\r\n"
@@ -342,6 +343,11 @@ void tst_Tclass::pdfThroughPdftotext()
                  QStringLiteral("田中\\s+23\\s+11分\\s+8.7%\\s+2024/04/23\\s+22\\s+31\\s+31\\s+\\+10.0"))),
              qPrintable(pages[0]));
     QVERIFY(pages[0].contains(QRegularExpression(QStringLiteral("山本\\s+1\\s+1分\\s+10.5%"))));
+    // Every note whole on the paper, to its last words.
+    for (const QString& end : {QStringLiteral("期間中のすべての練習から。"),
+                               QStringLiteral("すべての回）から。"), QStringLiteral("満たなければ「－」。")})
+        QVERIFY2(pages[0].contains(end), qPrintable(end));
+    QVERIFY(pages[1].contains(QStringLiteral("真ん中の二人の平均）。")));
     QVERIFY2(pages[1].contains(QRegularExpression(QStringLiteral("2024/04/08\\s+2人\\s+27.5"))),
              qPrintable(pages[1]));
     QVERIFY2(pages[2].contains(QRegularExpression(QStringLiteral("1\\s+S\\s+左薬指\\s+90\\s+90\\s+50.0%"))),
