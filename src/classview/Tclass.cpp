@@ -464,8 +464,9 @@ void Tclass::load()
 
     // The window keeps answering while the history is read: events are handled between runs, so
     // the stop button works and a close waits for the reading to stop.
-    const ClassLoad loaded =
-        ClassLoader::load(m_services.history.backend(), wanted, [this](qint64 runs, double share) {
+    const ClassLoad loaded = ClassLoader::load(
+        m_services.history.backend(), wanted,
+        [this](qint64 runs, double share) {
             if (share >= 0) {
                 m_progress->setRange(0, 1000);
                 m_progress->setValue(int(share * 1000));
@@ -473,7 +474,8 @@ void Tclass::load()
             m_status->setText(QStringLiteral("読み込んでいます... %1回").arg(runs));
             QCoreApplication::processEvents();
             return !m_stopAsked;
-        });
+        },
+        m_progressMs);
     m_figures = loaded.figures;
     m_loading = false;
     setReading(false);

@@ -49,6 +49,8 @@ public:
     const ClassFigures& figures() const { return m_figures; }
     const ReportSheet& sheet() const { return m_sheet; }
     bool isLoading() const { return m_loading; }
+    // How often a reading stops to show its progress and handle events.
+    void setProgressInterval(int ms) { m_progressMs = ms; }
 
     // Reads the chosen class and days again; at once returns while a reading is under way.
     void load();
@@ -92,6 +94,7 @@ private:
     bool m_stopAsked = false;
     bool m_closeAfterLoading = false;
     bool m_loadedOnce = false;
+    int m_progressMs = 40;
     QList<QPointer<QWidget>> m_reports;
 
     QComboBox* m_class = nullptr;

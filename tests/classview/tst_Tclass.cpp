@@ -26,6 +26,7 @@
 #include <QTableView>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 
 #include <memory>
 
@@ -134,6 +135,8 @@ private Q_SLOTS:
     void csvBytes();
     void pdfThroughPdftotext();
     void theReportGoesOnToTheClassView();
+    void theWindowAnswersWhileItReads_data();
+    void theWindowAnswersWhileItReads();
 };
 
 void tst_Tclass::showsTheClassFromTheTitleMenu()
@@ -364,6 +367,50 @@ void tst_Tclass::theReportGoesOnToTheClassView()
     QVERIFY(QTest::qWaitFor([] { return ClassProgram::shownWindow<Tclass>(QStringLiteral("Tclass")); }));
     QVERIFY(!ClassProgram::shownWindow<Treport>(QStringLiteral("Treport")));
     QVERIFY(p.title->isHidden());
+}
+
+void tst_Tclass::theWindowAnswersWhileItReads_data()
+{
+    QTest::addColumn<bool>("closing");
+    QTest::newRow("中止 stops the reading") << false;
+    QTest::newRow("closing stops it, then closes") << true;
+}
+
+void tst_Tclass::theWindowAnswersWhileItReads()
+{
+    QFETCH(bool, closing);
+    ClassProgram p;
+    Tclass* view = p.openApril();
+    QVERIFY(view);
+    QPointer<Tclass> watched(view);
+    // Told after every run, the window handles the click that comes in meanwhile.
+    view->setProgressInterval(0);
+    bool sawProgress = false;
+    QTimer::singleShot(0, view, [view, closing, &sawProgress] {
+        auto* stop = view->findChild<QPushButton*>(QStringLiteral("Stop"));
+        sawProgress = view->isLoading() && stop->isVisible() && stop->isEnabled() &&
+                      !view->findChild<QPushButton*>(QStringLiteral("SavePdf"))->isEnabled();
+        if (closing)
+            view->close();
+        else
+            stop->click();
+    });
+    view->load();
+    QVERIFY(sawProgress);
+    if (closing) {
+        QVERIFY(QTest::qWaitFor([&watched] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return watched.isNull();
+        }));
+        QVERIFY(p.title->isVisible());
+        return;
+    }
+    QVERIFY(!view->isLoading());
+    QVERIFY(view->figures().runs < 29);
+    QCOMPARE(TestSupport::labelText(view, "Status"),
+             QStringLiteral("読み込みを中止しました。表示は途中までの練習のものです。"));
+    QVERIFY(p.boxes.shown.isEmpty());
+    QVERIFY(!view->findChild<QPushButton*>(QStringLiteral("Stop"))->isVisible());
 }
 
 QTEST_MAIN(tst_Tclass)
