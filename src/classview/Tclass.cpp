@@ -461,6 +461,8 @@ void Tclass::load()
     setReading(true);
     m_progress->setRange(0, 0);
     m_status->setText(QStringLiteral("読み込んでいます..."));
+    // Runs that waited for the history are in it before the class is read, as for the report.
+    m_services.history.deliverPending();
 
     // The window keeps answering while the history is read: events are handled between runs, so
     // the stop button works and a close waits for the reading to stop.
@@ -487,10 +489,13 @@ void Tclass::load()
     fillChoices();
     showSheet();
     const QString problem = loaded.problem();
-    if (problem.isEmpty())
-        m_status->setText(QStringLiteral("%1人、%2回").arg(m_figures.pupils.size()).arg(m_figures.runs));
-    else
-        m_status->setText(problem);
+    QString status = problem.isEmpty()
+                         ? QStringLiteral("%1人、%2回").arg(m_figures.pupils.size()).arg(m_figures.runs)
+                         : problem;
+    // This PC's runs that could not be handed to the history yet are not in the figures.
+    if (const qint64 waiting = m_services.history.pendingRuns(); waiting > 0)
+        status += QStringLiteral("（このPCの記録待ちの練習 %1回は含まれません）").arg(waiting);
+    m_status->setText(status);
     if (m_closeAfterLoading) {
         close();
         return;
