@@ -21,6 +21,7 @@ void runHistoryBench();
 void runUserListBench();
 void runJapaneseBench();
 void runClassViewBench();
+void runServerHistoryBench();
 
 // The start-up benchmark starts this executable again as the program; main hands such a start on.
 bool isStartupChild(int argc, char* argv[]);

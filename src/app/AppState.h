@@ -87,6 +87,14 @@ struct AppState
     // behaviour without an options file.
     bool MissSound = true;
     bool KeepHistory = true;
+    // The history's server as a postgresql:// address, empty for the SQLite file in the data
+    // folder; HistoryServerChosen is the one given by --history-db or KIBARIN_HISTORY_DB, which
+    // the options do not change. ClassNameChosen: --class, over the options' class.
+    QString HistoryServer;
+    QString HistoryServerChosen;
+    QString ClassNameChosen;
+    // Asked for once when the server wants one and libpq found none; in memory only, never written.
+    QString HistoryServerPassword;
 
     QString CurrentUser; // at most 255 characters
     // The class this PC is set to ("1年2組"); empty when none is. Runs carry it, and users are told
