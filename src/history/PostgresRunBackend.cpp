@@ -51,6 +51,7 @@ HistoryFault faultOf(PostgresFailure failure)
     case PostgresFailure::PasswordWrong:
         return HistoryFault::Unreachable;
     case PostgresFailure::NoRights:
+        return HistoryFault::Denied;
     case PostgresFailure::DriverMissing:
     case PostgresFailure::Other:
         break;
