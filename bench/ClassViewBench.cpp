@@ -3,6 +3,10 @@
 #include "app/AppState.h"
 #include "classview/ClassLoader.h"
 #include "history/HistoryStore.h"
+#include "history/PostgresRunBackend.h"
+#include "support/PostgresServer.h"
+
+#include <QCoreApplication>
 
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -16,6 +20,8 @@
 // and as many runs of another class in the same file, read and turned into the class's figures
 // (the pupils' rows, the weekly medians and the weak keys over each pupil's latest 20 runs). The
 // history is built in one transaction; the reading is timed five times, the file already open.
+// Then the same on a local PostgreSQL server started by the benchmark, as the teacher's PC reads
+// a school's server.
 namespace {
 
 constexpr int kPupils = 40;
@@ -52,6 +58,72 @@ double msSince(const QElapsedTimer& timer)
     return double(timer.nsecsElapsed()) / 1e6;
 }
 
+const ClassQuery kQuery{kClass, QDate(2020, 4, 1), QDate(2026, 3, 31), 20};
+
+// The median and slowest of the readings, and the last reading's figures.
+void timeLoads(RunBackend& backend, const char* where)
+{
+    std::vector<double> times;
+    ClassLoad load;
+    for (int repeat = 0; repeat < kRepeats; ++repeat) {
+        QElapsedTimer timer;
+        timer.start();
+        load = ClassLoader::load(backend, kQuery, [](qint64, double) { return true; });
+        times.push_back(msSince(timer));
+    }
+    std::sort(times.begin(), times.end());
+    std::printf("%s: %lld runs, %zu pupils, %zu choices, %d runs of keys%s%s\n", where, load.figures.runs,
+                load.figures.pupils.size(), load.figures.choices.size(), load.figures.weak.runs,
+                load.complete() ? "" : " (incomplete) ", qUtf8Printable(load.problem()));
+    char line[160];
+    std::snprintf(line, sizeof line, "bench %s pupils=%d runs=%lld ms=%.1f max_ms=%.1f", where, kPupils,
+                  load.figures.runs, times[times.size() / 2], times.back());
+    addSummaryLine(line);
+}
+
+void serverBench()
+{
+    PostgresServer server(false);
+    if (!server.running()) {
+        std::printf("class_view_server: %s\n", qUtf8Printable(server.problem()));
+        addSummaryLine("bench class_view_server pupils=40 runs=48000 ms=failed");
+        return;
+    }
+    qputenv("PGPASSFILE", server.passwordFile().toLocal8Bit());
+    const QString database = server.createDatabase(QStringLiteral("classview"));
+    AppState state;
+    state.ClassName = kClass;
+    HistoryStore history(state);
+    history.useBackend(
+        std::make_unique<PostgresRunBackend>(state, PostgresAddresses::parse(server.uri(database)).address));
+    history.runCount(QStringLiteral("生徒01")); // sets the schema up
+    QElapsedTimer timer;
+    timer.start();
+    // The same spread as the file's: 40 pupils, six school years, twelve keys a run; the other
+    // class as large.
+    const bool filled = server.psql(
+        database, QStringLiteral(
+                      "INSERT INTO runs (run_uid, class_name, user_key, user_name, drill, course, time_mode, "
+                      "ending, started_at, seconds, hits, misses, score, key_counts) "
+                      "SELECT 'bench-' || i, CASE WHEN i < %1 THEN '3年1組' ELSE '3年2組' END, "
+                      "convert_to('生徒' || lpad((i % 40 + 1)::text, 2, '0'), 'UTF8'), "
+                      "'生徒' || lpad((i % 40 + 1)::text, 2, '0'), (i % 4 = 0)::int, i / 40 % 8, i % 3, "
+                      "CASE WHEN i % 3 = 2 OR i % 11 = 0 THEN 1 ELSE 0 END, "
+                      "to_char(timestamp '2020-04-01 08:00' + (i % %1) * interval '3942 seconds', "
+                      "'YYYY-MM-DD\"T\"HH24:MI:SS'), 30, 40 + i % 50, i % 7, 40 + i % 50 - i % 7, "
+                      "decode('0e0301100200120301140201160301180300', 'hex') "
+                      "FROM generate_series(0, %2) i; ANALYZE runs")
+                      .arg(qint64{kPupils} * kRunsEach)
+                      .arg(2 * qint64{kPupils} * kRunsEach - 1));
+    if (!filled) {
+        addSummaryLine("bench class_view_server pupils=40 runs=48000 ms=failed");
+        return;
+    }
+    std::printf("class_view_server: %lld runs of two classes stored in %.0f ms\n",
+                2 * qint64{kPupils} * kRunsEach, msSince(timer));
+    timeLoads(history.backend(), "class_view_server");
+}
+
 } // namespace
 
 void runClassViewBench()
@@ -71,29 +143,23 @@ void runClassViewBench()
     std::printf("class_view: %lld runs of two classes built in %.0f ms, %.1f MB\n", 2 * runs, msSince(timer),
                 double(QFileInfo(history.path()).size()) / 1e6);
 
-    const ClassQuery query{kClass, QDate(2020, 4, 1), QDate(2026, 3, 31), 20};
-    std::vector<double> times;
-    ClassLoad load;
-    for (int repeat = 0; repeat < kRepeats; ++repeat) {
-        timer.start();
-        load = ClassLoader::load(history.backend(), query, [](qint64, double) { return true; });
-        times.push_back(msSince(timer));
-    }
     {
         qint64 seen = 0;
         timer.start();
-        history.backend().forEachClassRun(query.className, query.from, query.to, [&seen](const RunRecord&) {
-            ++seen;
-            return true;
-        });
-        std::printf("class_view: of which reading the %lld runs alone %.1f ms\n", seen, msSince(timer));
+        history.backend().forEachClassRun(kQuery.className, kQuery.from, kQuery.to,
+                                          [&seen](const RunRecord&) {
+                                              ++seen;
+                                              return true;
+                                          });
+        std::printf("class_view: reading the %lld runs alone %.1f ms\n", seen, msSince(timer));
     }
-    std::sort(times.begin(), times.end());
-    std::printf("class_view: %lld runs, %zu pupils, %zu choices, %d runs of keys%s\n", load.figures.runs,
-                load.figures.pupils.size(), load.figures.choices.size(), load.figures.weak.runs,
-                load.complete() ? "" : " (incomplete)");
-    char line[160];
-    std::snprintf(line, sizeof line, "bench class_view pupils=%d runs=%lld ms=%.1f max_ms=%.1f", kPupils,
-                  load.figures.runs, times[times.size() / 2], times.back());
-    addSummaryLine(line);
+    timeLoads(history.backend(), "class_view");
+
+    int argc = 1;
+    char name[] = "kibarin_bench";
+    char* argv[] = {name, nullptr};
+    std::unique_ptr<QCoreApplication> application;
+    if (!QCoreApplication::instance())
+        application = std::make_unique<QCoreApplication>(argc, argv);
+    serverBench();
 }

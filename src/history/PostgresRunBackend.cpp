@@ -1,6 +1,7 @@
 #include "history/PostgresRunBackend.h"
 
 #include "app/AppState.h"
+#include "history/RunTimeText.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -31,7 +32,7 @@ RunRecord runFrom(const QSqlQuery& query)
     run.inputWay = query.value(7).toInt();
     run.timeMode = query.value(8).toInt();
     run.ending = query.value(9).toInt() == 1 ? RunEnding::Exit : RunEnding::Timed;
-    run.startedAt = QDateTime::fromString(query.value(10).toString(), kDateFormat);
+    run.startedAt = RunTimeText::parse(query.value(10).toString());
     run.seconds = query.value(11).toInt();
     run.hits = query.value(12).toInt();
     run.misses = query.value(13).toInt();
