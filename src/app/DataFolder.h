@@ -3,7 +3,9 @@
 #include <QString>
 
 // Where the program keeps kibarin.ini and kbr.dat. In order:
-//  1. the folder chosen with --data-dir, or else in KIBARIN_DATA_DIR, created when missing;
+//  1. the folder chosen with --data-dir, or else in KIBARIN_DATA_DIR, created when missing (for
+//     its owner alone, but inside a group-writable folder for that group as well: a class's
+//     folder, usable by every account of the group);
 //  2. the program folder, while it can be written (a build folder, a copy of the program that a
 //     user unpacked), so such a folder keeps its files where they always were; never an installed
 //     program's share/kibarin folder;
@@ -14,6 +16,10 @@
 namespace DataFolder {
 
 inline constexpr char kEnvironmentVariable[] = "KIBARIN_DATA_DIR";
+// The closing sentence of the start-up message when nothing can be written: true only while a user
+// is registered already (Startup says otherwise when none is).
+inline const QString kPractiseAnyway =
+    QStringLiteral("このまま練習できますが、ユーザー登録と成績は保存されません。");
 
 // The folder from the command line, else from the environment; empty when neither names one.
 QString chosen(const QString& fromCommandLine);

@@ -133,6 +133,17 @@ HistoryResult PendingJournal::append(const RunRecord& run, const QString& why)
                                          .arg(file, HistoryLock::kFileName));
     const QByteArray native = QFile::encodeName(file);
     const bool existed = ::access(native.constData(), F_OK) == 0;
+    // A new file is not made in a folder without write permission, for the superuser neither, as
+    // kibarin.ini is not; a journal already there takes its lines.
+    struct stat folderInfo
+    {
+    };
+    const QByteArray folder = QFile::encodeName(m_folder);
+    if (!existed && ::stat(folder.constData(), &folderInfo) == 0 &&
+        ((folderInfo.st_mode & 0222) == 0 || ::access(folder.constData(), W_OK) != 0))
+        return HistoryResult::failed(
+            HistoryFault::ReadOnly,
+            QStringLiteral("記録待ちの練習を残せません（フォルダー %1 は読み取り専用です）").arg(m_folder));
     const int fd = ::open(native.constData(), O_RDWR | O_CREAT | O_APPEND | O_NONBLOCK | O_CLOEXEC, 0666);
     if (fd < 0)
         return journalFailure(errno, QStringLiteral("記録待ちの練習を残せません"), file);
@@ -169,11 +180,10 @@ HistoryResult PendingJournal::append(const RunRecord& run, const QString& why)
     ::close(fd);
     // A new file is in its folder only once the folder is on disk.
     if (result.ok() && !existed) {
-        const int folder =
-            ::open(QFile::encodeName(m_folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (folder >= 0) {
-            ::fsync(folder);
-            ::close(folder);
+        const int folderFd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (folderFd >= 0) {
+            ::fsync(folderFd);
+            ::close(folderFd);
         }
     }
     return result;

@@ -76,7 +76,6 @@ const std::vector<SchemaStep>& schemaSteps()
           QStringLiteral("CREATE INDEX runs_by_user ON runs (class_name, user_key, id)"),
           QStringLiteral(
               "CREATE INDEX runs_by_course ON runs (class_name, user_key, drill, course, time_mode, id)"),
-          QStringLiteral("CREATE INDEX runs_by_class ON runs (class_name, started_at)"),
           QStringLiteral("CREATE TABLE user_runs_by_class (class_name TEXT NOT NULL, user_key BLOB NOT NULL, "
                          "runs INTEGER NOT NULL, PRIMARY KEY (class_name, user_key)) WITHOUT ROWID"),
           QStringLiteral("INSERT INTO user_runs_by_class SELECT '', user_key, runs FROM user_runs"),
@@ -630,7 +629,8 @@ HistoryResult SqliteRunBackend::forEachClassRun(const QString& className, const 
         return opened;
     QSqlQuery query(QSqlDatabase::database(m_connection, false));
     query.setForwardOnly(true);
-    // The times are kept as local-time texts that sort as they read, so a day is a range of texts.
+    // The times are kept as local-time texts that sort as they read, so a day is a range of texts. A
+    // class's runs are found through runs_by_user, whose first column is the class.
     const QString first = from.isValid() ? from.toString(QStringLiteral("yyyy-MM-dd")) : QStringLiteral("");
     const QString past =
         to.isValid() ? to.addDays(1).toString(QStringLiteral("yyyy-MM-dd")) : QStringLiteral("~");

@@ -3,6 +3,7 @@
 #include "app/DataFolder.h"
 #include "app/JapaneseFont.h"
 #include "app/Startup.h"
+#include "app/ToolkitTexts.h"
 #include "app/Ttitle.h"
 #include "look/AssetImages.h"
 #include "history/PostgresConnection.h"
@@ -23,6 +24,7 @@ Application::Application(int& argc, char** argv, const QString& dataFolder, cons
     m_state.DataDirChosen = DataFolder::chosen(dataFolder);
     m_state.HistoryServerChosen = historyDb;
     m_state.ClassNameChosen = className;
+    ToolkitTexts::install(m_qt);
     QGuiApplication::setDesktopFileName(QStringLiteral("org.kibarin.Kibarin"));
     JapaneseFont::install();
     QApplication::setWindowIcon(AssetImages(m_programFolder).windowIcon());

@@ -91,6 +91,7 @@ private Q_SLOTS:
     void aFirstVersionHistoryIsBroughtUpToDate();
     void aRunThatCannotBeWrittenWaitsAndIsKeptOnce_data();
     void aRunThatCannotBeWrittenWaitsAndIsKeptOnce();
+    void aRunWithNowhereToWaitSaysSo();
     void aLineCutShortByACrashIsDropped();
     void aCopyFollowsTheFileAtThePath();
     void erasingTakesTheUsersWaitingRunsToo();
@@ -642,6 +643,31 @@ void tst_HistoryStore::aRunThatCannotBeWrittenWaitsAndIsKeptOnce()
     QCOMPARE(scores.join(u' '), QStringLiteral("1 2 3 4"));
     QCOMPARE(later.runCount(user), 4);
     QVERIFY(later.problem().isEmpty());
+}
+
+void tst_HistoryStore::aRunWithNowhereToWaitSaysSo()
+{
+    Folder folder;
+    {
+        HistoryStore earlier(folder.state);
+        QCOMPARE(earlier.record(run(QStringLiteral("abcd"), 0, 0, 0, RunEnding::Timed, 1)),
+                 HistoryStatus::Written);
+    }
+    // A folder without write permission: neither the history nor a new journal is written, for the
+    // superuser neither.
+    QVERIFY(QFile::setPermissions(folder.dir.path(), QFile::ReadOwner | QFile::ExeOwner));
+    const auto restore = qScopeGuard([&] {
+        QFile::setPermissions(folder.dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    });
+    HistoryStore history(folder.state);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^practice history: ")));
+    QCOMPARE(history.record(run(QStringLiteral("abcd"), 0, 0, 0, RunEnding::Timed, 2)),
+             HistoryStatus::Failed);
+    QVERIFY2(history.problem().contains(QStringLiteral("記録待ちの練習を残せません")),
+             qPrintable(history.problem()));
+    QVERIFY(history.problem().contains(QStringLiteral("読み取り専用")));
+    QVERIFY(!QFile::exists(folder.state.DataDir + PendingJournal::kFileName));
+    QCOMPARE(history.runCount(QStringLiteral("abcd")), 1);
 }
 
 void tst_HistoryStore::aLineCutShortByACrashIsDropped()
