@@ -4,15 +4,24 @@
 
 #include <QStringList>
 
+#include <algorithm>
+
 namespace {
 
 // Lines are handed on in pieces of about this many characters: few calls, little memory.
 constexpr qsizetype kPiece = 64 * 1024;
 
+bool isPlain(const QString& text)
+{
+    return std::none_of(text.cbegin(), text.cend(),
+                        [](QChar c) { return c == u',' || c == u'"' || c == u'\r' || c == u'\n'; });
+}
+
 } // namespace
 
 ReportCsv::ReportCsv(CsvEncoding encoding, Sink sink) : m_encoding(encoding), m_sink(std::move(sink))
 {
+    m_pending.reserve(kPiece + 1024);
     if (m_encoding == CsvEncoding::Utf8WithBom)
         m_started = m_sink(QByteArrayView("\xEF\xBB\xBF", 3));
     else
@@ -68,7 +77,7 @@ void ReportCsv::row(const QStringList& fields)
 
 QString ReportCsv::field(const QString& text)
 {
-    if (!text.contains(u',') && !text.contains(u'"') && !text.contains(u'\r') && !text.contains(u'\n'))
+    if (isPlain(text))
         return text;
     QString quoted = text;
     quoted.replace(QStringLiteral("\""), QStringLiteral("\"\""));
@@ -82,9 +91,13 @@ void ReportCsv::line(const QStringList& fields)
     for (qsizetype i = 0; i < fields.size(); ++i) {
         if (i > 0)
             m_pending += u',';
-        m_pending += field(fields[i]);
+        const QString& text = fields[i];
+        if (isPlain(text))
+            m_pending += text;
+        else
+            m_pending += field(text);
     }
-    m_pending += QStringLiteral("\r\n");
+    m_pending += QStringView(u"\r\n");
     if (m_pending.size() >= kPiece)
         flush();
 }

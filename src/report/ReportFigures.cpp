@@ -74,6 +74,20 @@ ProgressSeries progress(HistoryStore& history, const SettingsSnapshot& settings,
     return series;
 }
 
+std::vector<ProgressSeries> everyProgress(HistoryStore& history, const SettingsSnapshot& settings,
+                                          const QString& user, const std::vector<Drill>& drills, int runs)
+{
+    std::vector<ProgressSeries> every;
+    for (const Drill drill : drills)
+        for (int course = 0; course < courseCount(drill); ++course)
+            for (int mode = 0; mode < 3; ++mode) {
+                ProgressSeries series = progress(history, settings, user, {drill, course, mode}, runs);
+                if (!series.points.empty())
+                    every.push_back(std::move(series));
+            }
+    return every;
+}
+
 WeakKeys weakKeys(const KeyWindow& window, int windowRuns)
 {
     WeakKeys weak;

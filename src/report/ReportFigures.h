@@ -72,6 +72,8 @@ struct ReportData
     std::array<ScoreTable, 4> tables{}; // views 1 to 4, as the score window reads them
     qint64 runCount = 0;
     ProgressSeries progress;
+    // For the pages, when asked for: every drill, course and time mode the user has runs of.
+    std::vector<ProgressSeries> everyProgress;
     WeakKeys weak;
 };
 
@@ -83,6 +85,9 @@ inline constexpr std::array<int, 4> kKeyWindows{10, 20, 50, 100};
 std::array<ScoreTable, 4> scoreTables(const SettingsSnapshot& settings, const QString& user);
 ProgressSeries progress(HistoryStore& history, const SettingsSnapshot& settings, const QString& user,
                         const CourseChoice& choice, int runs);
+// The series of every course and time mode of the drills that has a run, in list order.
+std::vector<ProgressSeries> everyProgress(HistoryStore& history, const SettingsSnapshot& settings,
+                                          const QString& user, const std::vector<Drill>& drills, int runs);
 WeakKeys weakKeys(const KeyWindow& window, int windowRuns);
 ReportData load(HistoryStore& history, const SettingsSnapshot& settings, const QString& user,
                 const CourseChoice& choice, int progressRuns, int keyRuns);

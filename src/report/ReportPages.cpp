@@ -59,8 +59,13 @@ public:
             m_device.newPage();
         m_heading = part.heading;
         heading(part.heading);
-        for (const SheetBlock& block : part.blocks)
+        for (size_t b = 0; b < part.blocks.size(); ++b) {
+            const SheetBlock& block = part.blocks[b];
+            // A title stays on the page of what it leads.
+            if (block.kind == SheetBlock::Kind::Note && block.note.style == NoteStyle::Title)
+                makeRoom(std::min(m_height - kTop, led(part.blocks, b)));
             this->block(block);
+        }
     }
 
 private:
@@ -88,6 +93,35 @@ private:
                 keyboard(m_sheet.keyboards[block.picture]);
             break;
         }
+    }
+
+    double chartHeight() const { return m_sheet.charts.size() > 1 ? 280.0 : 420.0; }
+
+    // The height of a title and of what follows it up to the next title.
+    double led(const std::vector<SheetBlock>& blocks, size_t title) const
+    {
+        double height = kLine + 4;
+        for (size_t b = title + 1; b < blocks.size(); ++b) {
+            const SheetBlock& next = blocks[b];
+            if (next.kind == SheetBlock::Kind::Note && next.note.style == NoteStyle::Title)
+                break;
+            switch (next.kind) {
+            case SheetBlock::Kind::Chart:
+                height += chartHeight() + 20;
+                break;
+            case SheetBlock::Kind::Keyboard:
+                height += 200;
+                break;
+            case SheetBlock::Kind::Table:
+                height += 4 * kLine;
+                break;
+            case SheetBlock::Kind::Note:
+            case SheetBlock::Kind::Facts:
+                height += kLine;
+                break;
+            }
+        }
+        return height;
     }
 
     void heading(const QString& part)
@@ -133,10 +167,14 @@ private:
 
     void text(const QString& line, double size = 10, bool bold = false)
     {
-        makeRoom(kLine);
         m_painter.setFont(fontOf(size, bold));
-        m_painter.drawText(QRectF(0, m_y, m_width, kLine), Qt::AlignLeft | Qt::AlignVCenter, line);
-        m_y += kLine + (size > 10 ? 4 : 0);
+        // A line longer than the paper is wide goes on to the next line.
+        const int flags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap;
+        const double height =
+            std::max(kLine, m_painter.boundingRect(QRectF(0, 0, m_width, 10 * kLine), flags, line).height());
+        makeRoom(height);
+        m_painter.drawText(QRectF(0, m_y, m_width, height), flags, line);
+        m_y += height + (size > 10 ? 4 : 0);
     }
 
     void table(const SheetTable& table)
@@ -185,8 +223,10 @@ private:
         QGraphicsScene scene;
         QChart* chart = ProgressChart::make(series);
         scene.addItem(chart);
-        makeRoom(200);
-        const QRectF area(0, 0, m_width, std::min(420.0, m_height - m_y - 20));
+        // One chart takes the page; of many, two share one.
+        const double height = chartHeight();
+        makeRoom(height + 20);
+        const QRectF area(0, 0, m_width, std::min(height, m_height - m_y - 20));
         chart->setGeometry(area);
         chart->setFont(fontOf(9));
         scene.setSceneRect(area);

@@ -2,6 +2,11 @@
 
 #include "practice/KeyboardModel.h"
 
+#include <QHash>
+
+#include <algorithm>
+#include <array>
+
 namespace {
 
 SheetBlock noteBlock(const QString& name, const QString& text, NoteStyle style = NoteStyle::Plain)
@@ -70,17 +75,13 @@ SheetPart tablesPart(const ReportData& data)
     return part;
 }
 
-SheetPart progressPart(const ProgressSeries& series, size_t chart)
+void addChart(SheetPart& part, const ProgressSeries& series, size_t chart, bool named)
 {
-    SheetPart part{QStringLiteral("推移"), {}};
+    part.blocks.push_back(noteBlock(named ? QStringLiteral("ChartTitle") : QString(),
+                                    ReportTexts::choice(series.choice), NoteStyle::Title));
     part.blocks.push_back(
-        noteBlock(QStringLiteral("ChartTitle"), ReportTexts::choice(series.choice), NoteStyle::Title));
-    part.blocks.push_back(noteBlock(QStringLiteral("ProgressText"), ReportTexts::progress(series)));
+        noteBlock(named ? QStringLiteral("ProgressText") : QString(), ReportTexts::progress(series)));
     part.blocks.push_back(pictureBlock(SheetBlock::Kind::Chart, chart));
-    part.blocks.push_back(noteBlock(
-        QStringLiteral("ChartNote"),
-        QStringLiteral("印刷とPDFには、ここで選んだ練習・コース・時間の推移が入ります。"), NoteStyle::Small));
-    return part;
 }
 
 SheetPart weakKeysPart(const WeakKeys& weak, size_t keyboard)
@@ -161,8 +162,24 @@ ReportSheet ReportSheet::of(const ReportData& data)
     sheet.user = data.user;
     sheet.title = QStringLiteral("成績 ") + data.user;
     sheet.parts.push_back(tablesPart(data));
-    sheet.charts.push_back(data.progress);
-    sheet.parts.push_back(progressPart(data.progress, 0));
+    SheetPart progress{QStringLiteral("推移"), {}};
+    if (data.everyProgress.empty()) {
+        sheet.charts.push_back(data.progress);
+        addChart(progress, data.progress, 0, true);
+        progress.blocks.push_back(noteBlock(QStringLiteral("ChartNote"),
+                                            QStringLiteral("印刷とPDFには、ここで選んだ推移が入ります。すべて"
+                                                           "の推移は「推移をすべて入れる」で入ります。"),
+                                            NoteStyle::Small));
+    } else {
+        progress.blocks.push_back(
+            noteBlock(QString(), QStringLiteral("記録のあるすべての練習・コース・時間の推移（%1件）")
+                                     .arg(data.everyProgress.size())));
+        for (const ProgressSeries& series : data.everyProgress) {
+            addChart(progress, series, sheet.charts.size(), false);
+            sheet.charts.push_back(series);
+        }
+    }
+    sheet.parts.push_back(std::move(progress));
     sheet.keyboards.push_back(data.weak);
     sheet.parts.push_back(weakKeysPart(data.weak, 0));
     // The facts of the first part read as one line on the screen and the page.
@@ -189,11 +206,29 @@ SheetTable ReportSheet::historyTable()
 
 QStringList ReportSheet::historyRow(const RunRecord& run)
 {
+    // A long history repeats a handful of names: each is made once and shared. (The report is
+    // made on the window's thread alone.)
+    static const std::array<QString, 3> modes{ReportFigures::timeModeName(0), ReportFigures::timeModeName(1),
+                                              ReportFigures::timeModeName(2)};
+    static QHash<int, QString> drills;
+    static QHash<int, QString> courses;
+    const int drill = int(run.drill);
+    auto drillName = drills.constFind(drill);
+    if (drillName == drills.constEnd())
+        drillName = drills.insert(drill, ReportFigures::drillName(run.drill));
+    const int courseKey = drill * 1000 + std::clamp(run.course, -1, 999);
+    auto courseName = courses.constFind(courseKey);
+    if (courseName == courses.constEnd())
+        courseName = courses.insert(courseKey, ReportFigures::courseName(run.drill, run.course));
+    const QString mode = run.timeMode >= 0 && run.timeMode < 3 ? modes[size_t(run.timeMode)]
+                                                               : ReportFigures::timeModeName(run.timeMode);
+    static const QString exit = QStringLiteral("EXIT");
+    static const QString timed = QStringLiteral("時間");
     return {runTime(run.startedAt),
-            ReportFigures::drillName(run.drill),
-            ReportFigures::courseName(run.drill, run.course),
-            ReportFigures::timeModeName(run.timeMode),
-            run.ending == RunEnding::Exit ? QStringLiteral("EXIT") : QStringLiteral("時間"),
+            *drillName,
+            *courseName,
+            mode,
+            run.ending == RunEnding::Exit ? exit : timed,
             QString::number(run.seconds),
             QString::number(run.hits),
             QString::number(run.misses),
@@ -208,13 +243,29 @@ QString ReportSheet::runTime(const QDateTime& at)
     // zone: asked once a run, the zone costs more than the rest of a long history's file.
     const QDate date = at.date();
     const QTime time = at.time();
-    return QStringLiteral("%1/%2/%3 %4:%5:%6")
-        .arg(date.year(), 4, 10, QChar(u'0'))
-        .arg(date.month(), 2, 10, QChar(u'0'))
-        .arg(date.day(), 2, 10, QChar(u'0'))
-        .arg(time.hour(), 2, 10, QChar(u'0'))
-        .arg(time.minute(), 2, 10, QChar(u'0'))
-        .arg(time.second(), 2, 10, QChar(u'0'));
+    const int year = date.year();
+    if (year < 0 || year > 9999)
+        return at.toString(QStringLiteral("yyyy/MM/dd HH:mm:ss"));
+    QString text(19, Qt::Uninitialized);
+    QChar* out = text.data();
+    const auto digits = [&out](int value, int count) {
+        for (int i = count - 1; i >= 0; --i, value /= 10)
+            out[i] = QChar(u'0' + value % 10);
+        out += count;
+    };
+    const auto put = [&out](char16_t c) { *out++ = QChar(c); };
+    digits(year, 4);
+    put(u'/');
+    digits(date.month(), 2);
+    put(u'/');
+    digits(date.day(), 2);
+    put(u' ');
+    digits(time.hour(), 2);
+    put(u':');
+    digits(time.minute(), 2);
+    put(u':');
+    digits(time.second(), 2);
+    return text;
 }
 
 namespace ReportTexts {

@@ -10,6 +10,7 @@
 #include "look/DropDownEscape.h"
 #include "practice/DateTimeSource.h"
 #include "practice/KeyboardModel.h"
+#include "report/CsvExport.h"
 #include "report/KeyShadeView.h"
 #include "report/ProgressChart.h"
 #include "report/ReportPages.h"
@@ -38,6 +39,8 @@
 #include <QTabWidget>
 #include <QTableWidget>
 
+#include <algorithm>
+
 const QString Treport::kOptionsFile = QStringLiteral("kibarin-report.ini");
 
 namespace {
@@ -50,6 +53,7 @@ const QString kModeKey = QStringLiteral("ReportWindow/Mode");
 const QString kRangeKey = QStringLiteral("ReportWindow/Range");
 const QString kKeyWindowKey = QStringLiteral("ReportWindow/KeyWindow");
 const QString kFolderKey = QStringLiteral("ReportWindow/Folder");
+const QString kEveryChartKey = QStringLiteral("ReportWindow/EveryChart");
 constexpr QSize kFirstSize{820, 620};
 // A read-only table with one line per row; the stretched column takes the width left over.
 QTableWidget* makeTable(const QString& name, int columns, int rows, int stretched)
@@ -176,6 +180,11 @@ QBoxLayout* Treport::makeUserRow()
     row->addWidget(m_users);
     row->addSpacing(16);
     row->addWidget(m_status, 1);
+    // The whole class, as from the title window's menu.
+    m_classView = new QPushButton(QStringLiteral("クラス成績(&C)..."));
+    m_classView->setObjectName(QStringLiteral("ClassView"));
+    m_classView->setAutoDefault(false);
+    row->addWidget(m_classView);
     return row;
 }
 
@@ -204,15 +213,16 @@ QBoxLayout* Treport::makeActions()
         m_actions[i]->setAutoDefault(false);
         row->addWidget(m_actions[i]);
     }
+    m_everyChart = new QCheckBox(QStringLiteral("推移をすべて入れる(&A)"));
+    m_everyChart->setObjectName(QStringLiteral("EveryChart"));
+    m_everyChart->setToolTip(QStringLiteral(
+        "印刷とPDFに、記録のあるすべての練習・コース・時間の推移を入れます。ふだんは選んだ推移だけです。"));
+    row->addWidget(m_everyChart);
     m_cp932 = new QCheckBox(QStringLiteral("CSVをCP932で書く(&J)"));
     m_cp932->setObjectName(QStringLiteral("Cp932"));
     m_cp932->setToolTip(QStringLiteral("古い表計算ソフト向けです。ふだんはUTF-8（BOM付き）で書きます。"));
     row->addWidget(m_cp932);
     row->addStretch(1);
-    m_classView = new QPushButton(QStringLiteral("クラス成績(&C)..."));
-    m_classView->setObjectName(QStringLiteral("ClassView"));
-    m_classView->setAutoDefault(false);
-    row->addWidget(m_classView);
     m_close = new QPushButton(QStringLiteral("閉じる(&X)"));
     m_close->setObjectName(QStringLiteral("Close"));
     m_close->setAutoDefault(false);
@@ -266,6 +276,7 @@ void Treport::restoreKept()
         restore(m_mode, kModeKey, false);
         restore(m_range, kRangeKey, false);
         restore(m_keyWindow, kKeyWindowKey, false);
+        m_everyChart->setChecked(kept.value(kEveryChartKey, false).toBool());
         const QString folder = kept.value(kFolderKey).toString();
         if (!folder.isEmpty() && QFileInfo(folder).isDir())
             m_folder = folder;
@@ -284,6 +295,7 @@ void Treport::keep() const
     options.setValue(kModeKey, m_mode->currentIndex());
     options.setValue(kRangeKey, m_range->currentIndex());
     options.setValue(kKeyWindowKey, m_keyWindow->currentIndex());
+    options.setValue(kEveryChartKey, m_everyChart->isChecked());
     if (!m_folder.isEmpty())
         options.setValue(kFolderKey, m_folder);
 }
@@ -554,32 +566,55 @@ void Treport::saved(const QString& path)
     m_status->setText(QStringLiteral("%1 に保存しました").arg(QDir::toNativeSeparators(path)));
 }
 
+ReportSheet Treport::printedSheet() const
+{
+    if (!m_everyChart->isChecked() || user().isEmpty())
+        return m_sheet;
+    ReportData every = m_data;
+    const BusyScope busy(m_services.busy);
+    every.everyProgress =
+        ReportFigures::everyProgress(m_services.history, m_services.settings.snapshot(), user(),
+                                     std::vector<Drill>(kDrills.begin(), kDrills.end()), progressRuns());
+    // A user with no runs at all still gets the page of the chosen chart, saying so.
+    return ReportSheet::of(every);
+}
+
 bool Treport::savePdfTo(const QString& path)
 {
-    return writeFile(path, ReportPages::pdf(m_sheet, m_services.clock.now()));
+    return writeFile(path, ReportPages::pdf(printedSheet(), m_services.clock.now()));
 }
 
 bool Treport::saveCsvTo(const QString& path, CsvEncoding encoding)
 {
-    QByteArray bytes;
-    ReportCsv csv(encoding, [&bytes](QByteArrayView piece) {
-        bytes.append(piece);
+    // A long history takes seconds: the window shows how far it is, stays drawn and can be left.
+    const auto rows = [this](const std::function<void(const QStringList&)>& row) {
+        return m_services.history.forEachRun(
+            user(), [&row](const RunRecord& run) { row(ReportSheet::historyRow(run)); });
+    };
+    switch (CsvExport::write(this, m_services.busy, path, encoding, m_sheet, ReportSheet::historyTable(),
+                             m_data.runCount, rows)) {
+    case CsvExportResult::Written:
+        saved(path);
         return true;
-    });
-    csv.sheet(m_sheet);
-    csv.table(ReportSheet::historyTable());
-    if (!m_services.history.forEachRun(
-            user(), [&csv](const RunRecord& run) { csv.row(ReportSheet::historyRow(run)); })) {
+    case CsvExportResult::Cancelled:
+        m_status->setText(QStringLiteral("CSV出力を中止しました。ファイルは書いていません。"));
+        break;
+    case CsvExportResult::ReadFailed:
         m_services.boxes.warning(
             QStringLiteral("履歴を読めませんでした。%1").arg(m_services.history.problem()), kTitle);
-        return false;
-    }
-    if (csv.finish() == CsvStatus::NotInCp932) {
+        break;
+    case CsvExportResult::NotInCp932:
         m_services.boxes.warning(QStringLiteral("CP932 で表せない文字があります。UTF-8 で書いてください。"),
                                  kTitle);
-        return false;
+        break;
+    case CsvExportResult::WriteFailed:
+        m_services.boxes.warning(
+            QStringLiteral("%1 に書き込めませんでした。フォルダーや空き容量を確かめてください。")
+                .arg(QDir::toNativeSeparators(path)),
+            kTitle);
+        break;
     }
-    return writeFile(path, bytes);
+    return false;
 }
 
 void Treport::setUpPrinter(QPrinter& printer) const
@@ -596,7 +631,7 @@ void Treport::printReport()
     QPrintDialog dialog(&printer, this);
     dialog.setWindowTitle(QStringLiteral("印刷"));
     if (dialog.exec() == QDialog::Accepted)
-        ReportPages::paint(printer, m_sheet, m_services.clock.now());
+        ReportPages::paint(printer, printedSheet(), m_services.clock.now());
 }
 
 void Treport::previewReport()
@@ -605,8 +640,9 @@ void Treport::previewReport()
     setUpPrinter(printer);
     QPrintPreviewDialog preview(&printer, this);
     preview.setWindowTitle(QStringLiteral("印刷プレビュー"));
+    const ReportSheet sheet = printedSheet();
     connect(&preview, &QPrintPreviewDialog::paintRequested, this,
-            [this](QPrinter* target) { ReportPages::paint(*target, m_sheet, m_services.clock.now()); });
+            [this, &sheet](QPrinter* target) { ReportPages::paint(*target, sheet, m_services.clock.now()); });
     preview.exec();
 }
 

@@ -48,6 +48,8 @@ public:
     // What the buttons do once a path is chosen: false, after saying why, when nothing was written.
     bool savePdfTo(const QString& path);
     bool saveCsvTo(const QString& path, CsvEncoding encoding);
+    // What is printed and saved as PDF: the sheet shown, with every chart of the user when asked.
+    ReportSheet printedSheet() const;
     // The printer as the print dialog and the preview get it.
     void setUpPrinter(QPrinter& printer) const;
 
@@ -98,6 +100,7 @@ private:
     QChartView* m_chart = nullptr;
     QComboBox* m_keyWindow = nullptr;
     KeyShadeView* m_keyboard = nullptr;
+    QCheckBox* m_everyChart = nullptr;
     QCheckBox* m_cp932 = nullptr;
     QLabel* m_status = nullptr;
     std::array<QPushButton*, 4> m_actions{};

@@ -4,6 +4,7 @@
 #include "report/KeyShadeView.h"
 #include "report/ProgressChart.h"
 #include "report/ReportPages.h"
+#include "report/ReportSheet.h"
 #include "scores/ScoreTable.h"
 #include "settings/Cp932.h"
 #include "settings/SettingsStore.h"
@@ -14,6 +15,7 @@
 #include <QApplication>
 #include <QChart>
 #include <QChartView>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QRegularExpression>
@@ -21,11 +23,13 @@
 #include <QLineSeries>
 #include <QPrinter>
 #include <QProcess>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 #include <QValueAxis>
 
 #include <atomic>
@@ -100,18 +104,23 @@ class tst_Treport : public QObject
 private Q_SLOTS:
     void cleanup() { TestSupport::deleteAllWindows(); }
     void opensOnTheSignedInUserWithTheScoreWindowsFigures();
+    void theWindowShowsWhatTheSheetHolds();
     void withoutASignedInUserTheListIsOffered();
     void progressAndWeakKeysFollowTheChoices();
     void theRunAxisCountsWholeRuns_data();
     void theRunAxisCountsWholeRuns();
     void pdfHoldsTheUserNameAndTheFigures_data();
     void pdfHoldsTheUserNameAndTheFigures();
+    void everyChartGoesIntoThePdfWhenAsked();
     void everyWordOfThePagesIsOnThePaper_data();
     void everyWordOfThePagesIsOnThePaper();
     void savingNeverReplacesAFileUnasked_data();
     void savingNeverReplacesAFileUnasked();
     void aFailedWriteSaysSoAndLeavesNoFile();
+    void aLongCsvShowsProgressAndCanBeCancelled_data();
+    void aLongCsvShowsProgressAndCanBeCancelled();
     void sizeIsRememberedAndClosingGoesBackToTheTitle();
+    void withNoUserRegisteredNoneIsAskedFor();
     void anOddSizeFileIsLeftAlone_data();
     void anOddSizeFileIsLeftAlone();
 };
@@ -141,6 +150,44 @@ void tst_Treport::opensOnTheSignedInUserWithTheScoreWindowsFigures()
     QVERIFY2(totals.contains(QStringLiteral("18342")) && totals.contains(QStringLiteral("57")),
              qPrintable(totals));
     QCOMPARE(TestSupport::labelText(window.get(), "Status"), QStringLiteral("記録された練習 25回"));
+}
+
+void tst_Treport::theWindowShowsWhatTheSheetHolds()
+{
+    ReportFixture f;
+    f.state.CurrentUser = kYamada;
+    auto window = f.open();
+    const ReportSheet& sheet = window->sheet();
+    int tables = 0;
+    int notes = 0;
+    for (const SheetPart& part : sheet.parts) {
+        for (const SheetBlock& block : part.blocks) {
+            if (block.kind == SheetBlock::Kind::Table) {
+                const SheetTable& table = block.table;
+                auto* shown = window->findChild<QTableWidget*>(table.name);
+                QVERIFY2(shown, qPrintable(table.name));
+                QCOMPARE(shown->columnCount(), int(table.columns.size()));
+                for (int c = 0; c < shown->columnCount(); ++c)
+                    QCOMPARE(shown->horizontalHeaderItem(c)->text(), table.columns[size_t(c)].title);
+                QVERIFY(shown->rowCount() >= int(table.rows.size()));
+                for (int r = 0; r < int(table.rows.size()); ++r)
+                    for (int c = 0; c < shown->columnCount(); ++c)
+                        QCOMPARE(cell(*window, table.name, r, c), table.rows[size_t(r)].value(c));
+                QCOMPARE(
+                    TestSupport::labelText(window.get(), qPrintable(table.name + QStringLiteral("Title"))),
+                    table.title);
+                ++tables;
+            } else if (!block.note.name.isEmpty() && block.note.name != QStringLiteral("ChartTitle")) {
+                QCOMPARE(TestSupport::labelText(window.get(), qPrintable(block.note.name)), block.note.text);
+                ++notes;
+            }
+        }
+    }
+    QCOMPARE(tables, 6);
+    QVERIFY(notes >= 5);
+    // The chart's title is the chart's own.
+    auto* chart = window->findChild<QChartView*>(QStringLiteral("Chart"));
+    QCOMPARE(chart->chart()->title(), sheet.note(QStringLiteral("ChartTitle"))->text);
 }
 
 void tst_Treport::withoutASignedInUserTheListIsOffered()
@@ -207,31 +254,51 @@ void tst_Treport::progressAndWeakKeysFollowTheChoices()
 void tst_Treport::theRunAxisCountsWholeRuns_data()
 {
     QTest::addColumn<int>("runs");
-    for (int runs : {1, 2, 3, 7, 25, 1000})
-        QTest::addRow("%d", runs) << runs;
+    QTest::addColumn<int>("score"); // of every run
+    QTest::addColumn<int>("scoreStep");
+    QTest::newRow("one run") << 1 << 37 << 10;
+    QTest::newRow("two runs") << 2 << 8 << 2;
+    QTest::newRow("three runs") << 3 << 3 << 2;
+    QTest::newRow("seven runs") << 7 << 140 << 50;
+    QTest::newRow("25 runs") << 25 << 250 << 50;
+    QTest::newRow("1000 runs") << 1000 << 1234 << 500;
 }
 
 void tst_Treport::theRunAxisCountsWholeRuns()
 {
-    // Every tick of the run axis stands on a whole run, so no label repeats a number.
+    // Every tick of the run axis stands on a whole run, so no label repeats a number; every run is
+    // inside the axis, not on its edge; the scores are ticked on round numbers.
     QFETCH(int, runs);
+    QFETCH(int, score);
+    QFETCH(int, scoreStep);
     ProgressSeries series;
-    series.points.resize(size_t(runs));
+    series.points.resize(size_t(runs), ProgressPoint{QDateTime(), score, double(score)});
     std::unique_ptr<QChart> chart(ProgressChart::make(series));
     const auto* axis = qobject_cast<QValueAxis*>(chart->axes(Qt::Horizontal).value(0));
     QVERIFY(axis);
+    QCOMPARE(axis->tickType(), QValueAxis::TicksDynamic);
     QList<double> ticks;
-    if (axis->tickType() == QValueAxis::TicksFixed) {
-        for (int i = 0; i < axis->tickCount(); ++i)
-            ticks.append(axis->min() + i * (axis->max() - axis->min()) / (axis->tickCount() - 1));
-    } else {
-        for (double at = axis->tickAnchor(); at <= axis->max(); at += axis->tickInterval())
-            ticks.append(at);
-    }
-    QVERIFY(ticks.size() >= 2 && ticks.size() <= 11);
+    for (double at = axis->tickAnchor(); at <= axis->max(); at += axis->tickInterval())
+        ticks.append(at);
+    QVERIFY(ticks.size() >= 1 && ticks.size() <= 11);
     QCOMPARE(ticks.first(), 1.0);
     for (double at : ticks)
         QVERIFY2(at == std::floor(at), qPrintable(QString::number(at)));
+    QVERIFY(axis->min() < 1 && axis->max() > runs);
+
+    const auto* scores = qobject_cast<QValueAxis*>(chart->axes(Qt::Vertical).value(0));
+    QVERIFY(scores);
+    QCOMPARE(scores->tickType(), QValueAxis::TicksDynamic);
+    QCOMPARE(scores->min(), 0.0);
+    QCOMPARE(scores->tickAnchor(), 0.0);
+    QCOMPARE(scores->tickInterval(), double(scoreStep));
+    QVERIFY(scores->max() > score);
+    QCOMPARE(std::fmod(scores->max(), scoreStep), 0.0);
+    // A run is drawn as a point, a single one too, unless there are too many to tell apart.
+    const auto* line = qobject_cast<QLineSeries*>(chart->series().value(0));
+    QVERIFY(line);
+    QCOMPARE(line->pointsVisible(), runs <= 200);
+    QCOMPARE(line->count(), runs);
 }
 
 void tst_Treport::pdfHoldsTheUserNameAndTheFigures_data()
@@ -245,8 +312,7 @@ void tst_Treport::pdfHoldsTheUserNameAndTheFigures()
 {
     QFETCH(bool, printed);
     const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
-    if (pdftotext.isEmpty())
-        QSKIP("pdftotext (poppler-utils, installed by scripts/setup) is missing");
+    QVERIFY2(!pdftotext.isEmpty(), "pdftotext (poppler-utils, installed by scripts/setup) is missing");
     ReportFixture f;
     f.state.CurrentUser = kYamada;
     auto window = f.open();
@@ -283,6 +349,48 @@ void tst_Treport::pdfHoldsTheUserNameAndTheFigures()
     QVERIFY(pages[0].contains(QRegularExpression(QStringLiteral("ＭＳ－ＤＯＳ\\s+143\\s+11\\s+132"))));
     QVERIFY(pages[1].contains(QStringLiteral("推移")));
     QVERIFY(pages[2].contains(QRegularExpression(QStringLiteral("1\\s+\\.\\s+右薬指\\s+60\\s+40\\s+40.0%"))));
+}
+
+void tst_Treport::everyChartGoesIntoThePdfWhenAsked()
+{
+    const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    QVERIFY2(!pdftotext.isEmpty(), "pdftotext (poppler-utils, installed by scripts/setup) is missing");
+    ReportFixture f;
+    f.state.CurrentUser = kYamada;
+    QCOMPARE(f.history.recordAll(3,
+                                 [](qint64 i, RunRecord& run) {
+                                     run.user = kYamada;
+                                     run.drill = Drill::Word;
+                                     run.course = 2;
+                                     run.timeMode = 1;
+                                     run.startedAt = QDateTime(QDate(2024, 6, 1), QTime(19, 0)).addDays(i);
+                                     run.seconds = 60;
+                                     run.score = 90 + int(i);
+                                 }),
+             HistoryStatus::Written);
+    auto window = f.open();
+    const auto pdfText = [&] {
+        const QString path = f.folder() + QStringLiteral("charts.pdf");
+        if (!window->savePdfTo(path))
+            return QStringLiteral("(not saved)");
+        QProcess process;
+        process.start(pdftotext, {QStringLiteral("-layout"), path, QStringLiteral("-")});
+        process.waitForFinished(20000);
+        return QString::fromUtf8(process.readAllStandardOutput());
+    };
+    const QString wordChart = ReportTexts::choice({Drill::Word, 2, 1});
+    const QString positionChart = ReportTexts::choice({Drill::Position, 0, 0});
+    QString text = pdfText();
+    QVERIFY2(text.contains(positionChart) && !text.contains(wordChart), qPrintable(text));
+    QVERIFY(text.contains(QStringLiteral("推移をすべて入れる")));
+
+    window->findChild<QCheckBox*>(QStringLiteral("EveryChart"))->setChecked(true);
+    QCOMPARE(window->printedSheet().charts.size(), size_t(2));
+    text = pdfText();
+    QVERIFY2(text.contains(positionChart) && text.contains(wordChart), qPrintable(text));
+    QVERIFY(text.contains(QStringLiteral("直近3回（2024/06/01〜2024/06/03）")));
+    // The window still shows the chart chosen.
+    QCOMPARE(window->sheet().charts.size(), size_t(1));
 }
 
 void tst_Treport::everyWordOfThePagesIsOnThePaper_data()
@@ -437,14 +545,86 @@ void tst_Treport::aFailedWriteSaysSoAndLeavesNoFile()
              QStringList());
 }
 
+void tst_Treport::aLongCsvShowsProgressAndCanBeCancelled_data()
+{
+    QTest::addColumn<bool>("cancel");
+    QTest::newRow("written to the end") << false;
+    QTest::newRow("cancelled: the old file stays whole") << true;
+}
+
+void tst_Treport::aLongCsvShowsProgressAndCanBeCancelled()
+{
+    QFETCH(bool, cancel);
+    ReportFixture f;
+    f.state.CurrentUser = kYamada;
+    QCOMPARE(f.history.recordAll(10000,
+                                 [](qint64 i, RunRecord& run) {
+                                     run.user = kYamada;
+                                     run.startedAt =
+                                         QDateTime(QDate(2024, 6, 1), QTime(19, 0)).addSecs(i * 60);
+                                     run.seconds = 30;
+                                 }),
+             HistoryStatus::Written);
+    auto window = f.open();
+    const QString path = f.folder() + QStringLiteral("long.csv");
+    TestSupport::writeFile(path, "old results");
+
+    // The progress is shown while the runs are written, and its cancel button is pressed then.
+    int progressSeen = 0;
+    QTimer watch;
+    watch.setInterval(0);
+    connect(&watch, &QTimer::timeout, window.get(), [&] {
+        auto* progress = window->findChild<QProgressDialog*>(QStringLiteral("CsvProgress"));
+        if (!progress || progress->value() <= 0)
+            return;
+        ++progressSeen;
+        if (cancel)
+            progress->cancel();
+    });
+    watch.start();
+    const bool written = window->saveCsvTo(path, CsvEncoding::Utf8WithBom);
+    watch.stop();
+    QVERIFY(progressSeen > 0);
+    QCOMPARE(written, !cancel);
+    QVERIFY(f.busy.busyCalls > 0);
+    QVERIFY(!f.busy.busy);
+    QCOMPARE(f.boxes.shown.size(), 0);
+    // No temporary file is left beside it either way.
+    QCOMPARE(QDir(f.folder()).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral("long")),
+             QStringList{QStringLiteral("long.csv")});
+    const QString status = TestSupport::labelText(window.get(), "Status");
+    if (cancel) {
+        QCOMPARE(TestSupport::readFile(path), QByteArray("old results"));
+        QVERIFY2(status.contains(QStringLiteral("中止")), qPrintable(status));
+    } else {
+        QCOMPARE(QString::fromUtf8(TestSupport::readFile(path)).count(QStringLiteral(",ポジション練習,")),
+                 10025);
+        QVERIFY2(status.contains(QStringLiteral("保存しました")), qPrintable(status));
+    }
+}
+
 void tst_Treport::sizeIsRememberedAndClosingGoesBackToTheTitle()
 {
     ReportFixture f;
     f.state.CurrentUser = kYamada;
+    const QString folder = f.folder() + QStringLiteral("class 3/");
+    QVERIFY(QDir().mkpath(folder));
+    const auto choose = [](QWidget& window, const char* name, int index) {
+        auto* combo = window.findChild<QComboBox*>(QLatin1String(name));
+        combo->setCurrentIndex(index);
+        Q_EMIT combo->activated(index);
+    };
     {
         auto window = f.open();
         window->show();
         window->resize(900, 700);
+        choose(*window, "Drill", 1);
+        choose(*window, "Course", 3);
+        choose(*window, "Mode", 1);
+        choose(*window, "Range", 2);
+        choose(*window, "KeyWindow", 3);
+        f.choose(folder + QStringLiteral("report.pdf"));
+        button(*window, "SavePdf")->click();
         window->close();
         QCOMPARE(f.navigator.shownWindows, QList<WindowId>{WindowId::Title});
     }
@@ -453,8 +633,37 @@ void tst_Treport::sizeIsRememberedAndClosingGoesBackToTheTitle()
              QSize(900, 700));
     auto again = f.open();
     QCOMPARE(again->size(), QSize(900, 700));
-    // The settings file is not where the size goes.
+    QCOMPARE(again->findChild<QComboBox*>(QStringLiteral("Drill"))->currentText(),
+             QStringLiteral("単語練習"));
+    QCOMPARE(again->findChild<QComboBox*>(QStringLiteral("Course"))->currentIndex(), 3);
+    QCOMPARE(again->findChild<QComboBox*>(QStringLiteral("Mode"))->currentIndex(), 1);
+    QCOMPARE(again->findChild<QComboBox*>(QStringLiteral("Range"))->currentIndex(), 2);
+    QCOMPARE(again->findChild<QComboBox*>(QStringLiteral("KeyWindow"))->currentIndex(), 3);
+    QCOMPARE(again->data().progress.choice.drill, Drill::Word);
+    QCOMPARE(again->data().progress.choice.course, 3);
+    QCOMPARE(again->data().weak.windowRuns, 100);
+    // The next file is offered in the folder saved to last, under the user's name and the day.
+    f.choose(QString());
+    button(*again, "SaveCsv")->click();
+    QCOMPARE(f.files.asked.last(), folder + QStringLiteral("山田太郎_20240305.csv"));
+    QPrinter printer;
+    again->setUpPrinter(printer);
+    QCOMPARE(printer.docName(), QStringLiteral("山田太郎_20240305"));
+    // The settings file is not where any of it goes.
     QVERIFY(!TestSupport::readFile(f.state.SettingsPath).contains("ReportWindow"));
+}
+
+void tst_Treport::withNoUserRegisteredNoneIsAskedFor()
+{
+    ServicesFixture f;
+    f.useFolder();
+    f.state.DataDir = f.folder();
+    Treport window(f.services);
+    const QString status = TestSupport::labelText(&window, "Status");
+    QVERIFY2(status.startsWith(QStringLiteral("登録されたユーザーはいません。")), qPrintable(status));
+    QCOMPARE(window.findChild<QComboBox*>(QStringLiteral("UserList"))->placeholderText(),
+             QStringLiteral("登録されたユーザーはいません"));
+    QVERIFY(!button(window, "SaveCsv")->isEnabled());
 }
 
 void tst_Treport::anOddSizeFileIsLeftAlone_data()

@@ -1,18 +1,20 @@
-#include "history/RunTimeText.h"
+#include "history/StoredTime.h"
 
 #include <QTest>
 
-class tst_RunTimeText : public QObject
+class tst_StoredTime : public QObject
 {
     Q_OBJECT
 
 private Q_SLOTS:
+    // In a zone with summer time, where a day can have two offsets; the zone is looked up once.
+    void initTestCase() { qputenv("TZ", "Europe/Berlin"); }
     void readsTheKeptFormOnly_data();
     void readsTheKeptFormOnly();
-    void daysWithAChangeOfOffsetGoTheSlowWay();
+    void eachSideOfASummerTimeChangeKeepsItsOffset();
 };
 
-void tst_RunTimeText::readsTheKeptFormOnly_data()
+void tst_StoredTime::readsTheKeptFormOnly_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QDateTime>("expected");
@@ -29,11 +31,11 @@ void tst_RunTimeText::readsTheKeptFormOnly_data()
     QTest::newRow("one character short") << QStringLiteral("2024-04-01T16:05:9") << QDateTime();
 }
 
-void tst_RunTimeText::readsTheKeptFormOnly()
+void tst_StoredTime::readsTheKeptFormOnly()
 {
     QFETCH(QString, text);
     QFETCH(QDateTime, expected);
-    const QDateTime read = RunTimeText::parse(text);
+    const QDateTime read = StoredTime::parse(text);
     QCOMPARE(read.isValid(), expected.isValid());
     if (!expected.isValid())
         return;
@@ -43,24 +45,21 @@ void tst_RunTimeText::readsTheKeptFormOnly()
     QCOMPARE(read.offsetFromUtc(), expected.offsetFromUtc());
 }
 
-void tst_RunTimeText::daysWithAChangeOfOffsetGoTheSlowWay()
+void tst_StoredTime::eachSideOfASummerTimeChangeKeepsItsOffset()
 {
-    // In a zone with summer time, the runs on either side of the change keep their wall time and
-    // their own offset, whatever day was read before.
-    qputenv("TZ", "Europe/Berlin");
+    // The runs on either side of the change keep their wall time and their own offset.
     for (const auto& [text, day, time] :
          {std::tuple{"2024-03-30T12:00:00", QDate(2024, 3, 30), QTime(12, 0)},
           std::tuple{"2024-03-31T01:30:00", QDate(2024, 3, 31), QTime(1, 30)},
           std::tuple{"2024-03-31T03:30:00", QDate(2024, 3, 31), QTime(3, 30)},
           std::tuple{"2024-04-01T12:00:00", QDate(2024, 4, 1), QTime(12, 0)}}) {
-        const QDateTime read = RunTimeText::parse(QString::fromLatin1(text));
+        const QDateTime read = StoredTime::parse(QString::fromLatin1(text));
         const QDateTime expected(day, time);
         QCOMPARE(read, expected);
         QCOMPARE(read.time(), time);
         QCOMPARE(read.offsetFromUtc(), expected.offsetFromUtc());
     }
-    qunsetenv("TZ");
 }
 
-QTEST_GUILESS_MAIN(tst_RunTimeText)
-#include "tst_RunTimeText.moc"
+QTEST_GUILESS_MAIN(tst_StoredTime)
+#include "tst_StoredTime.moc"
