@@ -8,7 +8,9 @@
 #include "options/FolderOpener.h"
 #include "options/HistoryEraser.h"
 #include "options/OptionsStore.h"
+#include "options/QtPasswordAsker.h"
 #include "options/ServerOptions.h"
+#include "options/ServerPassword.h"
 #include "history/HistoryStore.h"
 #include "history/PostgresConnection.h"
 
@@ -82,7 +84,7 @@ OptionsDialog::OptionsDialog(AppServices& services, HistoryEraser* eraser, Folde
     m_missSound->setFocus();
     // The server in use is tried at once, so the line says whether it can be reached.
     if (!m_services.state.HistoryServer.isEmpty())
-        checkServer();
+        startCheck(PostgresAddresses::parse(m_services.state.HistoryServer).address);
 }
 
 QGroupBox* OptionsDialog::makePracticeGroup()
@@ -173,6 +175,11 @@ QGroupBox* OptionsDialog::makeServerGroup()
     auto* checkRow = new QHBoxLayout;
     checkRow->addWidget(m_reachable, 1);
     checkRow->addWidget(m_check);
+    m_password = new QPushButton(QStringLiteral("パスワードを入力(&W)..."), server);
+    m_password->setObjectName(QStringLiteral("EnterPassword"));
+    m_password->setAutoDefault(false);
+    m_password->setVisible(false);
+    checkRow->addWidget(m_password);
     QStringList notes{
         QStringLiteral("保存先とクラスの変更は、次に起動したときから使われます。"
                        "パスワードは保存しません（~/.pgpass を使うか、起動したときに入力します）")};
@@ -277,6 +284,7 @@ void OptionsDialog::connectControls()
     connect(m_port, &QSpinBox::editingFinished, this, &OptionsDialog::keepServerOptions);
     connect(m_tls, &QComboBox::activated, this, &OptionsDialog::keepServerOptions);
     connect(m_check, &QPushButton::clicked, this, &OptionsDialog::checkServer);
+    connect(m_password, &QPushButton::clicked, this, &OptionsDialog::enterPassword);
 }
 
 OptionsDialog::~OptionsDialog() = default;
@@ -350,15 +358,19 @@ void OptionsDialog::keepServerOptions()
 
 void OptionsDialog::checkServer()
 {
+    startCheck(m_useServer->isChecked() ? serverFields()
+                                        : PostgresAddresses::parse(m_services.state.HistoryServer).address);
+}
+
+void OptionsDialog::startCheck(PostgresAddress address)
+{
     if (m_checking)
         return;
-    // The button tries what the fields say; on opening, the server in use is tried.
-    const bool fields = m_useServer->isChecked() && sender() == m_check;
-    const PostgresAddress address =
-        fields ? serverFields() : PostgresAddresses::parse(m_services.state.HistoryServer).address;
     const QString checked = address.shortText();
+    m_lastChecked = std::make_unique<PostgresAddress>(address);
     m_checking = true;
     m_check->setEnabled(false);
+    m_password->setVisible(false);
     m_reachable->setVisible(true);
     m_reachable->setText(QStringLiteral("%1 に接続しています...").arg(checked));
     auto result = std::make_shared<PostgresCheck>();
@@ -377,10 +389,30 @@ void OptionsDialog::checkServer()
     worker->start();
 }
 
+void OptionsDialog::enterPassword()
+{
+    if (!m_asker) {
+        auto own = std::make_unique<QtPasswordAsker>();
+        own->setParent(this);
+        m_asker = own.get();
+        m_ownAsker = std::move(own);
+    }
+    // Asked for here on request, so the once-a-run rule of the start does not hold it back.
+    bool asked = false;
+    PostgresCheck wanted;
+    wanted.failure = PostgresFailure::PasswordNeeded;
+    wanted.message = m_lastPrompt;
+    if (ServerPassword::askIfNeeded(wanted, m_services.state, *m_asker, asked) && m_lastChecked)
+        startCheck(*m_lastChecked);
+}
+
 void OptionsDialog::showCheck(const PostgresCheck& check, const QString& checked)
 {
     m_reachable->setText(check.reachable() ? QStringLiteral("%1 に接続できます").arg(checked)
                                            : check.message);
+    m_lastPrompt = check.message;
+    m_password->setVisible(check.failure == PostgresFailure::PasswordNeeded ||
+                           check.failure == PostgresFailure::PasswordWrong);
 }
 
 void OptionsDialog::eraseHistory()

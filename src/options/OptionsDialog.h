@@ -9,6 +9,7 @@ struct PostgresAddress;
 struct PostgresCheck;
 class FolderOpener;
 class HistoryEraser;
+class PasswordAsker;
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
@@ -38,8 +39,13 @@ public:
     void openDataFolder();
     // Keeps the server's fields and the class as they are now.
     void keepServerOptions();
-    // Tries the server the fields name, without holding the window up.
+    // Tries the server the fields name (the one in use while the server is not chosen), without
+    // holding the window up.
     void checkServer();
+    // Asks for the server's password, keeps it in memory for this program run, and tries again.
+    void enterPassword();
+    // The box that asks for the password; the window's own one when none is given.
+    void setPasswordAsker(PasswordAsker* asker) { m_asker = asker; }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -56,6 +62,7 @@ private:
 
     void keep();
     PostgresAddress serverFields() const;
+    void startCheck(PostgresAddress address);
     void showCheck(const PostgresCheck& check, const QString& checked);
     void showServerFieldsEnabled();
 
@@ -78,6 +85,11 @@ private:
     QComboBox* m_tls = nullptr;
     QLineEdit* m_className = nullptr;
     QPushButton* m_check = nullptr;
+    QPushButton* m_password = nullptr;
+    std::unique_ptr<PasswordAsker> m_ownAsker;
+    PasswordAsker* m_asker = nullptr;
+    QString m_lastPrompt;
+    std::unique_ptr<PostgresAddress> m_lastChecked;
     QLabel* m_inUse = nullptr;
     QLabel* m_reachable = nullptr;
     bool m_checking = false;

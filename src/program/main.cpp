@@ -76,12 +76,6 @@ int main(int argc, char* argv[])
     if (!commandLine.run)
         return commandLine.exitCode;
 
-    const QString displayProblem = CommandLine::displayProblem(QProcessEnvironment::systemEnvironment());
-    if (!displayProblem.isEmpty()) {
-        print(stderr, displayProblem + u'\n');
-        return EXIT_FAILURE;
-    }
-
     // The history's server is read before any window: a mistyped address is a usage error.
     const QString historyDb = !commandLine.historyDb.isEmpty()
                                   ? commandLine.historyDb
@@ -94,6 +88,12 @@ int main(int argc, char* argv[])
             print(stderr, QStringLiteral("kibarin: ") + parsed.problem + u'\n');
             return CommandLine::kUsageError;
         }
+    }
+
+    const QString displayProblem = CommandLine::displayProblem(QProcessEnvironment::systemEnvironment());
+    if (!displayProblem.isEmpty()) {
+        print(stderr, displayProblem + u'\n');
+        return EXIT_FAILURE;
     }
 
     g_previousHandler = qInstallMessageHandler(startupMessageHandler);

@@ -157,6 +157,13 @@ void tst_CommandLine::programWithoutADisplay_data()
                             << QByteArray("Usage: kibarin [options]\n") << QByteArray();
     QTest::newRow("unknown option") << QStringList{u"--bogus"_qs} << u""_qs << 2 << QByteArray()
                                     << QByteArray("Try 'kibarin --help'.");
+    // The history's address is read before any window, so a mistyped one says so even without a display.
+    QTest::newRow("history address that is no address")
+        << QStringList{u"--history-db"_qs, u"school-server/kibarin"_qs} << u""_qs << 2 << QByteArray()
+        << QByteArray("kibarin: 履歴のサーバーは postgresql://");
+    QTest::newRow("history address with a password")
+        << QStringList{u"--history-db=postgresql://pupil:secret@srv/kibarin"_qs} << u""_qs << 2
+        << QByteArray() << QByteArray("kibarin: パスワードは");
     QTest::newRow("no display") << QStringList{} << u""_qs << 1 << QByteArray()
                                 << QByteArray("kibarin: no display to show its windows on");
     QTest::newRow("a display nobody answers at")

@@ -80,5 +80,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     // Writing the same again changes nothing.
     FUZZ_CHECK(reread.applied({write}) == after);
+
+    // A batch gives the file its writes one by one give, blanks around the values included: here
+    // the write, then the same key with the value's second half behind a blank.
+    const IniDocument::Write second{write.section, write.key,
+                                    ' ' + write.value.sliced(write.value.size() / 2)};
+    if (isStoredText(second.value))
+        FUZZ_CHECK(document.applied({write, second}) == reread.applied({second}));
     return 0;
 }

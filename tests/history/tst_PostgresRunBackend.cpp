@@ -8,6 +8,7 @@
 #include "support/PostgresServer.h"
 
 #include <QElapsedTimer>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -261,7 +262,6 @@ void tst_PostgresRunBackend::unusableServerFailsAtOnce()
     QCOMPARE(history.history.runCount(QStringLiteral("Abe")), 0);
     QVERIFY(history.history.latestRuns(QStringLiteral("Abe"), CourseChoice{}, 10).empty());
     const qint64 readsTook = timer.elapsed();
-    qputenv("PGPASSFILE", passFile);
     QCOMPARE(stored.status, HistoryStatus::Failed);
     QCOMPARE(int(stored.fault), fault);
     QVERIFY2(stored.problem.contains(says), qUtf8Printable(stored.problem));
@@ -270,8 +270,27 @@ void tst_PostgresRunBackend::unusableServerFailsAtOnce()
     QVERIFY2(storeTook < 5000, qPrintable(QString::number(storeTook)));
     if (why != QLatin1String("newer"))
         QVERIFY2(readsTook < 1000, qPrintable(QString::number(readsTook)));
-    if (why == QLatin1String("newer"))
+
+    // The run's end as the practice clock sees it: the run waits on the PC, and once the server can
+    // be used again it is kept there once.
+    QTemporaryDir folder;
+    history.state.DataDir = folder.path() + u'/';
+    QCOMPARE(history.history.record(r), HistoryStatus::Pending);
+    QCOMPARE(history.history.pendingRuns(), 1);
+    if (why == QLatin1String("newer")) {
         QCOMPARE(server.value(database, QStringLiteral("SELECT count(*) FROM runs")), QStringLiteral("1"));
+        QVERIFY(server.psql(database, QStringLiteral("UPDATE kibarin_schema SET version = 1")));
+    } else if (why == QLatin1String("wrong password")) {
+        history.state.HistoryServerPassword = server.password();
+    } else {
+        history.history.useBackend(std::make_unique<PostgresRunBackend>(
+            history.state, PostgresAddresses::parse(server.uri(database)).address));
+    }
+    QVERIFY2(history.history.deliverPending(), qUtf8Printable(history.history.problem()));
+    QVERIFY(history.history.deliverPending());
+    qputenv("PGPASSFILE", passFile);
+    QCOMPARE(server.value(database, QStringLiteral("SELECT count(*) FROM runs WHERE score = 2")),
+             QStringLiteral("1"));
 }
 
 QTEST_GUILESS_MAIN(tst_PostgresRunBackend)

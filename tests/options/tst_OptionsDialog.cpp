@@ -4,6 +4,7 @@
 #include "options/FolderOpener.h"
 #include "options/HistoryEraser.h"
 #include "options/OptionsStore.h"
+#include "options/PasswordAsker.h"
 #include "options/ServerOptions.h"
 #include "support/PostgresServer.h"
 #include "support/ServicesFixture.h"
@@ -98,6 +99,7 @@ private Q_SLOTS:
     void serverFieldsShowAndKeepTheOptions();
     void serverInUseIsCheckedWithoutWaiting_data();
     void serverInUseIsCheckedWithoutWaiting();
+    void passwordIsAskedForOnRequest();
 };
 
 void tst_OptionsDialog::initTestCase()
@@ -369,6 +371,43 @@ void tst_OptionsDialog::serverInUseIsCheckedWithoutWaiting()
              qUtf8Printable(TestSupport::labelText(dialog, "HistoryReachable")));
     QTRY_VERIFY_WITH_TIMEOUT(TestSupport::labelText(dialog, "HistoryReachable").contains(says), 10000);
     QVERIFY(f.boxes.shown.isEmpty());
+}
+
+void tst_OptionsDialog::passwordIsAskedForOnRequest()
+{
+    struct Asker final : PasswordAsker
+    {
+        std::optional<QString> askPassword(const QString& prompt) override
+        {
+            prompts.append(prompt);
+            return answer;
+        }
+        QString answer;
+        QStringList prompts;
+    } asker;
+    PostgresServer& server = PostgresServer::shared();
+    QVERIFY2(server.running(), qUtf8Printable(server.problem()));
+    qputenv("PGPASSFILE", "/nonexistent/pgpass");
+    asker.answer = server.password();
+    Fixture f;
+    f.state.HistoryServer = server.uri(u"postgres"_s);
+    QPointer<OptionsDialog> dialog = f.open(&f.eraser);
+    dialog->setPasswordAsker(&asker);
+    auto* enter = dialog->findChild<QPushButton*>(u"EnterPassword"_s);
+    QTRY_VERIFY2_WITH_TIMEOUT(enter->isVisible(),
+                              qUtf8Printable(TestSupport::labelText(dialog, "HistoryReachable")), 10000);
+    QVERIFY2(TestSupport::labelText(dialog, "HistoryReachable").contains(u"パスワードが必要です"_s),
+             qUtf8Printable(TestSupport::labelText(dialog, "HistoryReachable")));
+    enter->click();
+    QCOMPARE(asker.prompts.size(), 1);
+    QCOMPARE(f.state.HistoryServerPassword, server.password());
+    QTRY_VERIFY_WITH_TIMEOUT(TestSupport::labelText(dialog, "HistoryReachable").endsWith(u"に接続できます"_s),
+                             10000);
+    QVERIFY(!enter->isVisible());
+    // Only in memory: nothing of it in the data folder.
+    for (const QString& file : QDir(f.folder()).entryList(QDir::Files))
+        QVERIFY(!TestSupport::readFile(f.folder() + file).contains(server.password().toUtf8()));
+    qputenv("PGPASSFILE", server.passwordFile().toLocal8Bit());
 }
 
 QTEST_MAIN(tst_OptionsDialog)

@@ -8,6 +8,7 @@
 
 #include "app/AppState.h"
 #include "app/Startup.h"
+#include "history/HistoryStore.h"
 #include "practice/PracticeClock.h"
 #include "settings/SettingsStore.h"
 #include "support/ServicesFixture.h"
@@ -34,8 +35,10 @@ int main(int argc, char* argv[])
 {
     QCoreApplication application(argc, argv);
     const QStringList arguments = QCoreApplication::arguments();
-    if (arguments.size() != 4)
+    // A fifth argument "history": the runs are kept in the practice history too.
+    if (arguments.size() != 4 && arguments.size() != 5)
         return 2;
+    const bool withHistory = arguments.size() == 5 && arguments.at(4) == QLatin1String("history");
     const QString tag = arguments.at(2);
     const int rounds = arguments.at(3).toInt();
 
@@ -61,6 +64,7 @@ int main(int argc, char* argv[])
             QThread::sleep(60);
     }
 
+    HistoryStore history(state);
     const QString shared = QStringLiteral("shared");
     if (tag == QLatin1String("seed")) {
         const SettingsStore::Lock lock = settings.lock();
@@ -80,7 +84,7 @@ int main(int argc, char* argv[])
             return 1;
         }
         state.CurrentUser = shared;
-        PracticeClock clock(Drill::Word, state, settings, boxes, host, now);
+        PracticeClock clock(Drill::Word, state, settings, boxes, host, now, withHistory ? &history : nullptr);
         ++state.TotalUses;
         ++state.TotalHits;
         clock.ExitRun();

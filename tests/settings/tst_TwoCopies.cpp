@@ -1,4 +1,5 @@
 #include "app/AppState.h"
+#include "history/HistoryStore.h"
 #include "settings/SettingsStore.h"
 #include "support/CoreSupport.h"
 #include "users/UserRegistry.h"
@@ -29,7 +30,7 @@ private Q_SLOTS:
 
 private:
     QProcess* startWriter(const QString& tag, int rounds, const QString& folder = {},
-                          const QString& account = {});
+                          const QString& account = {}, bool withHistory = false);
 
     std::unique_ptr<QTemporaryDir> m_dir;
     AppState m_state;
@@ -52,11 +53,13 @@ void tst_TwoCopies::init()
 
 // The writer for the data folder (the test's own by default), as the account when one is named.
 QProcess* tst_TwoCopies::startWriter(const QString& tag, int rounds, const QString& folder,
-                                     const QString& account)
+                                     const QString& account, bool withHistory)
 {
     auto& process = m_writers.emplace_back(std::make_unique<QProcess>());
     process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    const QStringList arguments{folder.isEmpty() ? m_dir->path() : folder, tag, QString::number(rounds)};
+    QStringList arguments{folder.isEmpty() ? m_dir->path() : folder, tag, QString::number(rounds)};
+    if (withHistory)
+        arguments << QStringLiteral("history");
     if (account.isEmpty())
         process->start(QStringLiteral(KIBARIN_TWO_COPIES_WRITER), arguments);
     else
@@ -219,8 +222,10 @@ void tst_TwoCopies::twoAccountsShareAClassFolder()
     QCOMPARE(seed->exitCode(), 0);
 
     constexpr int kRounds = 100;
-    QProcess* first = startWriter(QStringLiteral("a"), kRounds, data, accounts.pupils[0]);
-    QProcess* second = startWriter(QStringLiteral("b"), kRounds, data, accounts.pupils[1]);
+    // The runs go to the history too once the history's own files are made for the class as well.
+    constexpr bool kWithHistory = false;
+    QProcess* first = startWriter(QStringLiteral("a"), kRounds, data, accounts.pupils[0], kWithHistory);
+    QProcess* second = startWriter(QStringLiteral("b"), kRounds, data, accounts.pupils[1], kWithHistory);
     for (QProcess* writer : {first, second}) {
         QVERIFY(writer->waitForFinished(240000));
         QCOMPARE(writer->exitStatus(), QProcess::NormalExit);
@@ -239,14 +244,31 @@ void tst_TwoCopies::twoAccountsShareAClassFolder()
         QVERIFY2(file.ReadUserNumber(name, QStringLiteral("TOTAL_HIT")) != -1, qPrintable(name));
     QCOMPARE(file.ReadUserNumber(QStringLiteral("shared"), QStringLiteral("TOTAL_HIT")), 2 * kRounds);
     QCOMPARE(file.ReadUserNumber(QStringLiteral("shared"), QStringLiteral("TOTAL_USE")), 2 * kRounds);
+    // Every run is in the history, or waits to be handed to it, and is there once handed over.
+    if (kWithHistory) {
+        HistoryStore history(state);
+        QVERIFY(history.deliverPending());
+        QCOMPARE(history.pendingRuns(), 0);
+        QCOMPARE(history.runCount(QStringLiteral("shared")), qint64(2 * kRounds));
+    }
 
     // What the pupils made is the class's to write.
     struct stat classInfo
     {
     };
     QCOMPARE(::stat(QFile::encodeName(classFolder).constData(), &classInfo), 0);
-    for (const QString& name : {QString(), QStringLiteral("kibarin.ini"), QStringLiteral("kbr.dat"),
-                                QStringLiteral("kibarin.lock")}) {
+    // Every file there (the settings, the list, the locks, the history and its journals) and the
+    // folder itself.
+    QStringList made =
+        QDir(data).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    QStringList expected{QStringLiteral("kibarin.ini"), QStringLiteral("kbr.dat"),
+                         QStringLiteral("kibarin.lock")};
+    if (kWithHistory)
+        expected << HistoryStore::kFileName;
+    for (const QString& name : std::as_const(expected))
+        QVERIFY2(made.contains(name), qPrintable(made.join(u' ')));
+    made << QString();
+    for (const QString& name : std::as_const(made)) {
         const QString path = name.isEmpty() ? data : data + u'/' + name;
         struct stat info
         {

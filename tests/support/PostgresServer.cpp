@@ -78,6 +78,27 @@ PostgresServer::PostgresServer(bool durable) : m_durable(durable)
     if (!initialise())
         return;
     m_running = start();
+    if (m_running)
+        watchThisProgram();
+}
+
+void PostgresServer::watchThisProgram()
+{
+    // A test program that crashes never stops its server: a small watcher does, and removes the
+    // cluster, once the program is gone. After a normal end both are gone already.
+    const QString data = m_dir.filePath(QStringLiteral("data"));
+    const QString stop = (m_owner.isEmpty() ? QString() : QStringLiteral("runuser -u %1 -- ").arg(m_owner)) +
+                         QStringLiteral("'%1pg_ctl' -D '%2' -m immediate stop").arg(m_binDir, data);
+    const QString script = QStringLiteral("while kill -0 %1 2>/dev/null; do sleep 1; done; "
+                                          "[ -d '%2' ] && { %3; rm -rf '%4'; }")
+                               .arg(QCoreApplication::applicationPid())
+                               .arg(data, stop, m_dir.path());
+    QProcess watcher;
+    watcher.setProgram(QStringLiteral("sh"));
+    watcher.setArguments({QStringLiteral("-c"), script});
+    watcher.setStandardOutputFile(QProcess::nullDevice());
+    watcher.setStandardErrorFile(QProcess::nullDevice());
+    watcher.startDetached();
 }
 
 PostgresServer::~PostgresServer()

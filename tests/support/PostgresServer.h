@@ -51,6 +51,7 @@ private:
     // Runs a server program, as the account that owns the cluster.
     bool runAsOwner(const QString& program, const QStringList& arguments, int timeoutMs);
     void fail(const QString& problem);
+    void watchThisProgram();
 
     QTemporaryDir m_dir;
     QString m_owner; // empty: the tests' own account
