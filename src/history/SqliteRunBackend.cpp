@@ -720,7 +720,7 @@ HistoryErasure SqliteRunBackend::eraseUser(const RunOwner& owner)
         erasure.status = HistoryStatus::Pending;
         erasure.fault = HistoryFault::Busy;
         erasure.problem =
-            QStringLiteral("消去した記録は、ほかのコピーが履歴を読み終えるまで履歴ファイル %1 に残ります")
+            QStringLiteral("消去した記録は、ほかのコピーが履歴を使い終えるまで履歴ファイル %1 に残ります")
                 .arg(m_openPath);
     }
     return erasure;

@@ -194,7 +194,7 @@ void OptionsDialog::eraseHistory()
         break;
     case EraseResult::StillInFile:
         m_services.boxes.information(QStringLiteral("練習の記録を消去しました") + state.CrLf +
-                                         QStringLiteral("ほかのコピーが履歴を読み終えるまで、"
+                                         QStringLiteral("ほかのコピーが履歴を使い終えるまで、"
                                                         "消去した記録は履歴ファイルに残ります"),
                                      kCaption);
         break;

@@ -1,4 +1,5 @@
 #include "history/HistoryStore.h"
+#include "history/HistoryLock.h"
 #include "history/PendingJournal.h"
 
 #include "app/AppState.h"
@@ -607,9 +608,10 @@ void tst_HistoryStore::aRunThatCannotBeWrittenWaitsAndIsKeptOnce()
     const QByteArray before = TestSupport::readFile(folder.file());
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^practice history: ")));
     if (cause == QLatin1String("folder")) {
-        // The journal cannot live in a read-only folder either: it goes beside, as a journal made
-        // before the folder became read-only would be.
+        // No new file can be made in a read-only folder: the journal and the lock are there from
+        // before the folder became read-only.
         TestSupport::writeFile(journal, QByteArray());
+        TestSupport::writeFile(folder.state.DataDir + HistoryLock::kFileName, QByteArray());
         QVERIFY(QFile::setPermissions(folder.dir.path(), QFile::ReadOwner | QFile::ExeOwner));
         QVERIFY(QFile::setPermissions(journal, QFile::ReadOwner | QFile::WriteOwner));
     }
