@@ -19,6 +19,7 @@ void runTmainBench();
 void runStartupBench();
 void runHistoryBench();
 void runUserListBench();
+void runJapaneseBench();
 
 // The start-up benchmark starts this executable again as the program; main hands such a start on.
 bool isStartupChild(int argc, char* argv[]);

@@ -146,7 +146,9 @@ struct Result
 
 void runSettingsBench()
 {
-    for (const int users : {100, 1000, 10000}) {
+    // Up to 200,000 users (some 220 MB), where the cost of every operation must still grow with
+    // the file's size alone: the ratios stay as they are at 10,000.
+    for (const int users : {100, 1000, 10000, 200000}) {
         QTemporaryDir dir;
         AppState state;
         state.AppDir = dir.path() + QLatin1Char('/');
@@ -156,7 +158,7 @@ void runSettingsBench()
         UserRegistry registry(state, settings);
         buildFiles(state.SettingsPath, registry.userListPath(), users);
         const qint64 bytes = QFile(state.SettingsPath).size();
-        const int runs = 15;
+        const int runs = users > 50000 ? 3 : 15;
 
         const QByteArray copy = QFile::encodeName(state.AppDir + QStringLiteral("plain.ini"));
         const auto plain = [&] { plainReadWriteSync(state.SettingsPath, copy); };
@@ -172,7 +174,7 @@ void runSettingsBench()
         int next = users;
         const Timing registering = measure(runs, plain, [&] {
             registry.CheckRegistration(userName(next++));
-            if (registry.RegisterCurrentUser() != WriteResult::Written)
+            if (!registry.RegisterCurrentUser().ok())
                 std::exit(1);
         });
 

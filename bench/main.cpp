@@ -43,6 +43,7 @@ int main(int argc, char* argv[])
     const std::vector<std::pair<std::string, Bench>> benches{
         {"settings", runSettingsBench}, {"engine", runEngineBench},   {"tmain", runTmainBench},
         {"startup", runStartupBench},   {"history", runHistoryBench}, {"user_list", runUserListBench},
+        {"japanese", runJapaneseBench},
     };
     const std::vector<std::string> chosen(argv + 1, argv + argc);
     for (const auto& [name, bench] : benches) {

@@ -1,5 +1,8 @@
 #include "app/DataFolder.h"
 
+#include "settings/FileDescriptor.h"
+#include "settings/SharedFolder.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -48,25 +51,43 @@ QString problemText(const QString& folder, const QString& reason)
            reason + QStringLiteral("\r\n\r\nこのまま練習できますが、ユーザー登録と成績は保存されません。");
 }
 
-// Makes the folder and any missing parents for their owner alone (an existing folder keeps its
-// permissions). 0, or the error that stopped it.
-int makeFolder(const QString& folder)
+enum class Access
+{
+    Private, // the user's own data folder: for its owner alone
+    Chosen,  // a chosen folder: for its owner alone too, but for the group inside a group's folder
+};
+
+// Makes the folder and any missing parents (an existing folder keeps its permissions). 0, or the
+// error that stopped it.
+int makeFolder(const QString& folder, Access access)
 {
     const QString clean = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
     QString path;
+    QByteArray parent = QByteArrayLiteral("/");
     for (const QString& part : clean.split(u'/', Qt::SkipEmptyParts)) {
         path += u'/' + part;
         const QByteArray native = QFile::encodeName(path);
-        if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
+        // A class's folder made under the teacher's group folder must admit the whole group.
+        const bool forGroup = access == Access::Chosen && SharedFolder::isGroupFolder(parent);
+        if (::mkdir(native.constData(), forGroup ? 0770 : 0700) == 0) {
+            if (forGroup) {
+                const FileDescriptor made =
+                    FileDescriptor::open(native, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+                if (made.valid())
+                    SharedFolder::shareNew(made.get(), parent);
+            }
+        } else if (errno != EEXIST) {
             return errno;
+        }
+        parent = native;
     }
     return QFileInfo(clean).isDir() ? 0 : ENOTDIR;
 }
 
 // The folder made when missing, then probed.
-Resolution resolved(const QString& folder)
+Resolution resolved(const QString& folder, Access access)
 {
-    const int error = makeFolder(folder);
+    const int error = makeFolder(folder, access);
     const Probe result = error == 0 ? probe(folder) : Probe{false, reasonOf(error)};
     return {withSeparator(folder), result.writable,
             result.writable ? QString() : problemText(folder, result.reason)};
@@ -101,9 +122,8 @@ Probe probe(const QString& folder)
     const QByteArray base = QFile::encodeName(withSeparator(folder)) + ".kibarin-probe-";
     for (int attempt = 0; attempt < 16; ++attempt) {
         const QByteArray path = base + QByteArray::number(QRandomGenerator::global()->generate64(), 36);
-        const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (fd >= 0) {
-            ::close(fd);
+        const FileDescriptor fd = FileDescriptor::open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd.valid()) {
             ::unlink(path.constData());
             return {true, {}};
         }
@@ -116,10 +136,10 @@ Probe probe(const QString& folder)
 Resolution resolve(const QString& programFolder, const QString& chosenFolder, const QString& userFolder)
 {
     if (!chosenFolder.isEmpty())
-        return resolved(QDir::cleanPath(QFileInfo(chosenFolder).absoluteFilePath()));
+        return resolved(QDir::cleanPath(QFileInfo(chosenFolder).absoluteFilePath()), Access::Chosen);
     if (!programFolder.isEmpty() && probe(programFolder).writable)
         return {withSeparator(programFolder), true, {}};
-    return resolved(userFolder);
+    return resolved(userFolder, Access::Private);
 }
 
 } // namespace DataFolder

@@ -3,7 +3,9 @@
 #include <QString>
 
 // Where the program keeps kibarin.ini and kbr.dat. In order:
-//  1. the folder chosen with --data-dir, or else in KIBARIN_DATA_DIR, created when missing;
+//  1. the folder chosen with --data-dir, or else in KIBARIN_DATA_DIR, created when missing (for
+//     its owner alone, but inside a group-writable folder for that group as well: a class's
+//     folder, usable by every account of the group);
 //  2. the program folder, while it can be written (a build folder, a copy of the program that a
 //     user unpacked), so such a folder keeps its files where they always were; never an installed
 //     program's share/kibarin folder;

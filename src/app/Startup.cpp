@@ -2,6 +2,8 @@
 
 #include "app/AppState.h"
 #include "app/DataFolder.h"
+#include "settings/DurableFile.h"
+#include "settings/FileProblem.h"
 #include "settings/SettingsStore.h"
 
 #include <QDir>
@@ -25,6 +27,20 @@ bool holdsProgramFiles(const QString& folder)
     return QFileInfo(folder + QStringLiteral("assets")).isDir();
 }
 
+// Why the data folder's own files cannot take a registration or a record, told before the first
+// window rather than at the first registration: the settings file (unreadable, saved as UTF-16,
+// read-only), the writers' lock, the user list.
+FileProblem filesProblem(const AppState& state, SettingsStore& settings)
+{
+    if (FileProblem problem = settings.snapshot().problem(); !problem.ok())
+        return problem;
+    if (const SettingsStore::Lock lock = settings.lock(); !lock.held())
+        return lock.problem();
+    if (FileProblem problem = DurableFile::writeProblem(state.SettingsPath); !problem.ok())
+        return problem;
+    return DurableFile::writeProblem(state.DataDir + QStringLiteral("kbr.dat"));
+}
+
 } // namespace
 
 QString programFilesFolder(const QString& executableFolder)
@@ -37,7 +53,7 @@ QString programFilesFolder(const QString& executableFolder)
 }
 
 Report run(AppState& state, SettingsStore& settings, const QString& programFolder,
-           const QString& userDataFolder)
+           const QString& userDataFolder, const NetworkFileSystem::Probe& fileSystem)
 {
     state.CrLf = QStringLiteral("\r\n");
     state.AppDir = folderWithSeparator(programFolder);
@@ -56,7 +72,15 @@ Report run(AppState& state, SettingsStore& settings, const QString& programFolde
     state.ElapsedSeconds = 0;
     state.AfterSignIn = 0;
     state.ScoreView = 0;
-    return {data.problem};
+    Report report{data.problem, {}, {}};
+    if (data.writable) {
+        if (const FileProblem problem = filesProblem(state, settings); !problem.ok())
+            report.settingsFileProblem = QStringLiteral("ユーザー登録と成績を保存できません。") + state.CrLf +
+                                         problem.text() + state.CrLf + state.CrLf +
+                                         QStringLiteral("このまま練習できますが、記録は残りません。");
+        report.networkFolderWarning = NetworkFileSystem::historyWarning(data.folder, fileSystem);
+    }
+    return report;
 }
 
 } // namespace Startup

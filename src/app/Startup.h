@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/NetworkFileSystem.h"
+
 #include <QString>
 
 struct AppState;
@@ -24,11 +26,17 @@ struct Report
 {
     // The message for the user when no folder can hold the data; empty when all is well.
     QString dataFolderProblem;
+    // Why the settings file cannot be used as it is (saved as UTF-16, too large, a pipe ...).
+    QString settingsFileProblem;
+    // The data folder, and with it the practice history, lies on a network file system.
+    QString networkFolderWarning;
 };
 
 // state.DataDirChosen names the data folder the user chose, if any. userDataFolder is where the
 // data goes when the program folder cannot be written; empty for the user's own data folder.
+// fileSystem tells whether the data folder lies on a network file system.
 Report run(AppState& state, SettingsStore& settings, const QString& programFolder,
-           const QString& userDataFolder = {});
+           const QString& userDataFolder = {},
+           const NetworkFileSystem::Probe& fileSystem = NetworkFileSystem::of);
 
 } // namespace Startup

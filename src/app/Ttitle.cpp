@@ -72,8 +72,11 @@ Ttitle::Ttitle(AppServices& services, const QString& programFolder, QWidget* par
     WindowLook::centreOnScreen(*this);
 
     // Told once, before the first window: the program still runs, but keeps nothing.
-    if (!startup.dataFolderProblem.isEmpty())
-        m_services.boxes.warning(startup.dataFolderProblem, QStringLiteral("Kibarin"));
+    for (const QString& problem :
+         {startup.dataFolderProblem, startup.settingsFileProblem, startup.networkFolderWarning}) {
+        if (!problem.isEmpty())
+            m_services.boxes.warning(problem, QStringLiteral("Kibarin"));
+    }
 }
 
 Ttitle::~Ttitle()

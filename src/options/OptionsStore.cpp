@@ -5,6 +5,8 @@
 
 #include <QSettings>
 
+#include <algorithm>
+
 namespace OptionsStore {
 
 namespace {
@@ -20,6 +22,22 @@ bool flag(const QSettings& file, const QString& key, bool fallback)
     if (value == QLatin1String("false"))
         return false;
     return fallback;
+}
+
+// Whether the file on disk now holds every value of written. QSettings writes over a file it
+// could not parse (dropping what it did not understand) yet still reports the parse error after
+// sync, so only the file itself tells whether the options were saved.
+bool onDisk(const QSettings& written)
+{
+    if (!OwnSettingsFile::canRead(written.fileName()))
+        return false;
+    const QSettings stored(written.fileName(), QSettings::IniFormat);
+    if (stored.status() != QSettings::NoError)
+        return false;
+    const QStringList keys = written.allKeys();
+    return std::all_of(keys.cbegin(), keys.cend(), [&](const QString& key) {
+        return stored.contains(key) && stored.value(key).toString() == written.value(key).toString();
+    });
 }
 
 } // namespace
@@ -55,7 +73,7 @@ bool save(const AppState& state)
     options.setValue(kMissSound, state.MissSound);
     options.setValue(kKeepHistory, state.KeepHistory);
     options.sync();
-    return options.status() == QSettings::NoError;
+    return options.status() == QSettings::NoError || onDisk(options);
 }
 
 } // namespace OptionsStore

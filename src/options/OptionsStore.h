@@ -15,7 +15,8 @@ QString path(const QString& dataDir);
 // file, or a value that is neither true nor false, leaves the option at its default.
 void load(AppState& state);
 
-// Writes both options; false when the file could not be written.
+// Writes both options; true exactly when the file on disk holds them afterwards (a damaged file is
+// written over, and then holds them).
 bool save(const AppState& state);
 
 } // namespace OptionsStore

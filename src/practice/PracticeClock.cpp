@@ -166,7 +166,8 @@ bool PracticeClock::saveRun(std::optional<TimeModeValue> recordMode)
                  RecordLine::join(best.hits, best.misses, best.score, best.dateText, best.timeText)});
         }
     }
-    return m_settings.WriteSettings(writes) == WriteResult::Written && newBest;
+    // Written onto the file as read above, under the same lock: the file is read once per run end.
+    return m_settings.apply(writes, stored).ok() && newBest;
 }
 
 void PracticeClock::keepInHistory(RunEnding ending, int seconds)

@@ -1,5 +1,8 @@
 #include "settings/DurableFile.h"
 
+#include "settings/FileDescriptor.h"
+#include "settings/SharedFolder.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -15,56 +18,9 @@
 
 namespace {
 
-// Closes a descriptor on every way out of a function.
-class Descriptor
-{
-public:
-    explicit Descriptor(int fd) : m_fd(fd) {}
-    ~Descriptor() { close(); }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-
-    void reset(int fd)
-    {
-        close();
-        m_fd = fd;
-    }
-    int get() const { return m_fd; }
-    void release() { m_fd = -1; }
-    bool valid() const { return m_fd >= 0; }
-    bool close()
-    {
-        if (m_fd < 0)
-            return true;
-        const int result = ::close(m_fd);
-        m_fd = -1;
-        return result == 0;
-    }
-
-private:
-    int m_fd = -1;
-};
-
 QByteArray nativePath(const QString& path)
 {
     return QFile::encodeName(path);
-}
-
-bool writeFully(int fd, const char* data, qsizetype size)
-{
-    while (size > 0) {
-        const ssize_t written = ::write(fd, data, static_cast<size_t>(size));
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        if (written == 0)
-            return false;
-        data += written;
-        size -= written;
-    }
-    return true;
 }
 
 bool isReadOnly(const QByteArray& path, const struct stat& info)
@@ -76,17 +32,9 @@ bool isReadOnly(const QByteArray& path, const struct stat& info)
     return (info.st_mode & 0222) == 0 || ::access(path.constData(), W_OK) != 0;
 }
 
-bool folderIsReadOnly(const QByteArray& folder)
-{
-    struct stat info
-    {
-    };
-    return ::stat(folder.constData(), &info) != 0 || !S_ISDIR(info.st_mode) || isReadOnly(folder, info);
-}
-
 bool syncFolder(const QByteArray& folder)
 {
-    const Descriptor fd(::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const FileDescriptor fd = FileDescriptor::open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     return fd.valid() && ::fsync(fd.get()) == 0;
 }
 
@@ -144,6 +92,13 @@ bool isTemporaryName(const QByteArray& name, const QByteArray& prefix)
     return true;
 }
 
+// A temporary file of any file replace() wrote in the folder: "." base ".new-" and base 36.
+bool isAnyTemporaryName(const QByteArray& name)
+{
+    const qsizetype marker = name.lastIndexOf(".new-");
+    return name.startsWith('.') && marker > 1 && isTemporaryName(name, name.first(marker + 5));
+}
+
 // A temporary file is removed only when nobody is writing it, which its lock proves:
 // - a writer takes an exclusive flock on its temporary file right after creating it and holds
 //   it until the file has been renamed over the target (or removed), and the system drops the
@@ -154,19 +109,18 @@ bool isTemporaryName(const QByteArray& name, const QByteArray& prefix)
 //   without a name (no links left) and starts over with a new one.
 // So a cleaner never removes a file that a live writer will still rename, and a writer never
 // renames a file that a cleaner removed.
-void removeStale(const QByteArray& folder, const QByteArray& base)
+template <typename IsTemporary> void removeStaleWhere(const QByteArray& folder, IsTemporary isTemporary)
 {
     DIR* dir = ::opendir(folder.constData());
     if (!dir)
         return;
-    const QByteArray prefix = temporaryPrefix(base);
     while (const dirent* entry = ::readdir(dir)) {
         const QByteArray name(entry->d_name);
-        if (!isTemporaryName(name, prefix))
+        if (!isTemporary(name))
             continue;
         const QByteArray path = folder + '/' + name;
-        const Descriptor fd(
-            ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+        const FileDescriptor fd =
+            FileDescriptor::open(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
         struct stat opened
         {
         };
@@ -175,7 +129,7 @@ void removeStale(const QByteArray& folder, const QByteArray& base)
         };
         if (!fd.valid() || ::fstat(fd.get(), &opened) != 0 || !S_ISREG(opened.st_mode))
             continue;
-        if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0)
+        if (!fd.lockExclusive(false))
             continue; // a live writer holds it
         if (::lstat(path.constData(), &named) == 0 && named.st_dev == opened.st_dev &&
             named.st_ino == opened.st_ino)
@@ -184,35 +138,77 @@ void removeStale(const QByteArray& folder, const QByteArray& base)
     ::closedir(dir);
 }
 
-// Creates a new temporary file for base in folder and locks it (see removeStale).
-int createLockedTemporary(const QByteArray& folder, const QByteArray& base, mode_t mode, QByteArray& path)
+void removeStale(const QByteArray& folder, const QByteArray& base)
+{
+    const QByteArray prefix = temporaryPrefix(base);
+    removeStaleWhere(folder, [&](const QByteArray& name) { return isTemporaryName(name, prefix); });
+}
+
+// Creates a new temporary file for base in folder and locks it (see removeStale); errno tells why
+// it could not.
+FileDescriptor createLockedTemporary(const QByteArray& folder, const QByteArray& base, mode_t mode,
+                                     QByteArray& path)
 {
     for (int attempt = 0; attempt < 16; ++attempt) {
         path = folder + '/' + temporaryPrefix(base) +
                QByteArray::number(QRandomGenerator::global()->generate64(), 36);
-        Descriptor fd(::open(path.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode));
+        FileDescriptor fd = FileDescriptor::open(path, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         if (!fd.valid()) {
             if (errno == EEXIST)
                 continue;
-            return -1;
-        }
-        bool locked = false;
-        while (!(locked = ::flock(fd.get(), LOCK_EX) == 0) && errno == EINTR) {
+            return {};
         }
         struct stat info
         {
         };
-        if (!locked || ::fstat(fd.get(), &info) != 0) {
+        if (!fd.lockExclusive() || ::fstat(fd.get(), &info) != 0) {
+            const int error = errno;
             ::unlink(path.constData());
-            return -1;
+            errno = error;
+            return {};
         }
         if (info.st_nlink == 0)
             continue; // a cleaner took it for a stale one in the moment before the lock
-        const int result = fd.get();
-        fd.release();
-        return result;
+        return fd;
     }
-    return -1;
+    errno = EEXIST;
+    return {};
+}
+
+FileProblem problem(FileProblem::Kind kind, const QByteArray& path, int error = 0)
+{
+    FileProblem result;
+    result.kind = kind;
+    result.path = QFile::decodeName(path);
+    result.systemError = error;
+    return result;
+}
+
+// Why a file that exists cannot be replaced or appended to, or none.
+FileProblem problemOfExisting(const QByteArray& path, const struct stat& info)
+{
+    if (!S_ISREG(info.st_mode))
+        return problem(FileProblem::Kind::NotRegular, path);
+    if ((info.st_mode & 0222) == 0)
+        return problem(FileProblem::Kind::ReadOnly, path);
+    if (::access(path.constData(), W_OK) != 0)
+        return problem(FileProblem::Kind::ReadOnly, path, errno);
+    return {};
+}
+
+// Why no new file can be made in the folder, or none.
+FileProblem problemOfFolder(const QByteArray& folder)
+{
+    struct stat info
+    {
+    };
+    if (::stat(folder.constData(), &info) != 0)
+        return problem(FileProblem::Kind::FolderNotWritable, folder, errno);
+    if (!S_ISDIR(info.st_mode))
+        return problem(FileProblem::Kind::FolderNotWritable, folder, ENOTDIR);
+    if (isReadOnly(folder, info))
+        return problem(FileProblem::Kind::FolderNotWritable, folder, EACCES);
+    return {};
 }
 
 } // namespace
@@ -228,85 +224,146 @@ void removeStaleTemporaries(const QString& path)
         removeStale(folderOf(target), fileNameOf(target));
 }
 
+void removeStaleTemporariesIn(const QString& folder)
+{
+    if (!folder.isEmpty())
+        removeStaleWhere(nativePath(QFileInfo(folder).absoluteFilePath()), isAnyTemporaryName);
+}
+
 bool replace(const QString& path, const QByteArray& bytes)
 {
+    return replaceFile(path, bytes).ok();
+}
+
+FileProblem writeProblem(const QString& path)
+{
     if (path.isEmpty())
-        return false;
+        return problem(FileProblem::Kind::WriteFailed, {}, ENOENT);
+    const QByteArray native = finalTarget(nativePath(QFileInfo(path).absoluteFilePath()));
+    if (native.isEmpty())
+        return problem(FileProblem::Kind::NotRegular, nativePath(path), ELOOP);
+    struct stat info
+    {
+    };
+    if (::stat(native.constData(), &info) == 0) {
+        if (FileProblem refused = problemOfExisting(native, info); !refused.ok())
+            return refused;
+    } else if (errno != ENOENT) {
+        return problem(FileProblem::Kind::Unreadable, native, errno);
+    }
+    return problemOfFolder(folderOf(native));
+}
+
+FileProblem replaceFile(const QString& path, const QByteArray& bytes)
+{
+    if (path.isEmpty())
+        return problem(FileProblem::Kind::WriteFailed, {}, ENOENT);
     // A link keeps pointing at the file: the end of the chain is what gets replaced.
     const QByteArray native = finalTarget(nativePath(QFileInfo(path).absoluteFilePath()));
     if (native.isEmpty())
-        return false;
+        return problem(FileProblem::Kind::NotRegular, nativePath(path), ELOOP);
 
     struct stat old
     {
     };
     const bool exists = ::stat(native.constData(), &old) == 0;
-    if (exists && (!S_ISREG(old.st_mode) || isReadOnly(native, old)))
-        return false;
     if (!exists && errno != ENOENT)
-        return false;
+        return problem(FileProblem::Kind::Unreadable, native, errno);
+    if (exists) {
+        if (FileProblem refused = problemOfExisting(native, old); !refused.ok())
+            return refused;
+    }
 
     const QByteArray folder = folderOf(native);
     const QByteArray base = fileNameOf(native);
-    if (folderIsReadOnly(folder))
-        return false;
+    if (FileProblem refused = problemOfFolder(folder); !refused.ok())
+        return refused;
     removeStale(folder, base);
 
     QByteArray temporary;
-    // A new file gets the usual permissions through the umask; an old file's are copied below.
-    Descriptor fd(createLockedTemporary(folder, base, exists ? 0600 : 0666, temporary));
+    // A new file gets the usual permissions through the umask (and its group's in a group
+    // folder); an old file's are copied below.
+    FileDescriptor fd = createLockedTemporary(folder, base, exists ? 0600 : 0666, temporary);
     if (!fd.valid())
-        return false;
+        return problem(FileProblem::Kind::FolderNotWritable, folder, errno);
 
-    bool ok = writeFully(fd.get(), bytes.constData(), bytes.size());
+    int error = 0;
+    bool ok = fd.writeFully(bytes.constData(), bytes.size());
     if (ok && exists) {
         ok = ::fchmod(fd.get(), old.st_mode & 07777) == 0;
-        // Only the superuser can hand the file back to its owner; for anyone else it is theirs already.
-        if (ok && (old.st_uid != ::geteuid() || old.st_gid != ::getegid()))
-            (void)!::fchown(fd.get(), old.st_uid, old.st_gid);
+        // Only the superuser can hand the file back to its owner; another account of a shared
+        // folder keeps at least its group, so the group can go on writing it.
+        if (ok && (old.st_uid != ::geteuid() || old.st_gid != ::getegid()) &&
+            ::fchown(fd.get(), old.st_uid, old.st_gid) != 0)
+            (void)!::fchown(fd.get(), static_cast<uid_t>(-1), old.st_gid);
+    } else if (ok) {
+        SharedFolder::shareNew(fd.get(), folder);
     }
     ok = ok && ::fsync(fd.get()) == 0;
     // The lock is held until the rename is done: closing the file releases it. Once renamed, the
     // file is in place, its bytes already flushed by fsync, whatever closing it reports.
     ok = ok && ::rename(temporary.constData(), native.constData()) == 0;
-    if (!ok)
+    if (!ok) {
+        error = errno;
         ::unlink(temporary.constData());
+    }
     fd.close();
     if (!ok)
-        return false;
+        return problem(FileProblem::Kind::WriteFailed, native, error);
     // The new file is in place from here on; a folder that cannot be synced only weakens the
     // guarantee after a power loss, it does not undo the write.
     syncFolder(folder);
-    return true;
+    return {};
 }
 
 bool append(const QString& path, const QByteArray& bytes)
 {
+    return appendFile(path, bytes).ok();
+}
+
+FileProblem appendFile(const QString& path, const QByteArray& bytes)
+{
     if (path.isEmpty())
-        return false;
+        return problem(FileProblem::Kind::WriteFailed, {}, ENOENT);
     const QByteArray native = nativePath(path);
-    const bool existed = ::access(native.constData(), F_OK) == 0;
-    // A new file is refused in a read-only folder even for the superuser, as replace() does.
-    if (!existed && folderIsReadOnly(nativePath(QFileInfo(path).absolutePath())))
-        return false;
-    Descriptor fd(::open(native.constData(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666));
-    if (!fd.valid())
-        return false;
+    const QByteArray folder = nativePath(QFileInfo(path).absolutePath());
     struct stat info
     {
     };
-    if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode) || (info.st_mode & 0222) == 0)
-        return false;
+    const bool existed = ::stat(native.constData(), &info) == 0;
+    if (existed) {
+        if (FileProblem refused = problemOfExisting(native, info); !refused.ok())
+            return refused;
+    } else if (FileProblem refused = problemOfFolder(folder); !refused.ok()) {
+        // A new file is refused in a read-only folder even for the superuser, as replace() does.
+        return refused;
+    }
+    FileDescriptor fd =
+        FileDescriptor::open(native, O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (!fd.valid()) {
+        const int error = errno;
+        if (error == ENXIO || error == EISDIR)
+            return problem(FileProblem::Kind::NotRegular, native);
+        return problem(existed ? FileProblem::Kind::ReadOnly : FileProblem::Kind::FolderNotWritable,
+                       existed ? native : folder, error);
+    }
+    if (::fstat(fd.get(), &info) != 0)
+        return problem(FileProblem::Kind::Unreadable, native, errno);
+    if (FileProblem refused = problemOfExisting(native, info); !refused.ok())
+        return refused;
+    if (!existed)
+        SharedFolder::shareNew(fd.get(), folder);
     const off_t oldSize = info.st_size;
-    if (!writeFully(fd.get(), bytes.constData(), bytes.size()) || ::fsync(fd.get()) != 0) {
+    if (!fd.writeFully(bytes.constData(), bytes.size()) || ::fsync(fd.get()) != 0) {
+        const int error = errno;
         (void)!::ftruncate(fd.get(), oldSize);
-        return false;
+        return problem(FileProblem::Kind::WriteFailed, native, error);
     }
     if (!fd.close())
-        return false;
+        return problem(FileProblem::Kind::WriteFailed, native, errno);
     if (!existed)
-        syncFolder(nativePath(QFileInfo(path).absolutePath()));
-    return true;
+        syncFolder(folder);
+    return {};
 }
 
 } // namespace DurableFile

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "settings/FileProblem.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -16,13 +18,23 @@ namespace DurableFile {
 // when the file or its folder is read-only (by its permission bits, for the superuser too) or
 // cannot be written. Temporary files that writers killed before left behind are removed first.
 bool replace(const QString& path, const QByteArray& bytes);
+// The same, saying why it failed: the file or folder and the cause. A new file made in a
+// group-writable folder is the folder group's to write too (SharedFolder).
+FileProblem replaceFile(const QString& path, const QByteArray& bytes);
+
+// What would stop a replacement or an append now, without writing: the file read-only, something
+// else at its name, or a folder where no new file can be made.
+FileProblem writeProblem(const QString& path);
 
 // Removes the temporary files of earlier replacements of path whose writers are gone (a crash
 // or a kill); a temporary file still being written is left alone.
 void removeStaleTemporaries(const QString& path);
+// The same for every file replaced in the folder (the settings file, the word list ...).
+void removeStaleTemporariesIn(const QString& folder);
 
 // Appends bytes to the file (created when missing) and flushes them to disk. A failed append is
 // undone, so the file never ends in a partial line.
 bool append(const QString& path, const QByteArray& bytes);
+FileProblem appendFile(const QString& path, const QByteArray& bytes);
 
 } // namespace DurableFile

@@ -1,5 +1,7 @@
 #include "settings/FileReader.h"
 
+#include "settings/FileDescriptor.h"
+
 #include <QFile>
 
 #include <algorithm>
@@ -10,53 +12,30 @@
 
 namespace {
 
-class Descriptor
+FileReader::Result failure(FileReader::Status status, int error = 0)
 {
-public:
-    explicit Descriptor(int fd) : m_fd(fd) {}
-    ~Descriptor()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-
-    void reset(int fd)
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-        m_fd = fd;
-    }
-
-    int get() const { return m_fd; }
-    bool valid() const { return m_fd >= 0; }
-
-private:
-    int m_fd;
-};
-
-FileReader::Result failure(FileReader::Status status)
-{
-    return {status, {}};
+    return {status, {}, error};
 }
 
 // Opens the path for reading when it is a regular file; info is filled in on success.
 // O_NONBLOCK: opening a pipe without a writer would otherwise wait for ever. It changes nothing
 // for a regular file, and every other kind is refused before a single byte is read.
-FileReader::Status openRegular(const QString& path, Descriptor& fd, struct stat& info)
+FileReader::Status openRegular(const QString& path, FileDescriptor& fd, struct stat& info, int& error)
 {
     if (path.isEmpty())
         return FileReader::Status::Missing;
     const QByteArray native = QFile::encodeName(path);
-    fd.reset(::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    fd = FileDescriptor::open(native, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (!fd.valid()) {
+        error = errno;
         if (errno == ENOENT || errno == ENOTDIR)
             return FileReader::Status::Missing;
         return errno == ENXIO ? FileReader::Status::NotRegular : FileReader::Status::Unreadable;
     }
-    if (::fstat(fd.get(), &info) != 0)
+    if (::fstat(fd.get(), &info) != 0) {
+        error = errno;
         return FileReader::Status::Unreadable;
+    }
     return S_ISREG(info.st_mode) ? FileReader::Status::Ok : FileReader::Status::NotRegular;
 }
 
@@ -76,7 +55,7 @@ FileReader::Result readFrom(int fd, qsizetype expected, qsizetype limit)
         if (got < 0) {
             if (errno == EINTR)
                 continue;
-            return failure(FileReader::Status::Unreadable);
+            return failure(FileReader::Status::Unreadable, errno);
         }
         if (got == 0)
             break;
@@ -94,25 +73,30 @@ namespace FileReader {
 
 Result read(const QString& path, qsizetype maxBytes)
 {
-    Descriptor fd(-1);
+    FileDescriptor fd;
     struct stat info
     {
     };
-    if (const Status status = openRegular(path, fd, info); status != Status::Ok)
-        return failure(status);
-    if (info.st_size > maxBytes)
-        return failure(Status::TooLarge);
+    int error = 0;
+    if (const Status status = openRegular(path, fd, info, error); status != Status::Ok)
+        return failure(status, error);
+    if (info.st_size > maxBytes) {
+        Result tooLarge = failure(Status::TooLarge);
+        tooLarge.size = info.st_size;
+        return tooLarge;
+    }
     return readFrom(fd.get(), static_cast<qsizetype>(info.st_size), maxBytes);
 }
 
 Result readTail(const QString& path, qsizetype count)
 {
-    Descriptor fd(-1);
+    FileDescriptor fd;
     struct stat info
     {
     };
-    if (const Status status = openRegular(path, fd, info); status != Status::Ok)
-        return failure(status);
+    int error = 0;
+    if (const Status status = openRegular(path, fd, info, error); status != Status::Ok)
+        return failure(status, error);
     const off_t start = std::max<off_t>(0, info.st_size - static_cast<off_t>(count));
     QByteArray bytes(static_cast<qsizetype>(info.st_size - start), Qt::Uninitialized);
     qsizetype filled = 0;
@@ -123,7 +107,7 @@ Result readTail(const QString& path, qsizetype count)
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0)
-            return failure(Status::Unreadable);
+            return failure(Status::Unreadable, errno);
         if (got == 0)
             break; // shrunk in the meantime
         filled += got;

@@ -22,7 +22,9 @@ enum class Status
 struct Result
 {
     Status status = Status::Missing;
-    QByteArray bytes; // empty unless Ok
+    QByteArray bytes;    // empty unless Ok
+    int systemError = 0; // errno, for Unreadable
+    qint64 size = 0;     // the file's size, for TooLarge when it was known before reading
 
     bool ok() const { return status == Status::Ok; }
 };

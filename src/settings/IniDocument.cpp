@@ -129,6 +129,14 @@ IniDocument::IniDocument(QByteArray bytes) : m_bytes(std::move(bytes))
     // that look back is safe).
     const char* data = m_bytes.constData();
     const qsizetype size = m_bytes.size();
+    // Every bracket may begin a header: counted first, the index is made at its size once instead
+    // of being copied as it grows, which in a file of 200,000 users costs more than the count.
+    size_t brackets = 0;
+    for (const char* at = data;
+         (at = static_cast<const char*>(std::memchr(at, '[', size_t(data + size - at)))); ++at)
+        ++brackets;
+    m_sections.reserve(brackets);
+    m_sectionHashes.reserve(brackets);
     qsizetype pos = 0;
     while (pos < size) {
         const void* hit = std::memchr(data + pos, '[', static_cast<size_t>(size - pos));
@@ -220,7 +228,8 @@ template <typename Visit> void IniDocument::forEachEntry(const Section& section,
                 qsizetype valueEnd = end;
                 while (valueEnd > valueBegin && Blanks::isBlankByte(data[valueEnd - 1]))
                     --valueEnd;
-                const Entry entry{valueBegin, valueEnd, trimmed(QByteArrayView(data + first, equals - first)),
+                const Entry entry{valueBegin, valueEnd, end,
+                                  trimmed(QByteArrayView(data + first, equals - first)),
                                   QByteArrayView(data + valueBegin, valueEnd - valueBegin)};
                 if (!visit(entry))
                     return;
@@ -232,23 +241,61 @@ template <typename Visit> void IniDocument::forEachEntry(const Section& section,
 
 QByteArray IniDocument::applied(const std::vector<Write>& writes) const
 {
+    // A value as the file holds it after the writes so far: what a read gives (core) and the blanks
+    // the line keeps before and after it. A write one by one puts its value where the read found
+    // the stored one, so its blanks join those already there; a value of only blanks leaves no
+    // core, and the next value then goes after all of them.
+    struct Value
+    {
+        QByteArray lead;
+        QByteArray core;
+        QByteArray trail;
+        bool hasValue = false; // false only for a key the writes add, before its first write
+
+        QByteArray bytes() const { return lead + core + trail; }
+        void write(const QByteArray& value)
+        {
+            const QByteArrayView core = trimmed(value);
+            // The value already there is left as it is, so a write that changes nothing changes no
+            // byte; blanks around it change nothing either, since reads drop them.
+            if (hasValue && core == QByteArrayView(this->core))
+                return;
+            const qsizetype begin = core.data() - value.constData();
+            if (core.isEmpty()) {
+                lead += value + trail;
+                trail.clear();
+            } else {
+                lead += value.first(begin);
+                trail = value.sliced(begin + core.size()) + trail;
+            }
+            this->core = core.toByteArray();
+            hasValue = true;
+        }
+    };
     struct Replacement
     {
         qsizetype begin = 0;
         qsizetype end = 0;
         std::optional<QByteArray> bytes; // none: the bytes stay as they are
-        QByteArrayView stored;           // the value the file holds there
+    };
+    // A key of the file that the writes touch: its value from where the read finds it to the
+    // line's end.
+    struct FileKey
+    {
+        qsizetype begin = 0;
+        qsizetype end = 0;
+        Value value;
     };
     // A section the writes touch: its entries as the file has them, and the lines added to it.
     struct Touched
     {
         int existing = -1; // index of the file's section, -1 for a new one
         QByteArray header;
-        QHash<QByteArray, int> fileKeys; // folded key -> index into replacements
-        std::vector<Replacement> replacements;
+        QHash<QByteArray, int> fileKeys; // folded key -> index into keys
+        std::vector<FileKey> keys;
         QHash<QByteArray, int> addedKeys; // folded key -> index into added
         QList<QByteArray> addedNames;     // each added key as its first write spells it
-        QList<QByteArray> added;
+        std::vector<Value> added;
     };
 
     std::vector<Touched> touched;
@@ -263,8 +310,11 @@ QByteArray IniDocument::applied(const std::vector<Write>& writes) const
                 forEachEntry(m_sections[static_cast<size_t>(section.existing)], [&](const Entry& entry) {
                     const QByteArray key = foldedName(entry.key);
                     if (!section.fileKeys.contains(key)) {
-                        section.fileKeys.insert(key, static_cast<int>(section.replacements.size()));
-                        section.replacements.push_back({entry.valueBegin, entry.valueEnd, {}, entry.value});
+                        section.fileKeys.insert(key, static_cast<int>(section.keys.size()));
+                        const QByteArray trail(m_bytes.constData() + entry.valueEnd,
+                                               entry.contentEnd - entry.valueEnd);
+                        section.keys.push_back({entry.valueBegin, entry.contentEnd,
+                                                Value{{}, entry.value.toByteArray(), trail, true}});
                     }
                     return true;
                 });
@@ -277,19 +327,14 @@ QByteArray IniDocument::applied(const std::vector<Write>& writes) const
         Touched& section = touched[static_cast<size_t>(at.value())];
         const QByteArray key = foldedName(write.key);
         if (const auto fileKey = section.fileKeys.constFind(key); fileKey != section.fileKeys.cend()) {
-            Replacement& replacement = section.replacements[static_cast<size_t>(fileKey.value())];
-            // The value already there is left as it is, so a write that changes nothing changes no byte.
-            // Reads drop the blanks around a value, so blanks around the written one change nothing
-            // either (compared as written, they would pile up in the file at every write).
-            replacement.bytes =
-                trimmed(write.value) == replacement.stored ? std::nullopt : std::optional(write.value);
+            section.keys[static_cast<size_t>(fileKey.value())].value.write(write.value);
         } else if (const auto addedKey = section.addedKeys.constFind(key);
                    addedKey != section.addedKeys.cend()) {
-            section.added[addedKey.value()] = section.addedNames[addedKey.value()] + '=' + write.value;
+            section.added[static_cast<size_t>(addedKey.value())].write(write.value);
         } else {
             section.addedKeys.insert(key, static_cast<int>(section.added.size()));
             section.addedNames.append(trimmed(write.key).toByteArray());
-            section.added.append(section.addedNames.last() + '=' + write.value);
+            section.added.emplace_back().write(write.value);
         }
     }
 
@@ -298,27 +343,27 @@ QByteArray IniDocument::applied(const std::vector<Write>& writes) const
     QByteArray tail;
     qsizetype growth = 0;
     for (const Touched& section : touched) {
-        for (const QByteArray& line : section.added)
-            growth += line.size() + 2;
+        QByteArray lines;
+        for (qsizetype i = 0; i < section.addedNames.size(); ++i)
+            lines += section.addedNames[i] + '=' + section.added[static_cast<size_t>(i)].bytes() + kLineEnd;
+        growth += lines.size();
         if (section.existing < 0) {
-            tail += section.header + kLineEnd;
-            for (const QByteArray& line : section.added)
-                tail += line + kLineEnd;
+            tail += section.header + kLineEnd + lines;
             continue;
         }
-        for (const Replacement& replacement : section.replacements) {
-            if (replacement.bytes) {
-                splices.push_back(replacement);
-                growth += replacement.bytes->size();
+        for (const FileKey& key : section.keys) {
+            QByteArray bytes = key.value.bytes();
+            if (QByteArrayView(bytes) != QByteArrayView(m_bytes).sliced(key.begin, key.end - key.begin)) {
+                growth += bytes.size();
+                splices.push_back({key.begin, key.end, std::move(bytes)});
             }
         }
-        if (!section.added.isEmpty()) {
+        if (!lines.isEmpty()) {
             const Section& fileSection = m_sections[static_cast<size_t>(section.existing)];
             const InsertionPoint point = insertionPoint(fileSection);
-            QByteArray lines = point.needsBreak ? kLineEnd : QByteArray();
-            for (const QByteArray& line : section.added)
-                lines += line + kLineEnd;
-            splices.push_back({point.at, point.at, lines, {}});
+            if (point.needsBreak)
+                lines.prepend(kLineEnd);
+            splices.push_back({point.at, point.at, std::move(lines)});
         }
     }
     std::sort(splices.begin(), splices.end(),

@@ -41,8 +41,12 @@ public:
     // The file after the writes, one after the other: an existing key keeps its line and the file's
     // spelling of its name, only its value is replaced (a value already stored changes nothing);
     // a new key goes after the last non-blank line of its section, a new section at the end of the
-    // file. Every other byte stays as it was; new lines end in CR LF.
+    // file. Every other byte stays as it was; new lines end in CR LF. The result is the file that
+    // the writes one by one would leave, each read back before the next, blanks around the
+    // values included.
     QByteArray applied(const std::vector<Write>& writes) const;
+
+    const QByteArray& bytes() const { return m_bytes; }
 
     // The name as it is compared: without surrounding blanks, single-byte letters in lower case.
     static QByteArray foldedName(QByteArrayView name);
@@ -68,8 +72,9 @@ private:
     {
         qsizetype valueBegin = 0; // where the trimmed value lies in the file
         qsizetype valueEnd = 0;
-        QByteArrayView key;   // trimmed
-        QByteArrayView value; // trimmed
+        qsizetype contentEnd = 0; // the line's end, after the blanks that follow the value
+        QByteArrayView key;       // trimmed
+        QByteArrayView value;     // trimmed
     };
 
     // The first section of that (folded) name, or -1.

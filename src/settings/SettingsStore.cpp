@@ -6,6 +6,7 @@
 #include "settings/FileReader.h"
 #include "settings/IniDocument.h"
 #include "settings/SettingNames.h"
+#include "settings/SharedFolder.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -65,9 +66,54 @@ bool breaksStructure(const SettingWrite& write)
     return false;
 }
 
-FileReader::Result readFile(const QString& path)
+FileProblem problemOf(const QString& path, const FileReader::Result& file, qsizetype limit)
 {
-    return FileReader::read(path, kSettingsFileLimit);
+    FileProblem problem;
+    problem.path = path;
+    switch (file.status) {
+    case FileReader::Status::Ok:
+    case FileReader::Status::Missing:
+        return {};
+    case FileReader::Status::TooLarge:
+        problem.kind = FileProblem::Kind::TooLarge;
+        problem.size = file.size;
+        problem.limit = limit;
+        break;
+    case FileReader::Status::NotRegular:
+        problem.kind = FileProblem::Kind::NotRegular;
+        break;
+    case FileReader::Status::Unreadable:
+        problem.kind = FileProblem::Kind::Unreadable;
+        problem.systemError = file.systemError;
+        break;
+    }
+    return problem;
+}
+
+// The byte-order mark of a file saved as UTF-16, little or big endian.
+bool isUtf16(const QByteArray& bytes)
+{
+    return bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF");
+}
+
+// A UTF-16 file in code page 932 for reading; what the code page cannot hold reads as missing.
+QByteArray fromUtf16(const QByteArray& bytes)
+{
+    const bool littleEndian = bytes.startsWith("\xFF\xFE");
+    QString text;
+    text.reserve((bytes.size() - 2) / 2);
+    for (qsizetype i = 2; i + 1 < bytes.size(); i += 2) {
+        const auto low = static_cast<unsigned char>(bytes[littleEndian ? i : i + 1]);
+        const auto high = static_cast<unsigned char>(bytes[littleEndian ? i + 1 : i]);
+        text.append(QChar(static_cast<char16_t>(high << 8 | low)));
+    }
+    QByteArray result;
+    for (const QStringView line : QStringView(text).split(u'\n')) {
+        if (const std::optional<QByteArray> encoded = encode(line.toString()))
+            result += *encoded;
+        result += '\n';
+    }
+    return result;
 }
 
 } // namespace
@@ -93,10 +139,27 @@ int32_t userNumber(const QString& text)
 
 SettingsSnapshot::SettingsSnapshot() = default;
 
-SettingsSnapshot::SettingsSnapshot(QByteArray fileBytes)
+SettingsSnapshot::SettingsSnapshot(QByteArray fileBytes) : m_exists(true)
 {
     if (fileBytes.size() <= kSettingsFileLimit)
         m_document = std::make_unique<IniDocument>(std::move(fileBytes));
+}
+
+SettingsSnapshot SettingsSnapshot::of(const QString& path, qsizetype limit)
+{
+    FileReader::Result file = FileReader::read(path, limit);
+    SettingsSnapshot snapshot;
+    snapshot.m_problem = problemOf(path, file, limit);
+    if (!file.ok())
+        return snapshot;
+    snapshot.m_exists = true;
+    if (isUtf16(file.bytes)) {
+        snapshot.m_problem = {FileProblem::Kind::OtherEncoding, path};
+        snapshot.m_document = std::make_unique<IniDocument>(fromUtf16(file.bytes));
+    } else {
+        snapshot.m_document = std::make_unique<IniDocument>(std::move(file.bytes));
+    }
+    return snapshot;
 }
 
 SettingsSnapshot::~SettingsSnapshot() = default;
@@ -138,6 +201,9 @@ void SettingsStore::setPath(const QString& path)
 {
     m_path = path;
     DurableFile::removeStaleTemporaries(m_path);
+    // The other files of the data folder that are replaced whole (the registered words) too.
+    if (!m_path.isEmpty())
+        DurableFile::removeStaleTemporariesIn(QFileInfo(m_path).absolutePath());
 }
 
 SettingsStore::~SettingsStore() = default;
@@ -157,36 +223,43 @@ SettingsStore::Lock SettingsStore::lock()
     }
     const QString path = lockPath();
     if (path.isEmpty())
-        return Lock(nullptr);
-    // Read-only is enough for the lock, so a lock file made by another user of a shared folder
-    // serves everyone. O_NONBLOCK: a pipe at that path must not hold the program up.
-    const int fd =
-        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
-    if (fd < 0)
-        return Lock(nullptr);
+        return Lock(nullptr, {FileProblem::Kind::FolderNotWritable, {}, ENOENT});
+    const QByteArray native = QFile::encodeName(path);
+    // Open for writing: on NFS, where the system turns flock into a lock of the whole file on the
+    // server, an exclusive lock needs it. A lock file another account made before shared folders
+    // were made group-writable can only be read; locally the lock works on that too.
+    // O_NONBLOCK: a pipe at that path must not hold the program up.
+    constexpr int kFlags = O_CREAT | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
+    FileDescriptor fd = FileDescriptor::open(native, O_RDWR | kFlags, 0666);
+    if (!fd.valid() && (errno == EACCES || errno == EPERM || errno == EROFS || errno == EISDIR))
+        fd = FileDescriptor::open(native, O_RDONLY | kFlags, 0666);
+    if (!fd.valid()) {
+        const int error = errno;
+        const QString folder = QFileInfo(path).absolutePath();
+        // No file can be made in the folder: that is the cause, not the lock.
+        if (error == EACCES || error == EPERM || error == EROFS || error == ENOENT || error == ENOTDIR)
+            return Lock(nullptr, {FileProblem::Kind::FolderNotWritable, folder, error});
+        return Lock(nullptr, {FileProblem::Kind::Lock, path, error});
+    }
+    SharedFolder::shareNew(fd.get(), QFile::encodeName(QFileInfo(path).absolutePath()));
     // Waits while another copy writes. The system hands the lock to a waiting copy as soon as it
     // is free; trying again at intervals instead would let a copy that writes without pause keep
     // it from the others for ever.
-    while (::flock(fd, LOCK_EX) != 0) {
-        if (errno == EINTR)
-            continue;
-        if (errno == ENOLCK || errno == EOPNOTSUPP || errno == ENOSYS)
-            break; // no locking on this file system: written as a single copy would
-        ::close(fd);
-        return Lock(nullptr);
+    if (!fd.lockExclusive()) {
+        // No locking on this file system: written as a single copy would.
+        if (errno != ENOLCK && errno != EOPNOTSUPP && errno != ENOSYS)
+            return Lock(nullptr, {FileProblem::Kind::Lock, path, errno});
     }
-    m_lockDescriptor = fd;
+    m_lockFile = std::move(fd);
     m_lockDepth = 1;
     return Lock(this);
 }
 
 void SettingsStore::unlockOnce()
 {
-    if (--m_lockDepth == 0) {
-        // Closing the file gives the lock back.
-        ::close(m_lockDescriptor);
-        m_lockDescriptor = -1;
-    }
+    // Closing the file gives the lock back.
+    if (--m_lockDepth == 0)
+        m_lockFile.close();
 }
 
 QString SettingsStore::ReadSetting(const QString& section, const QString& key,
@@ -202,10 +275,7 @@ int32_t SettingsStore::ReadUserNumber(const QString& user, const QString& key) c
 
 SettingsSnapshot SettingsStore::snapshot() const
 {
-    FileReader::Result file = readFile(m_path);
-    if (file.status != FileReader::Status::Ok)
-        return {};
-    return SettingsSnapshot(std::move(file.bytes));
+    return SettingsSnapshot::of(m_path, m_sizeLimit);
 }
 
 WriteResult SettingsStore::WriteSetting(const QString& section, const QString& key, const QString& value)
@@ -215,34 +285,62 @@ WriteResult SettingsStore::WriteSetting(const QString& section, const QString& k
 
 WriteResult SettingsStore::WriteSettings(const QList<SettingWrite>& writes)
 {
+    return apply(writes).ok() ? WriteResult::Written : WriteResult::Failed;
+}
+
+FileProblem SettingsStore::apply(const QList<SettingWrite>& writes)
+{
+    const Lock guard = lock();
+    if (!guard.held())
+        return guard.problem();
+    return apply(writes, snapshot());
+}
+
+FileProblem SettingsStore::apply(const QList<SettingWrite>& writes, const SettingsSnapshot& readUnderLock)
+{
+    const FileProblem refused{FileProblem::Kind::WriteFailed, m_path, EINVAL};
     std::vector<IniDocument::Write> encoded;
     encoded.reserve(static_cast<size_t>(writes.size()));
     for (const SettingWrite& write : writes) {
         if (breaksStructure(write))
-            return WriteResult::Failed;
+            return refused;
         std::optional<QByteArray> section = encode(write.section);
         std::optional<QByteArray> key = encode(write.key);
         std::optional<QByteArray> value = encode(write.value);
         if (!section || !key || !value)
-            return WriteResult::Failed;
+            return refused;
         encoded.push_back({std::move(*section), std::move(*key), std::move(*value)});
     }
 
     const Lock guard = lock();
     if (!guard.held())
-        return WriteResult::Failed;
-    FileReader::Result file = readFile(m_path);
-    if (file.status != FileReader::Status::Ok && file.status != FileReader::Status::Missing)
-        return WriteResult::Failed;
-    const bool exists = file.ok();
-    const QByteArray bytes = IniDocument(file.bytes).applied(encoded);
+        return guard.problem();
+    if (!readUnderLock.problem().ok())
+        return readUnderLock.problem();
+    static const IniDocument kEmpty;
+    const IniDocument& document = readUnderLock.m_document ? *readUnderLock.m_document : kEmpty;
+    const QByteArray bytes = document.applied(encoded);
     // Values already stored: the file holds what was asked, and is neither replaced nor flushed.
-    if (exists && bytes == file.bytes)
-        return WriteResult::Written;
+    if (readUnderLock.exists() && bytes == document.bytes())
+        return {};
     // A file past the limit could not be read back; better to keep the one that can.
-    if (bytes.size() > kSettingsFileLimit)
-        return WriteResult::Failed;
-    return DurableFile::replace(m_path, bytes) ? WriteResult::Written : WriteResult::Failed;
+    if (bytes.size() > m_sizeLimit) {
+        FileProblem tooLarge{FileProblem::Kind::TooLarge, m_path};
+        tooLarge.size = bytes.size();
+        tooLarge.limit = m_sizeLimit;
+        return tooLarge;
+    }
+    return DurableFile::replaceFile(m_path, bytes);
+}
+
+void SettingsStore::restore(const SettingsSnapshot& readUnderLock)
+{
+    if (!readUnderLock.problem().ok())
+        return; // left as it was
+    if (!readUnderLock.exists())
+        QFile::remove(m_path);
+    else if (readUnderLock.m_document)
+        DurableFile::replace(m_path, readUnderLock.m_document->bytes());
 }
 
 WriteResult SettingsStore::SeedSettingsFile()

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "settings/FileDescriptor.h"
+#include "settings/FileProblem.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -23,8 +26,10 @@ struct SettingWrite
 };
 
 // A settings file larger than this is not read (every read gives its default) and not written
-// (every write fails and leaves it alone). Ten thousand registered users take about 11 MB.
-inline constexpr qsizetype kSettingsFileLimit = 64 * 1024 * 1024;
+// (every write fails and leaves it alone, saying so). Ten thousand registered users take about
+// 11 MB, so the limit holds some 450,000; every read and write costs time in proportion to the
+// file's size.
+inline constexpr qsizetype kSettingsFileLimit = 512 * 1024 * 1024;
 
 // A read gives at most this many characters of a value.
 inline constexpr qsizetype kSettingValueLimit = 254;
@@ -42,6 +47,8 @@ class SettingsSnapshot
 public:
     SettingsSnapshot();
     explicit SettingsSnapshot(QByteArray fileBytes);
+    // The file as read from path: its problem kept, a file saved as UTF-16 read in its own encoding.
+    static SettingsSnapshot of(const QString& path, qsizetype limit = kSettingsFileLimit);
     ~SettingsSnapshot();
     SettingsSnapshot(SettingsSnapshot&&) noexcept;
     SettingsSnapshot& operator=(SettingsSnapshot&&) noexcept;
@@ -50,12 +57,23 @@ public:
     // The value as a number, -1 when the key is missing (the registration check relies on it).
     int32_t ReadUserNumber(const QString& user, const QString& key) const;
 
+    // Why the file was not read, or why it must not be written (saved as UTF-16); none for a
+    // file read in code page 932 or a missing one.
+    const FileProblem& problem() const { return m_problem; }
+    bool exists() const { return m_exists; }
+
 private:
+    friend class SettingsStore;
     std::unique_ptr<IniDocument> m_document;
+    FileProblem m_problem;
+    bool m_exists = false;
 };
 
 // The settings file kibarin.ini (code page 932, CR LF). Every read asks the file; every write is
 // all or nothing: the file on disk is either the old one or the new one, never a mix.
+//
+// A file that begins with a UTF-16 byte-order mark (saved as "Unicode" by an editor) is read in
+// that encoding but never written: code page 932 bytes added to it would leave it in two.
 //
 // Several copies of the program may share the file (a user who starts it twice, a class's shared
 // folder). Every write, and every change that reads before it writes, holds an exclusive lock on
@@ -67,7 +85,9 @@ private:
 // it, however that process ended: no lock is ever left behind, and taking it costs no disk write.
 // A copy waits while another writes, which takes milliseconds; only a copy that is stopped (not
 // ended) in the middle of a write would keep the others waiting. kibarin.lock stays in the
-// folder, empty; deleting it while no copy runs is harmless. On a network
+// folder, empty; deleting it while no copy runs is harmless. It is opened for writing, since on
+// NFS an exclusive lock needs that (read-only only where another account's older lock file leaves
+// no choice). On a network
 // file system the system passes the lock on to the server's locking (NFS), so copies on different
 // computers exclude each other too; a computer that crashes holding it frees it when the server
 // drops its lease. Where the file system offers no locking at all, the program writes unlocked,
@@ -87,13 +107,18 @@ public:
         Lock(Lock&& other) noexcept;
         Lock& operator=(Lock&&) = delete;
         ~Lock();
-        // False when the lock could not be had (the folder cannot be written); writing then fails.
+        // False when the lock could not be had; writing then fails, and problem() says why: the
+        // folder cannot be written, or the lock itself failed (a network file system without locks).
         bool held() const { return m_store != nullptr; }
+        const FileProblem& problem() const { return m_problem; }
 
     private:
         friend class SettingsStore;
-        explicit Lock(SettingsStore* store) : m_store(store) {}
+        explicit Lock(SettingsStore* store, FileProblem problem = {})
+            : m_store(store), m_problem(std::move(problem))
+        {}
         SettingsStore* m_store;
+        FileProblem m_problem;
     };
 
     explicit SettingsStore(QString path = {});
@@ -101,9 +126,12 @@ public:
     SettingsStore(const SettingsStore&) = delete;
     SettingsStore& operator=(const SettingsStore&) = delete;
 
-    // Also clears away what writers killed during a write left beside the file.
+    // Also clears away what writers killed during a write left beside the file, and beside the
+    // other files of its folder that are replaced whole (the registered words' list).
     void setPath(const QString& path);
     const QString& path() const { return m_path; }
+    // Below kSettingsFileLimit only in tests, which cannot afford files of that size.
+    void setSizeLimit(qsizetype limit) { m_sizeLimit = limit; }
     // kibarin.lock in the settings file's folder.
     QString lockPath() const;
 
@@ -119,6 +147,15 @@ public:
     // resulting file is the same as after the single writes one by one. Writes that leave every
     // byte as it was do not touch the file.
     WriteResult WriteSettings(const QList<SettingWrite>& writes);
+    // The same, saying why it failed.
+    FileProblem apply(const QList<SettingWrite>& writes);
+    // The same onto the file as read by snapshot() while the caller has held lock() since: a read,
+    // a decision and a write that read the file once.
+    FileProblem apply(const QList<SettingWrite>& writes, const SettingsSnapshot& readUnderLock);
+
+    // Puts the file back as the snapshot (taken under the lock still held) found it: its bytes,
+    // or no file when there was none.
+    void restore(const SettingsSnapshot& readUnderLock);
 
     // The system section of a new file; only called when no file exists.
     WriteResult SeedSettingsFile();
@@ -127,6 +164,7 @@ private:
     void unlockOnce();
 
     QString m_path;
-    int m_lockDescriptor = -1;
+    qsizetype m_sizeLimit = kSettingsFileLimit;
+    FileDescriptor m_lockFile;
     int m_lockDepth = 0;
 };

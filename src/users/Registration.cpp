@@ -24,6 +24,19 @@ qsizetype typedLength(const QString& text)
     return length;
 }
 
+// Names what stopped the registration: the folder when no file can be made there, else the file
+// and its cause (read-only, a pipe, too large, saved as UTF-16, a lock that failed ...).
+QString failureText(const FileProblem& problem, const QString& dataDir)
+{
+    const QString crLf = QStringLiteral("\r\n");
+    if (problem.kind == FileProblem::Kind::FolderNotWritable) {
+        const QString folder = problem.path.isEmpty() ? dataDir : problem.path;
+        return QStringLiteral("登録できませんでした。データを保存するフォルダーに書き込めません。") + crLf +
+               QDir::toNativeSeparators(folder) + crLf + QStringLiteral("理由：") + problem.reason();
+    }
+    return QStringLiteral("登録できませんでした。ファイルに書き込めません。") + crLf + problem.text();
+}
+
 } // namespace
 
 Registration::Registration(AppServices& services)
@@ -70,17 +83,15 @@ RegistrationOutcome Registration::Register(const QString& typedText)
             QStringLiteral("すでに登録されています。このまま継続すると初期化されますが、よろしいですか？"),
             kTitle))
         return RegistrationOutcome::StayOpen;
-    WriteResult written = WriteResult::Failed;
+    FileProblem problem;
     {
         BusyScope busy(m_services.busy);
-        written = m_registry.RegisterCurrentUser();
+        problem = m_registry.RegisterCurrentUser();
     }
     // Nothing was kept: the user is told so instead of being signed in as a user who does not exist.
-    // The dialog stays open with the name, to try again once the folder can be written.
-    if (written != WriteResult::Written) {
-        boxes.warning(QStringLiteral("登録できませんでした。データを保存するフォルダーに書き込めません。") +
-                          m_services.state.CrLf + QDir::toNativeSeparators(m_services.state.DataDir),
-                      kTitle);
+    // The dialog stays open with the name, to try again once the cause is mended.
+    if (!problem.ok()) {
+        boxes.warning(failureText(problem, m_services.state.DataDir), kTitle);
         return RegistrationOutcome::StayOpen;
     }
     m_services.state.TotalHits = 0;

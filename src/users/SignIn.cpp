@@ -21,6 +21,13 @@ SignInOutcome SignIn::SignInAs(const std::optional<QString>& entry)
         return SignInOutcome::NothingSelected;
     }
     const RegistrationCheck check = m_registry.CheckRegistration(*entry);
+    if (!check.registered && !check.unreadable.ok()) {
+        // Not "not registered": nobody can be found while the file cannot be read.
+        m_services.boxes.warning(QStringLiteral("設定ファイルを読めないため、サインインできません。") +
+                                     state.CrLf + check.unreadable.text(),
+                                 QStringLiteral("ユーザー入力"));
+        return SignInOutcome::NotRegistered;
+    }
     if (!check.registered) {
         m_services.boxes.warning(QStringLiteral("登録されていません"), QStringLiteral("ユーザー入力"));
         return SignInOutcome::NotRegistered;

@@ -10,6 +10,8 @@
 
 #include <QFile>
 
+#include <cerrno>
+
 namespace {
 
 // The list file holds a few bytes per name; a file this large is not a list of names.
@@ -61,10 +63,13 @@ RegistrationCheck UserRegistry::CheckRegistration(const QString& name)
     check.totalHit = settings.ReadUserNumber(m_state.CurrentUser, SettingNames::kTotalHit);
     check.registered = check.totalHit != -1;
     check.totalUse = settings.ReadUserNumber(m_state.CurrentUser, SettingNames::kTotalUse);
+    // A file saved as UTF-16 is read all the same; only one that gave nothing is reported.
+    if (settings.problem().kind != FileProblem::Kind::OtherEncoding)
+        check.unreadable = settings.problem();
     return check;
 }
 
-WriteResult UserRegistry::SeedUserRecords()
+QList<SettingWrite> UserRegistry::seedWrites() const
 {
     const QString& user = m_state.CurrentUser;
     const QString seed(RecordLine::kSeedRecordLine);
@@ -79,42 +84,49 @@ WriteResult UserRegistry::SeedUserRecords()
     seedSection(RecordLine::score60Section(user), 8, RecordLine::kPositionKeySuffix);
     seedSection(RecordLine::tango30Section(user), 9, RecordLine::kWordKeySuffix);
     seedSection(RecordLine::tango60Section(user), 9, RecordLine::kWordKeySuffix);
-    return m_settings.WriteSettings(writes);
+    return writes;
+}
+
+WriteResult UserRegistry::SeedUserRecords()
+{
+    return m_settings.WriteSettings(seedWrites());
 }
 
 WriteResult UserRegistry::AppendUserName(const QString& name)
 {
+    return appendUserName(name).ok() ? WriteResult::Written : WriteResult::Failed;
+}
+
+FileProblem UserRegistry::appendUserName(const QString& name)
+{
     const std::optional<QByteArray> encoded = Cp932::encode(withoutBlanks(name));
     if (!encoded || encoded->contains('\r') || encoded->contains('\n'))
-        return WriteResult::Failed;
+        return {FileProblem::Kind::WriteFailed, userListPath(), EINVAL};
     const SettingsStore::Lock guard = m_settings.lock();
     if (!guard.held())
-        return WriteResult::Failed;
+        return guard.problem();
     const QString path = userListPath();
     // A hand-edited list may lack the last line end; the new name must not join that line.
     const QByteArray line = lineBreakBeforeAppend(path) + *encoded + "\r\n";
-    return DurableFile::append(path, line) ? WriteResult::Written : WriteResult::Failed;
+    return DurableFile::appendFile(path, line);
 }
 
-WriteResult UserRegistry::RegisterCurrentUser()
+FileProblem UserRegistry::RegisterCurrentUser()
 {
     const SettingsStore::Lock guard = m_settings.lock();
     if (!guard.held())
-        return WriteResult::Failed;
-    const FileReader::Result before = FileReader::read(m_settings.path(), kSettingsFileLimit);
-    const bool registered =
-        before.ok() &&
-        SettingsSnapshot(before.bytes).ReadUserNumber(m_state.CurrentUser, SettingNames::kTotalHit) != -1;
-    if (SeedUserRecords() != WriteResult::Written)
-        return WriteResult::Failed;
-    if (registered || AppendUserName(m_state.CurrentUser) == WriteResult::Written)
-        return WriteResult::Written;
+        return guard.problem();
+    const SettingsSnapshot before = m_settings.snapshot();
+    const bool registered = before.ReadUserNumber(m_state.CurrentUser, SettingNames::kTotalHit) != -1;
+    if (FileProblem seeded = m_settings.apply(seedWrites(), before); !seeded.ok())
+        return seeded;
+    if (registered)
+        return {};
+    FileProblem listed = appendUserName(m_state.CurrentUser);
     // Undone under the same lock, so nothing another copy wrote is lost by it.
-    if (before.ok())
-        DurableFile::replace(m_settings.path(), before.bytes);
-    else if (before.status == FileReader::Status::Missing)
-        QFile::remove(m_settings.path());
-    return WriteResult::Failed;
+    if (!listed.ok())
+        m_settings.restore(before);
+    return listed;
 }
 
 QStringList UserRegistry::ReadUserNames() const

@@ -30,6 +30,9 @@ struct RegistrationCheck
     bool registered = false;
     int32_t totalHit = -1; // -1 when not registered
     int32_t totalUse = -1;
+    // Why the settings file could not be read (too large, not a file, unreadable): then nobody
+    // is found registered, and the user is told this instead.
+    FileProblem unreadable;
 };
 
 // The users: their list file kbr.dat in the data folder (one name per line, code page 932,
@@ -62,7 +65,8 @@ public:
     // registered the name since it was checked; it is then not listed a second time. Nothing is
     // listed when the records could not be written, and when the name cannot be listed the
     // settings file is put back as it was: a failed registration leaves both files unchanged.
-    WriteResult RegisterCurrentUser();
+    // The settings file is read once. A failure names the file (or folder) and the cause.
+    FileProblem RegisterCurrentUser();
 
     // One entry per line, in the file's order, without surrounding blanks and cut to kNameLimit
     // characters; an empty line gives an empty entry. A missing or unreadable file, or anything
@@ -76,6 +80,9 @@ public:
     QString userListPath() const;
 
 private:
+    QList<SettingWrite> seedWrites() const;
+    FileProblem appendUserName(const QString& name);
+
     AppState& m_state;
     SettingsStore& m_settings;
 };

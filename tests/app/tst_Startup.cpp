@@ -1,5 +1,6 @@
 #include "app/AppState.h"
 #include "app/DataFolder.h"
+#include "app/NetworkFileSystem.h"
 #include "app/Startup.h"
 #include "settings/SettingsStore.h"
 #include "support/CoreSupport.h"
@@ -10,6 +11,8 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/stat.h>
 
 class tst_Startup : public QObject
 {
@@ -30,6 +33,13 @@ private Q_SLOTS:
     void dataFolder_data();
     void dataFolder();
     void chosenFolder();
+    void chosenFolderInAGroupFolderIsTheGroups();
+    void networkFileSystemNames_data();
+    void networkFileSystemNames();
+    void networkFolderIsWarnedOf_data();
+    void networkFolderIsWarnedOf();
+    void unusableFilesAreToldAtStart_data();
+    void unusableFilesAreToldAtStart();
 };
 
 namespace {
@@ -269,7 +279,8 @@ void tst_Startup::dataFolder()
     if (writable) {
         QVERIFY(report.dataFolderProblem.isEmpty());
         QCOMPARE(TestSupport::readFile(state.SettingsPath), kSeeded);
-        // A folder made for the data is its owner's alone; an existing one keeps what it had.
+        // A folder made for the data is its owner's alone (outside a group's folder); an existing
+        // one keeps what it had.
         if (expected != QLatin1String("program"))
             QCOMPARE(QFile::permissions(inside(expected)) & 0x0077, QFileDevice::Permissions());
     } else {
@@ -291,6 +302,151 @@ void tst_Startup::chosenFolder()
     // The command line wins over the environment.
     QCOMPARE(DataFolder::chosen(QStringLiteral("/srv/class")), QStringLiteral("/srv/class"));
     qunsetenv(DataFolder::kEnvironmentVariable);
+}
+
+void tst_Startup::chosenFolderInAGroupFolderIsTheGroups()
+{
+    // The teacher's folder for the class: group-writable and setgid. What the first pupil's copy
+    // makes in it, every other account of the group must be able to write.
+    QTemporaryDir dir;
+    const QString group = dir.filePath(QStringLiteral("class"));
+    QVERIFY(QDir().mkdir(group));
+    QCOMPARE(::chmod(QFile::encodeName(group).constData(), 02775), 0);
+    const mode_t oldMask = ::umask(022);
+    AppState state;
+    state.DataDirChosen = group + QStringLiteral("/kibarin/data");
+    SettingsStore settings;
+    const Startup::Report report = Startup::run(state, settings, dir.filePath(QStringLiteral("program")),
+                                                dir.filePath(QStringLiteral("user")));
+    ::umask(oldMask);
+    QVERIFY(report.dataFolderProblem.isEmpty());
+    for (const QString& made :
+         {group + QStringLiteral("/kibarin"), state.DataDirChosen, state.SettingsPath}) {
+        struct stat info
+        {
+        };
+        QCOMPARE(::stat(QFile::encodeName(made).constData(), &info), 0);
+        QVERIFY2((info.st_mode & 060) == 060, qPrintable(made));
+        if (S_ISDIR(info.st_mode))
+            QVERIFY2((info.st_mode & (S_ISGID | S_IXGRP)) == (S_ISGID | S_IXGRP), qPrintable(made));
+    }
+}
+
+void tst_Startup::networkFileSystemNames_data()
+{
+    QTest::addColumn<qint64>("magic");
+    QTest::addColumn<QString>("fuseType");
+    QTest::addColumn<QString>("name"); // empty: local
+    QTest::newRow("NFS") << qint64(0x6969) << QString() << QStringLiteral("NFS");
+    QTest::newRow("SMB") << qint64(0x517B) << QString() << QStringLiteral("SMB/CIFS");
+    QTest::newRow("CIFS") << qint64(0xFF534D42) << QString() << QStringLiteral("SMB/CIFS");
+    QTest::newRow("SMB2") << qint64(0xFE534D42) << QString() << QStringLiteral("SMB2/SMB3");
+    QTest::newRow("sshfs through FUSE")
+        << qint64(0x65735546) << QStringLiteral("fuse.sshfs") << QStringLiteral("sshfs");
+    QTest::newRow("a local FUSE file system") << qint64(0x65735546) << QStringLiteral("fuseblk") << QString();
+    QTest::newRow("ext4") << qint64(0xEF53) << QString() << QString();
+    QTest::newRow("tmpfs") << qint64(0x01021994) << QString() << QString();
+}
+
+void tst_Startup::networkFileSystemNames()
+{
+    QFETCH(qint64, magic);
+    QFETCH(QString, fuseType);
+    QFETCH(QString, name);
+    QCOMPARE(NetworkFileSystem::nameOf(magic, fuseType), name);
+}
+
+void tst_Startup::networkFolderIsWarnedOf_data()
+{
+    QTest::addColumn<QString>("fileSystem"); // what the probe says; empty: local
+    QTest::newRow("local") << QString();
+    QTest::newRow("NFS") << QStringLiteral("NFS");
+    QTest::newRow("SMB") << QStringLiteral("SMB/CIFS");
+}
+
+void tst_Startup::networkFolderIsWarnedOf()
+{
+    QFETCH(QString, fileSystem);
+    QTemporaryDir dir;
+    AppState state;
+    SettingsStore settings;
+    QStringList asked;
+    const NetworkFileSystem::Probe probe = [&](const QString& folder) {
+        asked << folder;
+        return fileSystem;
+    };
+    const Startup::Report report = Startup::run(state, settings, dir.path(), {}, probe);
+    // The data folder is asked about, and once.
+    QCOMPARE(asked, QStringList{state.DataDir});
+    const QString& warning = report.networkFolderWarning;
+    if (fileSystem.isEmpty()) {
+        QVERIFY(warning.isEmpty());
+        return;
+    }
+    // Names the file system, the folder and the safer choices; moves nothing.
+    for (const QString& part :
+         {fileSystem, QDir::toNativeSeparators(state.DataDir), QStringLiteral("サーバー"),
+          QStringLiteral("--history-db"), QStringLiteral("--data-dir"), QStringLiteral("移すことはしません")})
+        QVERIFY2(warning.contains(part), qPrintable(part));
+    QCOMPARE(TestSupport::readFile(state.SettingsPath), kSeeded);
+    // A folder the system says is local is not warned of.
+    QCOMPARE(NetworkFileSystem::of(dir.path()), QString());
+}
+
+void tst_Startup::unusableFilesAreToldAtStart_data()
+{
+    QTest::addColumn<QString>("damage");
+    QTest::addColumn<QString>("named"); // the file the warning names; empty: no warning
+    QTest::addColumn<QString>("cause");
+    QTest::newRow("all well") << ""
+                              << ""
+                              << "";
+    QTest::newRow("settings file saved as UTF-16") << "utf-16"
+                                                   << "kibarin.ini"
+                                                   << "UTF-16";
+    QTest::newRow("settings file read-only") << "read-only"
+                                             << "kibarin.ini"
+                                             << "読み取り専用";
+    QTest::newRow("the user list a pipe") << "fifo"
+                                          << "kbr.dat"
+                                          << "通常のファイルではありません";
+    QTest::newRow("a folder where the lock should be") << "lock"
+                                                       << "kibarin.lock"
+                                                       << "ロック";
+}
+
+void tst_Startup::unusableFilesAreToldAtStart()
+{
+    QFETCH(QString, damage);
+    QFETCH(QString, named);
+    QFETCH(QString, cause);
+    QTemporaryDir dir;
+    const QString settingsFile = dir.filePath(QStringLiteral("kibarin.ini"));
+    const QByteArray utf16 = QByteArray("\xFF\xFE[\0K\0]\0\r\0\n\0", 12);
+    if (damage == QLatin1String("utf-16"))
+        TestSupport::writeFile(settingsFile, utf16);
+    if (damage == QLatin1String("read-only")) {
+        TestSupport::writeFile(settingsFile, kSeeded);
+        QVERIFY(QFile::setPermissions(settingsFile, QFile::ReadOwner | QFile::ReadGroup));
+    }
+    if (damage == QLatin1String("fifo"))
+        QVERIFY(
+            TestSupport::placeOddFile(dir.filePath(QStringLiteral("kbr.dat")), TestSupport::OddFile::Fifo));
+    if (damage == QLatin1String("lock"))
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("kibarin.lock")));
+    const QByteArray before = QFileInfo::exists(settingsFile) ? TestSupport::readFile(settingsFile) : kSeeded;
+
+    AppState state;
+    SettingsStore settings;
+    const Startup::Report report = Startup::run(state, settings, dir.path());
+
+    const QString& warning = report.settingsFileProblem;
+    if (named.isEmpty())
+        QVERIFY2(warning.isEmpty(), qPrintable(warning));
+    else
+        QVERIFY2(warning.contains(named) && warning.contains(cause), qPrintable(warning));
+    if (damage != QLatin1String("lock"))
+        QCOMPARE(TestSupport::readFile(state.SettingsPath), before);
 }
 
 QTEST_GUILESS_MAIN(tst_Startup)

@@ -81,16 +81,23 @@ void tst_OptionsStore::savedOptionsLoadBack_data()
 {
     QTest::addColumn<bool>("missSound");
     QTest::addColumn<bool>("keepHistory");
-    QTest::newRow("both on") << true << true;
-    QTest::newRow("sound off") << false << true;
-    QTest::newRow("history off") << true << false;
-    QTest::newRow("both off") << false << false;
+    QTest::addColumn<QByteArray>("before"); // the file before the save; "<none>": no file
+    QTest::newRow("both on") << true << true << QByteArray("<none>");
+    QTest::newRow("sound off") << false << true << QByteArray("<none>");
+    QTest::newRow("history off") << true << false << QByteArray("<none>");
+    QTest::newRow("both off") << false << false << QByteArray("<none>");
+    // The parser gives up on these, yet the save writes over them: saved is what the disk holds.
+    QTest::newRow("over binary rubbish") << false << true << QByteArray("\x00\xFF[\x01=\n", 7);
+    QTest::newRow("over an unclosed header") << true << false << QByteArray("[Practice\nMissSound=true\n");
 }
 
 void tst_OptionsStore::savedOptionsLoadBack()
 {
     QFETCH(bool, missSound);
     QFETCH(bool, keepHistory);
+    QFETCH(QByteArray, before);
+    if (before != "<none>")
+        TestSupport::writeFile(OptionsStore::path(m_state.DataDir), before);
     m_state.MissSound = missSound;
     m_state.KeepHistory = keepHistory;
     QVERIFY(OptionsStore::save(m_state));

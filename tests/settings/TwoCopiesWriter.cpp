@@ -2,9 +2,12 @@
 // its own and ends as many runs of the shared user, each run counting one hit and one use.
 // Arguments: the data folder, a tag that names its users, the number of rounds. With the tag
 // "hold" it takes the settings lock, says so on its output and waits to be killed, as a copy that
-// dies while writing leaves its lock behind.
+// dies while writing leaves its lock behind. With the tag "seed" it only registers the shared
+// user when nobody has yet. The data folder is taken as a chosen one (--data-dir), made when
+// missing, as the program starts; tst_TwoCopies also runs it as other Unix accounts.
 
 #include "app/AppState.h"
+#include "app/Startup.h"
 #include "practice/PracticeClock.h"
 #include "settings/SettingsStore.h"
 #include "support/ServicesFixture.h"
@@ -37,11 +40,14 @@ int main(int argc, char* argv[])
     const int rounds = arguments.at(3).toInt();
 
     AppState state;
-    state.AppDir = arguments.at(1) + u'/';
-    state.DataDir = state.AppDir;
-    state.SettingsPath = state.DataDir + QStringLiteral("kibarin.ini");
+    state.DataDirChosen = arguments.at(1);
+    SettingsStore settings;
+    const Startup::Report started = Startup::run(state, settings, arguments.at(1), arguments.at(1));
+    if (!started.dataFolderProblem.isEmpty()) {
+        std::fprintf(stderr, "%s\n", qPrintable(started.dataFolderProblem));
+        return 1;
+    }
     state.TimeMode = TimeModeValue::Unlimited;
-    SettingsStore settings(state.SettingsPath);
     UserRegistry registry(state, settings);
     FakeMessageBoxes boxes;
     NoHost host;
@@ -56,11 +62,21 @@ int main(int argc, char* argv[])
     }
 
     const QString shared = QStringLiteral("shared");
+    if (tag == QLatin1String("seed")) {
+        const SettingsStore::Lock lock = settings.lock();
+        if (registry.CheckRegistration(shared).registered)
+            return 0;
+        const FileProblem problem = registry.RegisterCurrentUser();
+        if (!problem.ok())
+            std::fprintf(stderr, "%s\n", qPrintable(problem.text()));
+        return problem.ok() ? 0 : 1;
+    }
     registry.LoadTotals(registry.CheckRegistration(shared));
     for (int round = 0; round < rounds; ++round) {
         state.CurrentUser = QStringLiteral("%1-%2").arg(tag).arg(round);
-        if (registry.RegisterCurrentUser() != WriteResult::Written) {
-            std::fprintf(stderr, "registering %s failed\n", qPrintable(state.CurrentUser));
+        if (const FileProblem problem = registry.RegisterCurrentUser(); !problem.ok()) {
+            std::fprintf(stderr, "registering %s failed: %s\n", qPrintable(state.CurrentUser),
+                         qPrintable(problem.text()));
             return 1;
         }
         state.CurrentUser = shared;

@@ -108,8 +108,12 @@ void tst_DurableFile::staleTemporariesGo_data()
     QTest::newRow("left by a dead writer, at opening") << stale << false << true << true;
     QTest::newRow("still being written, at a write") << stale << true << false << false;
     QTest::newRow("still being written, at opening") << stale << true << true << false;
-    QTest::newRow("another file's temporary")
+    QTest::newRow("another file's temporary, at a write")
         << QStringLiteral(".kbr.dat.new-3f9kz0a1") << false << false << false;
+    const QString words = QStringLiteral(".ttango.dat.new-0k2m9q");
+    QTest::newRow("the registered words', left by a dead writer, at opening")
+        << words << false << true << true;
+    QTest::newRow("the registered words', still being written, at opening") << words << true << true << false;
     QTest::newRow("not a name of ours: capitals")
         << QStringLiteral(".kibarin.ini.new-3F9KZ") << false << false << false;
     QTest::newRow("not a name of ours: no number")

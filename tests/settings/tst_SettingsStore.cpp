@@ -1,16 +1,20 @@
 #include "settings/SettingsStore.h"
 
+#include "settings/DurableFile.h"
 #include "support/CoreSupport.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <csignal>
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using TestSupport::cp932;
 using TestSupport::readFile;
@@ -63,6 +67,12 @@ private Q_SLOTS:
     void writeFailsWhenDiskRefusesBytes();
     void writeKeepsPermissionsAndLinks();
     void oversizedFileIsNeitherReadNorWritten();
+    void utf16FileIsReadButNeverWritten();
+    void lockFileIsOpenForWriting();
+    void lockFailureIsToldApart_data();
+    void lockFailureIsToldApart();
+    void newFilesOfAGroupFolderAreTheGroups_data();
+    void newFilesOfAGroupFolderAreTheGroups();
     void garbageSurvivesAndNeverCrashes_data();
     void garbageSurvivesAndNeverCrashes();
 
@@ -334,6 +344,19 @@ void tst_SettingsStore::batchEqualsSingleWrites_data()
     QTest::newRow("no line end at the end") << QByteArray("[b]\r\nz=0") << mixed;
     QTest::newRow("header last without line end") << QByteArray("[x]\r\n[a]") << mixed;
     QTest::newRow("duplicate sections and bare LFs") << QByteArray("[a]\nq=1\n[A]\nx=9\n[b]\n") << mixed;
+    // Blanks around a value stay in the line, so the next value of a write one by one goes beside them.
+    const Writes blanksFirst{w(u"s"_qs, u"NOTE"_qs, u" \tfirst"_qs), w(u"s"_qs, u"NOTE"_qs, u"second"_qs)};
+    QTest::newRow("a new value with leading blanks, then another") << QByteArray() << blanksFirst;
+    QTest::newRow("an old value replaced by one with leading blanks, then another")
+        << QByteArray("[s]\r\nNOTE = old \r\n") << blanksFirst;
+    QTest::newRow("blanks only, then a value")
+        << QByteArray("[s]\r\nNOTE = old \r\n")
+        << Writes{w(u"s"_qs, u"NOTE"_qs, u"  "_qs), w(u"s"_qs, u"NOTE"_qs, u"x "_qs),
+                  w(u"s"_qs, u"NOTE"_qs, u" x"_qs)};
+    QTest::newRow("blanks after a value, then the value again, then another")
+        << QByteArray()
+        << Writes{w(u"s"_qs, u"k"_qs, u"a\t "_qs), w(u"s"_qs, u"k"_qs, u" a"_qs),
+                  w(u"s"_qs, u"k"_qs, u"b"_qs)};
 }
 
 void tst_SettingsStore::batchEqualsSingleWrites()
@@ -467,11 +490,12 @@ void tst_SettingsStore::writeFailsWhenDiskRefusesBytes()
     rlimit small = old;
     small.rlim_cur = 1024;
     QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const WriteResult result = store.WriteSetting(u"s"_qs, u"j"_qs, u"2"_qs);
+    const FileProblem problem = store.apply({w(u"s"_qs, u"j"_qs, u"2"_qs)});
     setrlimit(RLIMIT_FSIZE, &old);
     std::signal(SIGXFSZ, oldHandler);
 
-    QCOMPARE(result, WriteResult::Failed);
+    QCOMPARE(problem.kind, FileProblem::Kind::WriteFailed);
+    QCOMPARE(problem.systemError, EFBIG);
     QCOMPARE(readFile(m_path), before);
     QCOMPARE(strayFiles(m_dir->path()), QStringList());
 }
@@ -498,22 +522,135 @@ void tst_SettingsStore::writeKeepsPermissionsAndLinks()
 
 void tst_SettingsStore::oversizedFileIsNeitherReadNorWritten()
 {
-    {
-        QFile file(m_path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("[s]\r\nk=1\r\n");
-        QVERIFY(file.resize(kSettingsFileLimit + 1)); // sparse: the test stays fast
-    }
+    // A small limit stands in for the real one, whose files a test cannot afford.
+    constexpr qsizetype kLimit = 64 * 1024;
     SettingsStore store(m_path);
+    store.setSizeLimit(kLimit);
+    writeFile(m_path, "[s]\r\nk=1\r\n" + QByteArray(kLimit, ';'));
     QCOMPARE(store.ReadSetting(u"s"_qs, u"k"_qs, u"def"_qs), u"def"_qs);
-    QCOMPARE(store.WriteSetting(u"s"_qs, u"k"_qs, u"2"_qs), WriteResult::Failed);
-    QCOMPARE(QFileInfo(m_path).size(), kSettingsFileLimit + 1);
-    QCOMPARE(readFile(m_path).first(10), QByteArray("[s]\r\nk=1\r\n"));
+    FileProblem problem = store.apply({w(u"s"_qs, u"k"_qs, u"2"_qs)});
+    QCOMPARE(problem.kind, FileProblem::Kind::TooLarge);
+    QCOMPARE(problem.limit, kLimit);
+    QCOMPARE(problem.size, kLimit + 10);
+    // Said in words the user can act on.
+    QVERIFY2(problem.text().contains(u"kibarin.ini"_qs) && problem.text().contains(u"大きすぎます"_qs) &&
+                 problem.text().contains(u"使わないユーザー"_qs),
+             qPrintable(problem.text()));
+    QCOMPARE(QFileInfo(m_path).size(), kLimit + 10);
 
     // A write that would carry the file past the limit fails as well.
-    writeFile(m_path, "[s]\r\nk=" + QByteArray(kSettingsFileLimit - 20, 'x') + "\r\n");
-    QCOMPARE(store.WriteSetting(u"s"_qs, u"new"_qs, u"1234567890"_qs), WriteResult::Failed);
-    QCOMPARE(QFileInfo(m_path).size(), kSettingsFileLimit - 11);
+    writeFile(m_path, "[s]\r\nk=" + QByteArray(kLimit - 20, 'x') + "\r\n");
+    problem = store.apply({w(u"s"_qs, u"new"_qs, u"1234567890"_qs)});
+    QCOMPARE(problem.kind, FileProblem::Kind::TooLarge);
+    QCOMPARE(QFileInfo(m_path).size(), kLimit - 11);
+}
+
+void tst_SettingsStore::utf16FileIsReadButNeverWritten()
+{
+    // As an editor saves "as Unicode": a byte-order mark, then UTF-16 little-endian.
+    const QString text = u"[KB_SYSTEM]\r\nNOW_USER=やまだ\r\n[やまだ]\r\nTOTAL_HIT=12\r\n"_qs;
+    const QByteArray utf16 =
+        QByteArray("\xFF\xFE") + QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+    writeFile(m_path, utf16);
+    SettingsStore store(m_path);
+    QCOMPARE(store.ReadSetting(u"KB_SYSTEM"_qs, u"NOW_USER"_qs, u"def"_qs), u"やまだ"_qs);
+    QCOMPARE(store.ReadUserNumber(u"やまだ"_qs, u"TOTAL_HIT"_qs), 12);
+    QCOMPARE(store.snapshot().problem().kind, FileProblem::Kind::OtherEncoding);
+
+    const FileProblem problem = store.apply({w(u"やまだ"_qs, u"TOTAL_HIT"_qs, u"13"_qs)});
+    QCOMPARE(problem.kind, FileProblem::Kind::OtherEncoding);
+    QVERIFY2(problem.text().contains(u"UTF-16"_qs), qPrintable(problem.text()));
+    QCOMPARE(readFile(m_path), utf16);
+    QCOMPARE(strayFiles(m_dir->path()), QStringList());
+}
+
+void tst_SettingsStore::lockFileIsOpenForWriting()
+{
+    // On NFS an exclusive lock needs a descriptor open for writing; the system says how it is open.
+    SettingsStore store(m_path);
+    const SettingsStore::Lock lock = store.lock();
+    QVERIFY(lock.held());
+    int accessMode = -1;
+    const QByteArray lockFile = QFile::encodeName(QFileInfo(store.lockPath()).canonicalFilePath());
+    for (int fd = 0; fd < 1024; ++fd) {
+        char target[4096];
+        const QByteArray link = "/proc/self/fd/" + QByteArray::number(fd);
+        const ssize_t size = ::readlink(link.constData(), target, sizeof target);
+        if (size <= 0 || QByteArray(target, size) != lockFile)
+            continue;
+        const QByteArray info = readFile(u"/proc/self/fdinfo/"_qs + QString::number(fd));
+        const qsizetype at = info.indexOf("flags:");
+        QVERIFY(at >= 0);
+        bool ok = false;
+        const int flags = info.mid(at + 6, info.indexOf('\n', at) - at - 6).trimmed().toInt(&ok, 8);
+        QVERIFY(ok);
+        accessMode = flags & O_ACCMODE;
+    }
+    QCOMPARE(accessMode, O_RDWR);
+}
+
+void tst_SettingsStore::lockFailureIsToldApart_data()
+{
+    QTest::addColumn<bool>("folderReadOnly");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("named");
+    QTest::newRow("a folder where the lock file should be")
+        << false << int(FileProblem::Kind::Lock) << u"kibarin.lock"_qs;
+    QTest::newRow("a folder that cannot be written")
+        << true << int(FileProblem::Kind::FolderNotWritable) << QString();
+}
+
+void tst_SettingsStore::lockFailureIsToldApart()
+{
+    QFETCH(bool, folderReadOnly);
+    QFETCH(int, kind);
+    QFETCH(QString, named);
+    SettingsStore store(m_path);
+    if (folderReadOnly)
+        QVERIFY(QFile::setPermissions(m_dir->path(), QFile::ReadOwner | QFile::ExeOwner));
+    else
+        QVERIFY(QDir(m_dir->path()).mkdir(u"kibarin.lock"_qs));
+    const FileProblem problem = store.apply({w(u"s"_qs, u"k"_qs, u"1"_qs)});
+    QVERIFY(QFile::setPermissions(m_dir->path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    QCOMPARE(int(problem.kind), kind);
+    QVERIFY2(problem.text().contains(named.isEmpty() ? m_dir->path() : named), qPrintable(problem.text()));
+    QVERIFY(!QFile::exists(m_path));
+}
+
+void tst_SettingsStore::newFilesOfAGroupFolderAreTheGroups_data()
+{
+    QTest::addColumn<int>("folderMode");
+    QTest::addColumn<int>("groupBits");
+    QTest::newRow("a class's folder, setgid and group-writable") << 02775 << 060;
+    QTest::newRow("a group-writable folder") << 0775 << 060;
+    QTest::newRow("the user's own folder: the umask's modes") << 0700 << 040;
+    QTest::newRow("a folder others may read") << 0755 << 040;
+}
+
+void tst_SettingsStore::newFilesOfAGroupFolderAreTheGroups()
+{
+    QFETCH(int, folderMode);
+    QFETCH(int, groupBits);
+    const QByteArray folder = QFile::encodeName(m_dir->path());
+    QCOMPARE(::chmod(folder.constData(), mode_t(folderMode)), 0);
+    const mode_t oldMask = ::umask(022);
+    SettingsStore store(m_path);
+    QCOMPARE(store.SeedSettingsFile(), WriteResult::Written);
+    // A user's list gets appended to, not replaced; it is made the same way.
+    QVERIFY(DurableFile::append(m_dir->filePath(u"kbr.dat"_qs), "abcd\r\n"));
+    ::umask(oldMask);
+    struct stat folderInfo
+    {
+    };
+    QCOMPARE(::stat(folder.constData(), &folderInfo), 0);
+    for (const QString& name : {u"kibarin.ini"_qs, u"kibarin.lock"_qs, u"kbr.dat"_qs}) {
+        struct stat info
+        {
+        };
+        QCOMPARE(::stat(QFile::encodeName(m_dir->filePath(name)).constData(), &info), 0);
+        QCOMPARE(int(info.st_mode & 070), groupBits);
+        QCOMPARE(info.st_gid, folderInfo.st_gid);
+    }
 }
 
 void tst_SettingsStore::garbageSurvivesAndNeverCrashes_data()

@@ -3,12 +3,17 @@
 #include "support/CoreSupport.h"
 #include "users/UserRegistry.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 // Two copies of the program writing the same data folder at once, as real processes.
 class tst_TwoCopies : public QObject
@@ -20,9 +25,11 @@ private Q_SLOTS:
     void twoCopiesLoseNothing();
     void lockOfACopyThatDiedIsTakenOver();
     void oneCopyLeavesOnlyItsFiles();
+    void twoAccountsShareAClassFolder();
 
 private:
-    QProcess* startWriter(const QString& tag, int rounds);
+    QProcess* startWriter(const QString& tag, int rounds, const QString& folder = {},
+                          const QString& account = {});
 
     std::unique_ptr<QTemporaryDir> m_dir;
     AppState m_state;
@@ -43,20 +50,92 @@ void tst_TwoCopies::init()
     QCOMPARE(m_settings.SeedSettingsFile(), WriteResult::Written);
 }
 
-QProcess* tst_TwoCopies::startWriter(const QString& tag, int rounds)
+// The writer for the data folder (the test's own by default), as the account when one is named.
+QProcess* tst_TwoCopies::startWriter(const QString& tag, int rounds, const QString& folder,
+                                     const QString& account)
 {
     auto& process = m_writers.emplace_back(std::make_unique<QProcess>());
     process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process->start(QStringLiteral(KIBARIN_TWO_COPIES_WRITER), {m_dir->path(), tag, QString::number(rounds)});
+    const QStringList arguments{folder.isEmpty() ? m_dir->path() : folder, tag, QString::number(rounds)};
+    if (account.isEmpty())
+        process->start(QStringLiteral(KIBARIN_TWO_COPIES_WRITER), arguments);
+    else
+        process->start(QStringLiteral("runuser"),
+                       QStringList{QStringLiteral("-u"), account, QStringLiteral("--"),
+                                   QStringLiteral(KIBARIN_TWO_COPIES_WRITER)} +
+                           arguments);
     return process.get();
 }
+
+namespace {
+
+// Runs an administration command; its output when it fails.
+QString administer(const QString& program, const QStringList& arguments)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(program, arguments);
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit ||
+        process.exitCode() != 0)
+        return program + u' ' + arguments.join(u' ') + QStringLiteral(": ") +
+               QString::fromLocal8Bit(process.readAll());
+    return {};
+}
+
+// A class group and two pupils' accounts in it, made for one test and removed after it.
+class ClassAccounts
+{
+public:
+    ClassAccounts()
+    {
+        // Unique names, short enough for the system (32 characters at most).
+        const QString tag = QString::number(QCoreApplication::applicationPid(), 36) +
+                            QString::number(QRandomGenerator::global()->bounded(1 << 20), 36);
+        group = QStringLiteral("kbcls") + tag;
+        pupils = {QStringLiteral("kbpa") + tag, QStringLiteral("kbpb") + tag};
+        problem = administer(QStringLiteral("groupadd"), {group});
+        if (!problem.isEmpty())
+            return;
+        m_groupMade = true;
+        for (const QString& pupil : pupils) {
+            // Each pupil has a group of its own as the primary one, as a school's accounts do: only
+            // the class folder's setgid bit makes their files the class's.
+            problem = administer(QStringLiteral("useradd"),
+                                 {QStringLiteral("--no-create-home"), QStringLiteral("--user-group"),
+                                  QStringLiteral("--groups"), group, QStringLiteral("--shell"),
+                                  QStringLiteral("/usr/sbin/nologin"), pupil});
+            if (!problem.isEmpty())
+                return;
+            m_made << pupil;
+        }
+    }
+    ~ClassAccounts()
+    {
+        for (const QString& pupil : m_made)
+            administer(QStringLiteral("userdel"), {pupil});
+        if (m_groupMade)
+            administer(QStringLiteral("groupdel"), {group});
+    }
+    ClassAccounts(const ClassAccounts&) = delete;
+    ClassAccounts& operator=(const ClassAccounts&) = delete;
+
+    QString group;
+    QStringList pupils;
+    QString problem; // why the accounts could not be made; empty when they were
+
+private:
+    QStringList m_made;
+    bool m_groupMade = false;
+};
+
+} // namespace
 
 void tst_TwoCopies::twoCopiesLoseNothing()
 {
     constexpr int kRounds = 500;
     UserRegistry registry(m_state, m_settings);
     m_state.CurrentUser = QStringLiteral("shared");
-    QCOMPARE(registry.RegisterCurrentUser(), WriteResult::Written);
+    QVERIFY(registry.RegisterCurrentUser().ok());
 
     QProcess* first = startWriter(QStringLiteral("a"), kRounds);
     QProcess* second = startWriter(QStringLiteral("b"), kRounds);
@@ -102,7 +181,7 @@ void tst_TwoCopies::oneCopyLeavesOnlyItsFiles()
 {
     UserRegistry registry(m_state, m_settings);
     m_state.CurrentUser = QStringLiteral("abcd");
-    QCOMPARE(registry.RegisterCurrentUser(), WriteResult::Written);
+    QVERIFY(registry.RegisterCurrentUser().ok());
     QCOMPARE(
         m_settings.WriteSetting(QStringLiteral("abcd"), QStringLiteral("TOTAL_HIT"), QStringLiteral("5")),
         WriteResult::Written);
@@ -110,6 +189,72 @@ void tst_TwoCopies::oneCopyLeavesOnlyItsFiles()
     QCOMPARE(files, (QStringList{QStringLiteral("kbr.dat"), QStringLiteral("kibarin.ini"),
                                  QStringLiteral("kibarin.lock")}));
     QCOMPARE(QFileInfo(m_settings.lockPath()).size(), 0);
+}
+
+void tst_TwoCopies::twoAccountsShareAClassFolder()
+{
+    // Two pupils' accounts of one class, the class's folder made by the teacher (group-writable,
+    // setgid): both register and end runs at once, and every other account can go on writing
+    // what the first one made.
+    if (::geteuid() != 0)
+        QFAIL("Two real accounts are needed: run the tests as root (as CI does), so that they can be made "
+              "with useradd and used through runuser.");
+    const ClassAccounts accounts;
+    QVERIFY2(accounts.problem.isEmpty(), qPrintable(accounts.problem));
+
+    // The test's own temporary folder is root's alone; the class folder lies in one open to all.
+    QTemporaryDir open(QDir::tempPath() + QStringLiteral("/kibarin-class-XXXXXX"));
+    QVERIFY(open.isValid());
+    const QByteArray top = QFile::encodeName(open.path());
+    QCOMPARE(::chmod(top.constData(), 0755), 0);
+    const QString classFolder = open.filePath(QStringLiteral("class"));
+    QVERIFY(QDir().mkdir(classFolder));
+    QVERIFY2(administer(QStringLiteral("chgrp"), {accounts.group, classFolder}).isEmpty(), "chgrp");
+    QCOMPARE(::chmod(QFile::encodeName(classFolder).constData(), 02775), 0);
+    // The data folder itself is made by the first pupil's copy.
+    const QString data = classFolder + QStringLiteral("/kibarin");
+
+    QProcess* seed = startWriter(QStringLiteral("seed"), 0, data, accounts.pupils[0]);
+    QVERIFY(seed->waitForFinished(60000));
+    QCOMPARE(seed->exitCode(), 0);
+
+    constexpr int kRounds = 100;
+    QProcess* first = startWriter(QStringLiteral("a"), kRounds, data, accounts.pupils[0]);
+    QProcess* second = startWriter(QStringLiteral("b"), kRounds, data, accounts.pupils[1]);
+    for (QProcess* writer : {first, second}) {
+        QVERIFY(writer->waitForFinished(240000));
+        QCOMPARE(writer->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(writer->exitCode(), 0);
+    }
+
+    AppState state;
+    state.DataDir = data + u'/';
+    SettingsStore settings(state.DataDir + QStringLiteral("kibarin.ini"));
+    UserRegistry registry(state, settings);
+    const QStringList names = registry.ReadUserNames();
+    QCOMPARE(names.size(), 2 * kRounds + 1);
+    QCOMPARE(QSet<QString>(names.cbegin(), names.cend()).size(), names.size());
+    const SettingsSnapshot file = settings.snapshot();
+    for (const QString& name : names)
+        QVERIFY2(file.ReadUserNumber(name, QStringLiteral("TOTAL_HIT")) != -1, qPrintable(name));
+    QCOMPARE(file.ReadUserNumber(QStringLiteral("shared"), QStringLiteral("TOTAL_HIT")), 2 * kRounds);
+    QCOMPARE(file.ReadUserNumber(QStringLiteral("shared"), QStringLiteral("TOTAL_USE")), 2 * kRounds);
+
+    // What the pupils made is the class's to write.
+    struct stat classInfo
+    {
+    };
+    QCOMPARE(::stat(QFile::encodeName(classFolder).constData(), &classInfo), 0);
+    for (const QString& name : {QString(), QStringLiteral("kibarin.ini"), QStringLiteral("kbr.dat"),
+                                QStringLiteral("kibarin.lock")}) {
+        const QString path = name.isEmpty() ? data : data + u'/' + name;
+        struct stat info
+        {
+        };
+        QCOMPARE(::stat(QFile::encodeName(path).constData(), &info), 0);
+        QVERIFY2(info.st_gid == classInfo.st_gid, qPrintable(path));
+        QVERIFY2((info.st_mode & 060) == 060, qPrintable(path));
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_TwoCopies)

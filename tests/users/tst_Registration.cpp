@@ -237,9 +237,25 @@ void tst_Registration::failedWritesRegisterNobody_data()
 {
     QTest::addColumn<bool>("registeredBefore");
     QTest::addColumn<QString>("failing");
-    QTest::newRow("new name, settings file read-only") << false << "settings";
-    QTest::newRow("new name, the list cannot be added to") << false << "list";
-    QTest::newRow("name registered again, settings file read-only") << true << "settings";
+    // What the box names: the file (or folder) and the cause.
+    QTest::addColumn<QString>("named");
+    QTest::addColumn<QString>("cause");
+    const QString readOnly = QStringLiteral("読み取り専用のファイルです");
+    const QString notAFile = QStringLiteral("通常のファイルではありません");
+    QTest::newRow("new name, settings file read-only") << false << "settings"
+                                                       << "kibarin.ini" << readOnly;
+    QTest::newRow("new name, a folder where the list should be") << false << "list"
+                                                                 << "kbr.dat" << notAFile;
+    QTest::newRow("new name, the list a pipe") << false << "fifo"
+                                               << "kbr.dat" << notAFile;
+    QTest::newRow("new name, the list read-only") << false << "list read-only"
+                                                  << "kbr.dat" << readOnly;
+    QTest::newRow("new name, settings file saved as UTF-16") << false << "utf-16"
+                                                             << "kibarin.ini" << QStringLiteral("UTF-16");
+    QTest::newRow("new name, data folder read-only") << false << "folder"
+                                                     << "" << QStringLiteral("フォルダーに書き込めません");
+    QTest::newRow("name registered again, settings file read-only") << true << "settings"
+                                                                    << "kibarin.ini" << readOnly;
 }
 
 // The user is never told "registered" when nothing was kept, and a name is never left listed
@@ -248,6 +264,8 @@ void tst_Registration::failedWritesRegisterNobody()
 {
     QFETCH(bool, registeredBefore);
     QFETCH(QString, failing);
+    QFETCH(QString, named);
+    QFETCH(QString, cause);
     Fixture f;
     if (registeredBefore) {
         registerAndPractise(f);
@@ -255,24 +273,44 @@ void tst_Registration::failedWritesRegisterNobody()
     }
     f.state.TotalHits = 1234;
     f.state.TotalUses = 10;
-    const QByteArray settingsBefore = readFile(f.state.SettingsPath);
-    const QByteArray listBefore = readFile(f.listPath());
-    if (failing == QLatin1String("settings"))
+    QByteArray utf16;
+    const QString list = f.listPath();
+    if (failing == QLatin1String("settings")) {
         QVERIFY(QFile::setPermissions(f.state.SettingsPath, QFileDevice::ReadOwner));
-    else
-        QVERIFY(QDir(f.folder()).mkdir(QStringLiteral("kbr.dat")));
+    } else if (failing == QLatin1String("list")) {
+        QVERIFY(TestSupport::placeOddFile(list, TestSupport::OddFile::Folder));
+    } else if (failing == QLatin1String("fifo")) {
+        QVERIFY(TestSupport::placeOddFile(list, TestSupport::OddFile::Fifo));
+    } else if (failing == QLatin1String("list read-only")) {
+        TestSupport::writeFile(list, "abcd\r\n");
+        QVERIFY(QFile::setPermissions(list, QFileDevice::ReadOwner | QFileDevice::ReadGroup));
+    } else if (failing == QLatin1String("utf-16")) {
+        // As an editor saves it "as Unicode": a byte-order mark, then UTF-16LE.
+        const QString text = QStringLiteral("[KB_SYSTEM]\r\nNOW_USER=NOTHING\r\n");
+        utf16 =
+            QByteArray("\xFF\xFE") + QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+        TestSupport::writeFile(f.state.SettingsPath, utf16);
+    } else {
+        QVERIFY(QFile::setPermissions(f.folder(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    }
+    const QByteArray settingsBefore = readFile(f.state.SettingsPath);
+    const QByteArray listBefore = QFileInfo(list).isFile() ? readFile(list) : QByteArray();
 
     QCOMPARE(Registration(f.services).Register(QStringLiteral("abcd")), RegistrationOutcome::StayOpen);
+    QVERIFY(QFile::setPermissions(f.folder(),
+                                  QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
 
     const MessageBoxRequest& box = f.boxes.shown.last();
     QVERIFY2(box.text.startsWith(QStringLiteral("登録できませんでした")), qPrintable(box.text));
+    const QString where = named.isEmpty() ? QDir::toNativeSeparators(QDir::cleanPath(f.folder())) : named;
+    QVERIFY2(box.text.contains(where) && box.text.contains(cause), qPrintable(box.text));
     QCOMPARE(box.title, kTitle);
     QCOMPARE(box.icon, BoxIcon::Warning);
     QCOMPARE(f.boxes.shown.size(), registeredBefore ? 2 : 1);
     QCOMPARE(f.busy.arrowCalls, 1);
     QCOMPARE(readFile(f.state.SettingsPath), settingsBefore);
-    if (failing == QLatin1String("settings"))
-        QCOMPARE(readFile(f.listPath()), listBefore);
+    if (QFileInfo(list).isFile())
+        QCOMPARE(readFile(list), listBefore);
     QCOMPARE(f.state.TotalHits, 1234);
     QCOMPARE(f.state.TotalUses, 10);
 }

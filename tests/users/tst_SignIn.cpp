@@ -81,29 +81,47 @@ void tst_SignIn::nothingSelectedWarns()
 void tst_SignIn::unregisteredNameIsRefused_data()
 {
     QTest::addColumn<int>("afterSignIn");
-    QTest::addColumn<bool>("settingsFileExists");
-    QTest::newRow("practice, section removed") << 1 << true;
-    QTest::newRow("score views, section removed") << 2 << true;
-    QTest::newRow("practice, settings file removed") << 1 << false;
+    QTest::addColumn<QString>("settingsFile"); // "kept", "removed" or "too large"
+    QTest::addColumn<QString>("told");         // what the box begins with
+    const QString notRegistered = QStringLiteral("登録されていません");
+    QTest::newRow("practice, section removed") << 1 << "kept" << notRegistered;
+    QTest::newRow("score views, section removed") << 2 << "kept" << notRegistered;
+    QTest::newRow("practice, settings file removed") << 1 << "removed" << notRegistered;
+    // Nobody is "not registered" in a file that cannot be read: the file and the cause are named.
+    QTest::newRow("practice, settings file too large")
+        << 1 << "too large" << QStringLiteral("設定ファイルを読めないため、サインインできません。");
 }
 
 // The name is listed, but its user section is gone (or only its record sections are left).
 void tst_SignIn::unregisteredNameIsRefused()
 {
     QFETCH(int, afterSignIn);
-    QFETCH(bool, settingsFileExists);
+    QFETCH(QString, settingsFile);
+    QFETCH(QString, told);
     Fixture f;
     f.state.AfterSignIn = static_cast<int16_t>(afterSignIn);
     f.settings.WriteSetting(QStringLiteral("SCORE30:ghost"), QStringLiteral("1REC"),
                             QStringLiteral("0,0,0,00/00/00,00:00:00"));
     f.addUser(QStringLiteral("abcd"), QStringLiteral("5"), QStringLiteral("6"));
-    if (!settingsFileExists)
+    if (settingsFile == QLatin1String("removed"))
         QVERIFY(QFile::remove(f.state.SettingsPath));
+    // A small limit stands in for the real one, whose files a test cannot afford.
+    if (settingsFile == QLatin1String("too large"))
+        f.settings.setSizeLimit(64);
+    const QString name =
+        settingsFile == QLatin1String("too large") ? QStringLiteral("abcd") : QStringLiteral("ghost");
 
-    QCOMPARE(SignIn(f.services).SignInAs(QStringLiteral("ghost")), SignInOutcome::NotRegistered);
+    QCOMPARE(SignIn(f.services).SignInAs(name), SignInOutcome::NotRegistered);
 
     QCOMPARE(f.boxes.shown.size(), 1);
-    QCOMPARE(f.boxes.shown.first().text, QStringLiteral("登録されていません"));
+    const QString& text = f.boxes.shown.first().text;
+    QVERIFY2(text.startsWith(told), qPrintable(text));
+    if (settingsFile == QLatin1String("too large"))
+        QVERIFY2(text.contains(QStringLiteral("kibarin.ini")) &&
+                     text.contains(QStringLiteral("大きすぎます")),
+                 qPrintable(text));
+    else
+        QCOMPARE(text, told);
     QCOMPARE(f.boxes.shown.first().title, QStringLiteral("ユーザー入力"));
     QCOMPARE(f.boxes.shown.first().icon, BoxIcon::Warning);
     QCOMPARE(f.state.TotalHits, 7);

@@ -372,9 +372,9 @@ void tst_UserRegistry::nameRegisteredMeanwhileIsListedOnce()
     SettingsStore otherSettings(m_state.SettingsPath);
     UserRegistry other(otherState, otherSettings);
     otherState.CurrentUser = u"abcd"_qs;
-    QCOMPARE(other.RegisterCurrentUser(), WriteResult::Written);
+    QVERIFY(other.RegisterCurrentUser().ok());
 
-    QCOMPARE(registry.RegisterCurrentUser(), WriteResult::Written);
+    QVERIFY(registry.RegisterCurrentUser().ok());
     QCOMPARE(registry.ReadUserNames(), QStringList{u"abcd"_qs});
     QCOMPARE(readFile(m_state.SettingsPath), kSystem + seededUser("abcd", "abcd"));
 }

@@ -1,0 +1,60 @@
+#include "settings/SharedFolder.h"
+
+#include "settings/FileDescriptor.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace SharedFolder {
+
+namespace {
+
+bool folderInfo(const QByteArray& folder, struct stat& info)
+{
+    return ::stat(folder.constData(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+} // namespace
+
+bool isGroupFolder(const QByteArray& folder)
+{
+    struct stat info
+    {
+    };
+    return folderInfo(folder, info) && (info.st_mode & S_IWGRP) != 0;
+}
+
+void shareNew(int fd, const QByteArray& folder)
+{
+    struct stat parent
+    {
+    };
+    struct stat made
+    {
+    };
+    if (!folderInfo(folder, parent) || (parent.st_mode & S_IWGRP) == 0 || ::fstat(fd, &made) != 0)
+        return;
+    // A setgid folder hands its group down already; otherwise the maker's own group is set.
+    if (made.st_gid != parent.st_gid)
+        (void)!::fchown(fd, static_cast<uid_t>(-1), parent.st_gid);
+    mode_t mode = (made.st_mode & 07777) | S_IRGRP | S_IWGRP;
+    if (S_ISDIR(made.st_mode))
+        mode |= S_IXGRP | (parent.st_mode & S_ISGID);
+    if (mode != (made.st_mode & 07777))
+        (void)!::fchmod(fd, mode);
+}
+
+void shareNewPath(const QString& path)
+{
+    const QByteArray native = QFile::encodeName(QFileInfo(path).absoluteFilePath());
+    const FileDescriptor fd =
+        FileDescriptor::open(native, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd.valid())
+        shareNew(fd.get(), QFile::encodeName(QFileInfo(path).absolutePath()));
+}
+
+} // namespace SharedFolder
