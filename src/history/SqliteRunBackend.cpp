@@ -2,6 +2,7 @@
 
 #include "app/AppState.h"
 #include "history/HistoryLock.h"
+#include "settings/SharedFolder.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -248,6 +249,10 @@ HistoryResult SqliteRunBackend::open()
         }
         const std::optional<FileId> after = idOf(file);
         if (after && (!before || before == after)) {
+            // A new file in a class's shared folder is for every account of the group; its log and
+            // shared-memory file take its permissions.
+            if (!before && !m_readOnly)
+                SharedFolder::shareNewPath(file);
             m_openId = *after;
             m_open = true;
             m_openPath = file;

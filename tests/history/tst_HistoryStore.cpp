@@ -11,6 +11,8 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/stat.h>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QScopeGuard>
@@ -98,6 +100,7 @@ private Q_SLOTS:
     void erasingTakesTheUsersWaitingRunsToo();
     void anEraseWhileAnotherCopyReadsSaysSo();
     void aFullDiskIsNamedAsTheCause();
+    void newFilesInAGroupFolderAreTheGroups();
 };
 
 void tst_HistoryStore::runsAreReadBackByUserAndCourse()
@@ -826,6 +829,32 @@ void tst_HistoryStore::aFullDiskIsNamedAsTheCause()
         QCOMPARE(history.record(run(user, 0, 0, 0, RunEnding::Timed, 3)), HistoryStatus::Written);
         QCOMPARE(history.runCount(user), status == HistoryStatus::Pending ? 3 : 2);
         QCOMPARE(history.pendingRuns(), 0);
+    }
+}
+
+void tst_HistoryStore::newFilesInAGroupFolderAreTheGroups()
+{
+    Folder folder;
+    QVERIFY(QFile::setPermissions(folder.dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                                         QFile::ReadGroup | QFile::WriteGroup |
+                                                         QFile::ExeGroup));
+    const mode_t before = ::umask(022);
+    const auto restore = qScopeGuard([before] { ::umask(before); });
+    HistoryStore history(folder.state);
+    QCOMPARE(history.record(run(QStringLiteral("abcd"), 0, 0, 0, RunEnding::Timed, 1)),
+             HistoryStatus::Written);
+    {
+        OtherCopy other(folder.file());
+        QVERIFY(other.exec(QStringLiteral("BEGIN IMMEDIATE")));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^practice history: ")));
+        QCOMPARE(history.record(run(QStringLiteral("abcd"), 0, 0, 0, RunEnding::Timed, 2)),
+                 HistoryStatus::Pending);
+    }
+    for (const QString& name : {HistoryStore::kFileName, HistoryStore::kFileName + QStringLiteral("-wal"),
+                                PendingJournal::kFileName, HistoryLock::kFileName}) {
+        const QFile::Permissions permissions = QFileInfo(folder.state.DataDir + name).permissions();
+        QVERIFY2(permissions.testFlag(QFile::ReadGroup) && permissions.testFlag(QFile::WriteGroup),
+                 qPrintable(name));
     }
 }
 
