@@ -472,7 +472,11 @@ HistoryResult SqliteRunBackend::write(const std::function<HistoryResult()>& stat
         if (m_readOnly)
             return HistoryResult::failed(
                 HistoryFault::ReadOnly,
-                QStringLiteral("履歴を記録できません（履歴ファイル %1 は読み取り専用です）").arg(m_openPath));
+                isReadOnly(m_openPath)
+                    ? QStringLiteral("履歴を記録できません（履歴ファイル %1 は読み取り専用です）")
+                          .arg(m_openPath)
+                    : QStringLiteral("履歴を記録できません（フォルダー %1 は読み取り専用です）")
+                          .arg(QFileInfo(m_openPath).absolutePath()));
         QSqlDatabase db = QSqlDatabase::database(m_connection, false);
         QSqlQuery transaction(db);
         // The write lock at once: a transaction that read first could find its snapshot gone when it
