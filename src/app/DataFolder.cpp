@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -48,7 +49,7 @@ QString problemText(const QString& folder, const QString& reason)
 {
     return QStringLiteral("データを保存するフォルダーに書き込めません。\r\n") +
            QStringLiteral("フォルダー：") + QDir::toNativeSeparators(folder) + QStringLiteral("\r\n理由：") +
-           reason + QStringLiteral("\r\n\r\nこのまま練習できますが、ユーザー登録と成績は保存されません。");
+           reason + QStringLiteral("\r\n\r\n") + kPractiseAnyway;
 }
 
 enum class Access
@@ -106,7 +107,14 @@ QString userFolder()
 {
     // The generic location and a fixed name rather than AppDataLocation, which is the same folder
     // for the program but follows the executable's name: a renamed copy must find the same data.
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/kibarin");
+    QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    // Without HOME the toolkit takes the root folder for the home folder ("//.local/share"); the
+    // account's own home folder is the one meant.
+    if (qEnvironmentVariableIsEmpty("HOME") && !QDir::isAbsolutePath(qEnvironmentVariable("XDG_DATA_HOME"))) {
+        if (const passwd* account = ::getpwuid(::getuid()); account && account->pw_dir && *account->pw_dir)
+            base = QFile::decodeName(account->pw_dir) + QStringLiteral("/.local/share");
+    }
+    return QDir::cleanPath(base + QStringLiteral("/kibarin"));
 }
 
 Probe probe(const QString& folder)

@@ -16,6 +16,10 @@
 namespace DataFolder {
 
 inline constexpr char kEnvironmentVariable[] = "KIBARIN_DATA_DIR";
+// The closing sentence of the start-up message when nothing can be written: true only while a user
+// is registered already (Startup says otherwise when none is).
+inline const QString kPractiseAnyway =
+    QStringLiteral("このまま練習できますが、ユーザー登録と成績は保存されません。");
 
 // The folder from the command line, else from the environment; empty when neither names one.
 QString chosen(const QString& fromCommandLine);

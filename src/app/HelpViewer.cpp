@@ -65,6 +65,16 @@ HelpViewer::HelpViewer(HelpIndex index, QString helpFolder, MessageBoxes& boxes,
     m_topic->setObjectName(QStringLiteral("Topic"));
     m_topic->setOpenExternalLinks(false);
     m_topic->setSearchPaths({m_helpFolder});
+    // The pages are written for a light page (navy headings, blue links): the page keeps its own
+    // colours whatever the desktop's scheme, so that every text on it stays readable.
+    QPalette page = m_topic->palette();
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        page.setColor(group, QPalette::Base, Qt::white);
+        page.setColor(group, QPalette::Text, Qt::black);
+        page.setColor(group, QPalette::Link, QColor(0x00, 0x00, 0xCC));
+        page.setColor(group, QPalette::LinkVisited, QColor(0x55, 0x1A, 0x8B));
+    }
+    m_topic->setPalette(page);
 
     m_searchPanel = new QWidget(this);
     m_searchPanel->setObjectName(QStringLiteral("KeywordSearch"));

@@ -11,7 +11,12 @@ void install()
     QFont::insertSubstitutions(kGothic, {QStringLiteral("IPAGothic"), QStringLiteral("IPAゴシック")});
     QFont::insertSubstitutions(kProportionalGothic,
                                {QStringLiteral("IPAPGothic"), QStringLiteral("IPA Pゴシック")});
-    QApplication::setFont(QFont(kProportionalGothic, 9));
+    QApplication::setFont(programFont());
+}
+
+QFont programFont()
+{
+    return QFont(kProportionalGothic, 9);
 }
 
 FontCheck check(const QString& requested)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFont>
 #include <QString>
 
 // The windows ask for the fonts of a Japanese desktop by name ("ＭＳ ゴシック" for the fixed-pitch
@@ -13,6 +14,9 @@ inline const QString kProportionalGothic = QStringLiteral("ＭＳ Ｐゴシッ�
 // Call once after the application object exists and before the first window. Also makes the
 // desktop's usual 9-point proportional gothic the default font of every control.
 void install();
+
+// The font the windows are laid out for: the 9-point proportional gothic.
+QFont programFont();
 
 // Which font draws a family the windows ask for: found when it is the family itself or one of the
 // fonts it is mapped to, otherwise whatever the desktop put in its place.

@@ -12,13 +12,17 @@ enum class BoxIcon
 enum class BoxButtons
 {
     Ok,
-    YesNo
+    YesNo,
+    SaveDiscardCancel, // closing with unsaved changes: "保存して閉じる", close without saving, stay
 };
 enum class BoxAnswer
 {
     Ok,
     Yes,
-    No
+    No,
+    Save,
+    Discard,
+    Cancel,
 };
 
 struct MessageBoxRequest

@@ -1,5 +1,6 @@
 #include "app/QtMessageBoxes.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
 
@@ -20,6 +21,38 @@ QMessageBox::Icon iconOf(BoxIcon icon)
     return QMessageBox::NoIcon;
 }
 
+QMessageBox::StandardButtons buttonsOf(BoxButtons buttons)
+{
+    switch (buttons) {
+    case BoxButtons::YesNo:
+        return QMessageBox::Yes | QMessageBox::No;
+    case BoxButtons::SaveDiscardCancel:
+        return QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel;
+    case BoxButtons::Ok:
+        break;
+    }
+    return QMessageBox::Ok;
+}
+
+QMessageBox::StandardButton buttonOf(BoxAnswer answer)
+{
+    switch (answer) {
+    case BoxAnswer::Yes:
+        return QMessageBox::Yes;
+    case BoxAnswer::No:
+        return QMessageBox::No;
+    case BoxAnswer::Save:
+        return QMessageBox::Save;
+    case BoxAnswer::Discard:
+        return QMessageBox::Discard;
+    case BoxAnswer::Cancel:
+        return QMessageBox::Cancel;
+    case BoxAnswer::Ok:
+        break;
+    }
+    return QMessageBox::Ok;
+}
+
 } // namespace
 
 BoxAnswer QtMessageBoxes::show(const MessageBoxRequest& request)
@@ -28,24 +61,42 @@ BoxAnswer QtMessageBoxes::show(const MessageBoxRequest& request)
     QString text = request.text;
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
 
-    const bool yesNo = request.buttons == BoxButtons::YesNo;
-    QMessageBox box(iconOf(request.icon), request.title, text,
-                    yesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok,
+    QMessageBox box(iconOf(request.icon), request.title, text, buttonsOf(request.buttons),
                     QApplication::activeWindow());
     // User names end up in texts; they must never be read as markup.
     box.setTextFormat(Qt::PlainText);
-    if (yesNo)
+    const bool closing = request.buttons == BoxButtons::SaveDiscardCancel;
+    if (closing) {
+        // Said as what each does: the toolkit's own words are the generic ones.
+        box.button(QMessageBox::Save)->setText(QStringLiteral("保存して閉じる"));
+        box.button(QMessageBox::Discard)->setText(QStringLiteral("保存せずに閉じる"));
+        box.button(QMessageBox::Cancel)->setText(QStringLiteral("閉じない"));
+    }
+    switch (request.buttons) {
+    case BoxButtons::YesNo:
         box.setDefaultButton(request.defaultAnswer == BoxAnswer::Yes ? QMessageBox::Yes : QMessageBox::No);
-    else
+        break;
+    case BoxButtons::SaveDiscardCancel:
+        box.setDefaultButton(buttonOf(request.defaultAnswer));
+        break;
+    case BoxButtons::Ok:
         box.setDefaultButton(QMessageBox::Ok);
+        break;
+    }
 
     switch (box.exec()) {
     case QMessageBox::Yes:
         return BoxAnswer::Yes;
     case QMessageBox::No:
         return BoxAnswer::No;
+    case QMessageBox::Save:
+        return BoxAnswer::Save;
+    case QMessageBox::Discard:
+        return BoxAnswer::Discard;
     default:
-        // Esc or the close box of a Yes/No box answers No, the safe answer.
-        return yesNo ? BoxAnswer::No : BoxAnswer::Ok;
+        // Esc or the close box answers the safe answer: No, or staying with the changes.
+        if (closing)
+            return BoxAnswer::Cancel;
+        return request.buttons == BoxButtons::YesNo ? BoxAnswer::No : BoxAnswer::Ok;
     }
 }

@@ -2,8 +2,10 @@
 
 #include "app/AppState.h"
 #include "app/DataFolder.h"
+#include "settings/Blanks.h"
 #include "settings/DurableFile.h"
 #include "settings/FileProblem.h"
+#include "settings/FileReader.h"
 #include "settings/SettingsStore.h"
 
 #include <QDir>
@@ -41,6 +43,20 @@ FileProblem filesProblem(const AppState& state, SettingsStore& settings)
     return DurableFile::writeProblem(state.DataDir + QStringLiteral("kbr.dat"));
 }
 
+// Whether the user list names anyone: without a name, no one can sign in to practise.
+bool anyUserListed(const QString& dataDir)
+{
+    // A user list of this size holds names; only its first lines are looked at.
+    const FileReader::Result list = FileReader::read(dataDir + QStringLiteral("kbr.dat"), 64 * 1024 * 1024);
+    if (!list.ok())
+        return false;
+    for (const QByteArray& line : list.bytes.split('\n')) {
+        if (!Blanks::withoutBlanks(QString::fromLatin1(line).remove(u'\r')).isEmpty())
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 QString programFilesFolder(const QString& executableFolder)
@@ -72,11 +88,19 @@ Report run(AppState& state, SettingsStore& settings, const QString& programFolde
     state.ElapsedSeconds = 0;
     state.AfterSignIn = 0;
     state.ScoreView = 0;
-    Report report{data.problem, {}, {}};
+    QString problem = data.problem;
+    if (!data.writable && !anyUserListed(state.DataDir))
+        problem.replace(
+            DataFolder::kPractiseAnyway,
+            QStringLiteral(
+                "ユーザーが登録されていないため、このままでは練習できません。"
+                "書き込めるフォルダーを --data-dir で選ぶか、このフォルダーに書き込めるようにしてから"
+                "起動し直してください。"));
+    Report report{problem, {}, {}};
     if (data.writable) {
-        if (const FileProblem problem = filesProblem(state, settings); !problem.ok())
+        if (const FileProblem fileProblem = filesProblem(state, settings); !fileProblem.ok())
             report.settingsFileProblem = QStringLiteral("ユーザー登録と成績を保存できません。") + state.CrLf +
-                                         problem.text() + state.CrLf + state.CrLf +
+                                         fileProblem.text() + state.CrLf + state.CrLf +
                                          QStringLiteral("このまま練習できますが、記録は残りません。");
         report.networkFolderWarning = NetworkFileSystem::historyWarning(data.folder, fileSystem);
     }

@@ -1,6 +1,7 @@
 #include "look/BevelDialog.h"
 
 #include "look/Bevel.h"
+#include "look/DropDownEscape.h"
 #include "look/WindowLook.h"
 
 #include <QCloseEvent>
@@ -8,7 +9,10 @@
 #include <QPainter>
 #include <QPushButton>
 
-BevelDialog::BevelDialog(QWidget* parent) : QWidget(parent) {}
+BevelDialog::BevelDialog(QWidget* parent) : QWidget(parent)
+{
+    DropDownEscape::guard(*this);
+}
 
 void BevelDialog::setBevels(std::vector<FramedControl> bevels)
 {

@@ -22,7 +22,8 @@ struct FramedControl
 // been deleted is skipped.
 //     setBevels({{List1, -3}, {Combo1, -3}});
 // A dialog centres itself on the screen when it is first shown. Enter or Return that a control
-// passes on presses the default button, Escape the cancel button, where the dialog names one.
+// passes on presses the default button, Escape the cancel button, where the dialog names one;
+// Escape in an open drop-down list closes only the list (DropDownEscape).
 // The dialogs have no close box: a close asked for by the window system (Alt+F4) presses the
 // cancel button instead, so the program cannot lose its last visible window by it.
 class BevelDialog : public QWidget

@@ -1,5 +1,6 @@
 #include "look/WindowLook.h"
 
+#include "app/JapaneseFont.h"
 #include "look/WindowManager.h"
 
 #include <QApplication>
@@ -74,6 +75,10 @@ void setUpWindow(QWidget& window, const QString& caption, QSize outerSize, const
     palette.setColor(QPalette::Disabled, QPalette::WindowText, kDisabledGrey);
     window.setPalette(palette);
     window.setAutoFillBackground(true);
+    // Its own font, not the application's: a desktop's font setting or a colour-scheme tool may
+    // replace the application's font after start, and the controls of a window of a fixed size are
+    // placed for this one.
+    window.setFont(JapaneseFont::programFont());
 
     const int frameHeight = frame == Frame::ToolWindow ? kToolFrameHeight : kFrameHeight;
     window.setFixedSize(outerSize.width() - kFrameWidth, outerSize.height() - frameHeight);

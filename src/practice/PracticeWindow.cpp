@@ -170,6 +170,12 @@ void PracticeWindow::typed(const QString& text)
         deliverDueTicks();
         if (m_clock.hasEnded())
             return;
+        // Escape is EXIT however it comes, also as the text of an event that carries several keys
+        // typed in quick succession; it is never a key of the drill.
+        if (character == QChar(0x1B)) {
+            pressExit();
+            return;
+        }
         // The yen key is byte 0x5C of the Japanese code page, the backslash of the layout; some
         // keyboard layouts deliver it as the yen sign.
         judgeKey(character == QChar(0x00A5) ? QChar(u'\\') : character);
@@ -184,7 +190,10 @@ bool PracticeWindow::eventFilter(QObject* watched, QEvent* event)
     if (widget->window() != this)
         return QWidget::eventFilter(watched, event);
     const auto* key = static_cast<QKeyEvent*>(event);
-    if (key->key() == Qt::Key_Escape)
+    // The Escape key also by its X key symbol: an event that an input method hands on after a
+    // quick run of keys may lose the key code and keep only the symbol.
+    constexpr quint32 kEscapeKeySymbol = 0xFF1B;
+    if (key->key() == Qt::Key_Escape || key->nativeVirtualKey() == kEscapeKeySymbol)
         pressExit();
     else
         typed(key->text());

@@ -3,6 +3,7 @@
 #include "app/DataFolder.h"
 #include "app/JapaneseFont.h"
 #include "app/Startup.h"
+#include "app/ToolkitTexts.h"
 #include "app/Ttitle.h"
 #include "look/AssetImages.h"
 #include "options/OptionsStore.h"
@@ -12,6 +13,7 @@ Application::Application(int& argc, char** argv, const QString& dataFolder)
     : m_qt(argc, argv), m_programFolder(Startup::programFilesFolder(QCoreApplication::applicationDirPath()))
 {
     m_state.DataDirChosen = DataFolder::chosen(dataFolder);
+    ToolkitTexts::install(m_qt);
     QGuiApplication::setDesktopFileName(QStringLiteral("org.kibarin.Kibarin"));
     JapaneseFont::install();
     QApplication::setWindowIcon(AssetImages(m_programFolder).windowIcon());

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 namespace {
 
@@ -25,20 +26,43 @@ void print(std::FILE* stream, const QString& text)
     }
 }
 
-// While the toolkit connects to the display, a failure is a fatal message followed by an abort.
-// A display that is named but cannot be reached ends the program with one line instead.
+// While the toolkit connects to the display, a failure is a fatal message followed by an abort,
+// after warnings of its own on the way. A display that is named but cannot be reached ends the
+// program with one line instead; the warnings are held back and passed on once the program runs.
 QtMessageHandler g_previousHandler = nullptr;
 
-void startupMessageHandler(QtMsgType type, const QMessageLogContext& context, const QString& message)
+struct HeldMessage
+{
+    QtMsgType type;
+    QString message;
+};
+std::vector<HeldMessage>& heldMessages()
+{
+    static std::vector<HeldMessage> held;
+    return held;
+}
+
+void startupMessageHandler(QtMsgType type, const QMessageLogContext&, const QString& message)
 {
     if (type != QtFatalMsg) {
-        if (g_previousHandler)
-            g_previousHandler(type, context, message);
+        heldMessages().push_back({type, message});
         return;
     }
     print(stderr,
           QStringLiteral("kibarin: cannot open the display / 画面に接続できないため起動できません\n"));
     std::_Exit(EXIT_FAILURE);
+}
+
+void passOnHeldMessages()
+{
+    const QMessageLogContext context;
+    for (const HeldMessage& held : heldMessages()) {
+        if (g_previousHandler)
+            g_previousHandler(held.type, context, held.message);
+        else
+            print(stderr, held.message + u'\n');
+    }
+    heldMessages().clear();
 }
 
 } // namespace
@@ -60,5 +84,6 @@ int main(int argc, char* argv[])
     g_previousHandler = qInstallMessageHandler(startupMessageHandler);
     Application application(argc, argv, commandLine.dataFolder);
     qInstallMessageHandler(g_previousHandler);
+    passOnHeldMessages();
     return application.run();
 }

@@ -5,6 +5,7 @@
 #include "app/MessageBoxes.h"
 #include "app/Navigator.h"
 #include "history/HistoryStore.h"
+#include "look/DropDownEscape.h"
 #include "practice/DateTimeSource.h"
 #include "practice/KeyboardModel.h"
 #include "report/KeyShadeView.h"
@@ -172,6 +173,7 @@ Treport::Treport(AppServices& services, QWidget* parent) : QWidget(parent), m_se
     connect(m_actions[2], &QPushButton::clicked, this, &Treport::savePdf);
     connect(m_actions[3], &QPushButton::clicked, this, &Treport::saveCsv);
     connect(m_close, &QPushButton::clicked, this, &QWidget::close);
+    DropDownEscape::guard(*this);
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     connect(escape, &QShortcut::activated, this, &QWidget::close);
     connect(m_users, &QComboBox::currentIndexChanged, this, [this] { reload(); });

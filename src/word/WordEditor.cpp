@@ -5,6 +5,7 @@
 #include "app/MessageBoxes.h"
 #include "app/Navigator.h"
 #include "app/QtFileDialogs.h"
+#include "settings/Blanks.h"
 #include "settings/FileReader.h"
 #include "word/WordListDocument.h"
 #include "word/WordLists.h"
@@ -21,6 +22,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -33,6 +35,9 @@ const QString kCaption = QStringLiteral("登録単語の編集");
 constexpr qsizetype kMaxImportBytes = 4 * 1024 * 1024;
 // Refused words named in the summary of an import; the rest are counted.
 constexpr int kRefusalsNamed = 5;
+// Of a refused word, the summary quotes this much: a line of a file that is no word list can be
+// thousands of characters long, and the box would not fit on the screen.
+constexpr qsizetype kQuotedCharacters = 20;
 
 const QColor kRefusedColour{0xC0, 0x00, 0x00};
 const QColor kDuplicateColour{0x00, 0x00, 0xC0};
@@ -73,7 +78,57 @@ QString markedWord(const WordCheck& check)
     return html;
 }
 
+QString quoted(const QString& word)
+{
+    if (word.size() <= kQuotedCharacters)
+        return QStringLiteral("「%1」").arg(word);
+    qsizetype cut = kQuotedCharacters;
+    if (word[cut - 1].isHighSurrogate())
+        --cut; // never half a character
+    return QStringLiteral("「%1…」（%2 文字）").arg(word.left(cut)).arg(word.size());
+}
+
+// Why a file chosen for an import could not be read, in words the learner can act on.
+QString readFailure(FileReader::Status status)
+{
+    switch (status) {
+    case FileReader::Status::Missing:
+        return QStringLiteral("ファイルが見つかりません");
+    case FileReader::Status::TooLarge:
+        return QStringLiteral("ファイルが大きすぎます（取り込めるのは %1 MB まで）")
+            .arg(kMaxImportBytes / (1024 * 1024));
+    case FileReader::Status::NotRegular:
+        return QStringLiteral("普通のファイルではありません（フォルダーや装置は取り込めません）");
+    case FileReader::Status::Unreadable:
+    case FileReader::Status::Ok:
+        break;
+    }
+    return QStringLiteral("読み取りが許されていないか、読み込み中に失敗しました");
+}
+
 } // namespace
+
+// The editor of a word edited in place opens with the text given, once: a refused edit opens
+// again with what was typed, for correction.
+class WordEditor::RetypingDelegate final : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void openWith(const QString& text) { m_text = text; }
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override
+    {
+        auto* field = qobject_cast<QLineEdit*>(editor);
+        if (field && m_text) {
+            field->setText(*m_text);
+            m_text.reset();
+            return;
+        }
+        QStyledItemDelegate::setEditorData(editor, index);
+    }
+
+private:
+    mutable std::optional<QString> m_text;
+};
 
 WordEditor::WordEditor(AppServices& services, FileDialogs* fileDialogs, QWidget* parent)
     : QWidget(parent), m_services(services),
@@ -84,20 +139,32 @@ WordEditor::WordEditor(AppServices& services, FileDialogs* fileDialogs, QWidget*
     setWindowTitle(kCaption + QStringLiteral("[*]"));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
 
-    auto* listLabel = new QLabel(QStringLiteral("登録単語(&L)"), this);
+    makeControls();
+    layOut();
+    makeShortcuts();
+    connectControls();
+    loadList();
+    m_entry->setFocus();
+}
+
+void WordEditor::makeControls()
+{
+    m_listLabel = new QLabel(QStringLiteral("登録単語(&L)"), this);
     m_list = new QListWidget(this);
     m_list->setObjectName(QStringLiteral("WordList"));
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
     m_list->setMinimumSize(260, 320);
     m_list->installEventFilter(this);
-    listLabel->setBuddy(m_list);
+    m_listLabel->setBuddy(m_list);
+    m_editDelegate = new RetypingDelegate(m_list);
+    m_list->setItemDelegate(m_editDelegate);
 
-    auto* entryLabel = new QLabel(QStringLiteral("新しい単語(&W)"), this);
+    m_entryLabel = new QLabel(QStringLiteral("新しい単語(&W)"), this);
     m_entry = new QLineEdit(this);
     m_entry->setObjectName(QStringLiteral("WordEntry"));
     m_entry->installEventFilter(this);
-    entryLabel->setBuddy(m_entry);
+    m_entryLabel->setBuddy(m_entry);
     m_add = addButton(QStringLiteral("Add"), QStringLiteral("追加(&A)"));
 
     m_edit = addButton(QStringLiteral("Edit"), QStringLiteral("変更(&E)"));
@@ -119,7 +186,10 @@ WordEditor::WordEditor(AppServices& services, FileDialogs* fileDialogs, QWidget*
     m_note->setMinimumHeight(2 * fontMetrics().height());
     m_count = new QLabel(this);
     m_count->setObjectName(QStringLiteral("Count"));
+}
 
+void WordEditor::layOut()
+{
     auto* side = new QVBoxLayout;
     for (QPushButton* button : {m_edit, m_delete, m_up, m_down, m_sort})
         side->addWidget(button);
@@ -131,14 +201,14 @@ WordEditor::WordEditor(AppServices& services, FileDialogs* fileDialogs, QWidget*
     side->addWidget(m_redoButton);
     side->addStretch();
     auto* listColumn = new QVBoxLayout;
-    listColumn->addWidget(listLabel);
+    listColumn->addWidget(m_listLabel);
     listColumn->addWidget(m_list);
     listColumn->addWidget(m_count);
     auto* top = new QHBoxLayout;
     top->addLayout(listColumn, 1);
     top->addLayout(side);
     auto* entryRow = new QHBoxLayout;
-    entryRow->addWidget(entryLabel);
+    entryRow->addWidget(m_entryLabel);
     entryRow->addWidget(m_entry, 1);
     entryRow->addWidget(m_add);
     auto* bottom = new QHBoxLayout;
@@ -151,7 +221,10 @@ WordEditor::WordEditor(AppServices& services, FileDialogs* fileDialogs, QWidget*
     layout->addWidget(m_note);
     layout->addLayout(bottom);
     layout->setSizeConstraint(QLayout::SetFixedSize);
+}
 
+void WordEditor::makeShortcuts()
+{
     auto shortcut = [this](const QKeySequence& keys, auto handler) {
         auto* action = new QAction(this);
         action->setShortcut(keys);
@@ -162,7 +235,10 @@ WordEditor::WordEditor(AppServices& services, FileDialogs* fileDialogs, QWidget*
     shortcut(QKeySequence(Qt::CTRL | Qt::Key_Z), [this] { m_undo.undo(); });
     shortcut(QKeySequence(Qt::CTRL | Qt::Key_Y), [this] { m_undo.redo(); });
     shortcut(QKeySequence(Qt::CTRL | Qt::Key_S), [this] { saveWords(); });
+}
 
+void WordEditor::connectControls()
+{
     connect(m_add, &QPushButton::clicked, this, &WordEditor::addEntry);
     connect(m_entry, &QLineEdit::returnPressed, this, &WordEditor::addEntry);
     connect(m_edit, &QPushButton::clicked, this, &WordEditor::editCurrent);
@@ -183,7 +259,10 @@ WordEditor::WordEditor(AppServices& services, FileDialogs* fileDialogs, QWidget*
     });
     connect(&m_undo, &QUndoStack::cleanChanged, this, [this](bool clean) { setWindowModified(!clean); });
     connect(&m_undo, &QUndoStack::indexChanged, this, [this] { refresh(); });
+}
 
+void WordEditor::loadList()
+{
     const AppState& state = m_services.state;
     const QString path =
         WordLists::ListFolder(state, WordLists::kRegisteredList) + WordListDocument::kFileName;
@@ -193,12 +272,13 @@ WordEditor::WordEditor(AppServices& services, FileDialogs* fileDialogs, QWidget*
                                      state.CrLf + QStringLiteral("保存すると、この一覧で置き換わります"),
                                  kCaption);
     apply(read.words, read.words.isEmpty() ? -1 : 0);
-    m_entry->setFocus();
 }
 
 WordEditor::~WordEditor()
 {
-    // The commands refer to this window; they go before its controls do.
+    // The commands refer to this window; they go before its controls do. An edit in place still
+    // open commits as its editor goes, which must not reach this window any more.
+    disconnect(m_list, nullptr, this, nullptr);
     m_undo.clear();
 }
 
@@ -281,14 +361,18 @@ void WordEditor::showCurrentNote()
         return;
     }
     const WordCheck& check = m_checks[row];
-    if (check.problem == WordProblem::None) {
-        m_note->clear();
-        return;
-    }
-    QString note = WordListDocument::message(check).toHtmlEscaped();
+    QStringList notes;
     if (check.problem == WordProblem::NotOnKeyboard)
-        note = markedWord(check) + QStringLiteral("<br>") + note + QStringLiteral("。練習では出題されません");
-    m_note->setText(note);
+        notes.append(markedWord(check) + QStringLiteral("<br>") +
+                     WordListDocument::message(check).toHtmlEscaped() +
+                     QStringLiteral("。この単語は出題されません"));
+    else if (check.problem != WordProblem::None)
+        notes.append(WordListDocument::message(check).toHtmlEscaped());
+    if (!check.refused()) {
+        if (const QString length = WordListDocument::lengthNote(check.word); !length.isEmpty())
+            notes.append(length.toHtmlEscaped());
+    }
+    m_note->setText(notes.join(QStringLiteral("<br>")));
 }
 
 void WordEditor::change(const QString& text, const QStringList& after, int currentRow)
@@ -304,7 +388,9 @@ void WordEditor::addEntry()
         m_services.boxes.warning(WordListDocument::message(check), kCaption);
         m_entry->setFocus();
         if (check.problem == WordProblem::NotOnKeyboard) {
-            const qsizetype leading = text.indexOf(check.word);
+            qsizetype leading = 0;
+            while (leading < text.size() && Blanks::isBlank(text[leading]))
+                ++leading;
             m_entry->setSelection(int(leading + check.firstLacking), 1);
         }
         return;
@@ -319,7 +405,8 @@ void WordEditor::addEntry()
     QStringList after = m_words;
     after.append(check.word);
     change(QStringLiteral("追加"), after, int(after.size() - 1));
-    m_entry->clear();
+    // Emptied with its own undo history: Ctrl+Z in the field now undoes the list, not the field.
+    m_entry->setText(QString());
     m_entry->setFocus();
 }
 
@@ -355,6 +442,13 @@ void WordEditor::commitEdit(int row, const QString& text)
     if (check.refused()) {
         refresh(); // the word as it was
         m_services.boxes.warning(WordListDocument::message(check), kCaption);
+        // Open again on what was typed, so that it can be corrected rather than typed anew.
+        if (QListWidgetItem* item = m_list->item(row)) {
+            m_list->setCurrentRow(row);
+            m_list->setFocus();
+            m_editDelegate->openWith(text);
+            m_list->editItem(item);
+        }
         return;
     }
     if (check.problem == WordProblem::Duplicate &&
@@ -417,17 +511,25 @@ void WordEditor::addWords(const QStringList& entries, const QString& what)
                           : QStringLiteral("%1 語を追加しました").arg(result.accepted.size());
     if (result.duplicates > 0)
         summary += crLf + QStringLiteral("（うち %1 語は、同じ単語がすでにあります）").arg(result.duplicates);
+    const auto longWords =
+        std::count_if(result.accepted.begin(), result.accepted.end(), [](const QString& word) {
+            return word.size() > WordListDocument::kWordLineCharacters;
+        });
+    if (longWords > 0)
+        summary += crLf + QStringLiteral("（うち %1 語は %2 文字より長く、単語練習では中ほどしか見えません）")
+                              .arg(longWords)
+                              .arg(WordListDocument::kWordLineCharacters);
     if (!result.refused.isEmpty()) {
         summary += crLf + crLf + QStringLiteral("追加しなかった単語: %1 語").arg(result.refused.size());
         for (int i = 0; i < result.refused.size() && i < kRefusalsNamed; ++i) {
             const WordCheck& refused = result.refused[i];
             summary +=
-                crLf + QStringLiteral("「%1」: ").arg(refused.word) + WordListDocument::message(refused);
+                crLf + quoted(refused.word) + QStringLiteral(": ") + WordListDocument::message(refused);
         }
         if (result.refused.size() > kRefusalsNamed)
             summary += crLf + QStringLiteral("ほか %1 語").arg(result.refused.size() - kRefusalsNamed);
     }
-    if (result.refused.isEmpty() && result.duplicates == 0 && !result.accepted.isEmpty())
+    if (result.refused.isEmpty() && result.duplicates == 0 && longWords == 0 && !result.accepted.isEmpty())
         m_note->setText(summary.toHtmlEscaped());
     else
         m_services.boxes.information(summary, kCaption);
@@ -437,12 +539,21 @@ void WordEditor::importFile()
 {
     const std::optional<QString> path = m_fileDialogs.openFile(
         this, QStringLiteral("単語の取り込み"), QDir::homePath(),
-        QStringLiteral("単語ファイル (*.dat);;テキストファイル (*.txt);;すべてのファイル (*)"));
+        QStringLiteral("単語ファイルとテキストファイル (*.dat *.txt);;単語ファイル (*.dat);;"
+                       "テキストファイル (*.txt);;すべてのファイル (*)"));
     if (!path)
         return;
+    const QString& crLf = m_services.state.CrLf;
     const FileReader::Result file = FileReader::read(*path, kMaxImportBytes);
     if (!file.ok()) {
-        m_services.boxes.warning(QStringLiteral("ファイルを読めませんでした") + m_services.state.CrLf + *path,
+        m_services.boxes.warning(QStringLiteral("ファイルを読めませんでした") + crLf + *path + crLf +
+                                     readFailure(file.status),
+                                 kCaption);
+        return;
+    }
+    if (!WordListDocument::isText(file.bytes)) {
+        m_services.boxes.warning(QStringLiteral("ファイルを取り込めませんでした") + crLf + *path + crLf +
+                                     QStringLiteral("テキストファイルではありません（NUL 文字があります）"),
                                  kCaption);
         return;
     }
@@ -520,6 +631,14 @@ bool WordEditor::eventFilter(QObject* watched, QEvent* event)
     if ((watched == m_list || watched == m_entry) &&
         (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride)) {
         auto* key = static_cast<QKeyEvent*>(event);
+        // Ctrl+Z / Ctrl+Y in the field undo its own typing; with nothing of it to undo or redo, the
+        // field leaves them to the window, which undoes the list.
+        if (watched == m_entry && event->type() == QEvent::ShortcutOverride &&
+            ((key->matches(QKeySequence::Undo) && !m_entry->isUndoAvailable()) ||
+             (key->matches(QKeySequence::Redo) && !m_entry->isRedoAvailable()))) {
+            event->ignore();
+            return true;
+        }
         if (key->matches(QKeySequence::Paste)) {
             if (event->type() == QEvent::ShortcutOverride) {
                 event->accept();
@@ -554,12 +673,16 @@ void WordEditor::keyPressEvent(QKeyEvent* event)
 
 void WordEditor::closeEvent(QCloseEvent* event)
 {
-    if (!m_undo.isClean() &&
-        !m_services.boxes.askYesNo(QStringLiteral("保存していない変更があります") + m_services.state.CrLf +
-                                       QStringLiteral("変更を捨てて閉じますか？"),
-                                   kCaption)) {
-        event->ignore();
-        return;
+    if (!m_undo.isClean()) {
+        const BoxAnswer answer = m_services.boxes.show(
+            {QStringLiteral("保存していない変更があります") + m_services.state.CrLf +
+                 QStringLiteral("保存して閉じますか？"),
+             kCaption, BoxButtons::SaveDiscardCancel, BoxIcon::Question, BoxAnswer::Save});
+        // A save that fails has said why; the window stays with the changes.
+        if (answer == BoxAnswer::Cancel || (answer == BoxAnswer::Save && !saveWords())) {
+            event->ignore();
+            return;
+        }
     }
     event->accept();
     m_services.navigator.show(WindowId::Title);

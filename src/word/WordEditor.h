@@ -23,8 +23,8 @@ class QPushButton;
 //
 // Keys: Enter in the entry field adds, F2 or a double click edits the current word in place,
 // Delete deletes it, Ctrl+Up / Ctrl+Down move it, Ctrl+V pastes one word per line, Ctrl+Z / Ctrl+Y
-// undo and redo (in a text field, its own typing), Ctrl+S saves, Escape closes; every button also
-// has its Alt letter.
+// undo and redo (in a text field, its own typing while it has any), Ctrl+S saves, Escape closes;
+// every button also has its Alt letter.
 class WordEditor final : public QWidget
 {
     Q_OBJECT
@@ -57,6 +57,15 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    class RetypingDelegate;
+
+    // The parts of making the window, in order.
+    void makeControls();
+    void layOut();
+    void makeShortcuts();
+    void connectControls();
+    void loadList();
+
     QPushButton* addButton(const QString& name, const QString& caption);
     void change(const QString& text, const QStringList& after, int currentRow);
     void itemEdited(QListWidgetItem* item);
@@ -75,7 +84,10 @@ private:
     QUndoStack m_undo;
     bool m_refreshing = false;
 
+    QLabel* m_listLabel = nullptr;
+    QLabel* m_entryLabel = nullptr;
     QListWidget* m_list = nullptr;
+    RetypingDelegate* m_editDelegate = nullptr;
     QLineEdit* m_entry = nullptr;
     QLabel* m_note = nullptr;
     QLabel* m_count = nullptr;

@@ -66,7 +66,9 @@ bool sameFolder(const QString& a, const QString& b)
 
 QString entryWord(const QString& entry)
 {
-    return Blanks::withoutBlanks(entry);
+    QString word = Blanks::withoutBlanks(entry);
+    word.replace(QChar(0x00A5), u'\\');
+    return word;
 }
 
 WordCheck check(const QStringList& words, const QString& entry, qsizetype replacingRow)
@@ -145,10 +147,14 @@ QString message(const WordCheck& check)
     case WordProblem::Empty:
         return QStringLiteral("単語を入力してください");
     case WordProblem::NotOnKeyboard: {
+        // A few of them name the fault; a file that is not a word list would list hundreds.
+        constexpr qsizetype kNamed = 5;
         QString characters;
-        for (QChar character : check.lacking)
-            characters += QStringLiteral("「") + shownCharacter(character) + QStringLiteral("」");
-        return characters + QStringLiteral("はキーボードにない文字です");
+        for (qsizetype i = 0; i < check.lacking.size() && i < kNamed; ++i)
+            characters += QStringLiteral("「") + shownCharacter(check.lacking[i]) + QStringLiteral("」");
+        if (check.lacking.size() > kNamed)
+            characters += QStringLiteral("など");
+        return characters + QStringLiteral("は単語練習で出題できない文字です");
     }
     case WordProblem::TooMany:
         return QStringLiteral("登録できる単語は %1 語までです").arg(kMaxWords);
@@ -156,6 +162,16 @@ QString message(const WordCheck& check)
         return QStringLiteral("「%1」は %2 番目にもあります").arg(check.word).arg(check.otherRow + 1);
     }
     return {};
+}
+
+QString lengthNote(const QString& word)
+{
+    if (word.size() <= kWordLineCharacters)
+        return {};
+    return QStringLiteral(
+               "%1 文字の単語です。単語練習の行に収まるのは %2 文字までで、長い単語は中ほどしか見えません")
+        .arg(word.size())
+        .arg(kWordLineCharacters);
 }
 
 std::optional<std::pair<qsizetype, WordCheck>> firstUnsavable(const QStringList& words)
@@ -206,6 +222,11 @@ QStringList entriesOf(const QString& text, ImportFormat format)
             entries.append(word);
     }
     return entries;
+}
+
+bool isText(const QByteArray& bytes)
+{
+    return !bytes.contains('\0');
 }
 
 QString decodeImported(const QByteArray& bytes)

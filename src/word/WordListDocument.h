@@ -14,7 +14,7 @@ enum class WordProblem
 {
     None,
     Empty,         // nothing left once the blanks around it are dropped
-    NotOnKeyboard, // a character no key types: the drill would skip the word
+    NotOnKeyboard, // a character the drill cannot ask for: it would skip the word
     TooMany,       // the list already holds as many words as the drill keeps
     Duplicate,     // accepted, but the list holds the same word already
 };
@@ -71,11 +71,16 @@ enum class SaveResult
 
 inline constexpr qsizetype kMaxWords = kWordListSlots;
 inline const QString kFileName = QStringLiteral("ttango.dat");
+// The characters of a word the word drill's line shows whole: 473 pixels at 12 pixels for each
+// character of its 18-point fixed-pitch gothic font. Of a longer word it shows only the middle.
+inline constexpr qsizetype kWordLineCharacters = 39;
 // The program's own list, kept aside the first time the editor replaces it in the program folder
 // (when that folder is also the data folder), so that it can still be restored.
 inline const QString kProgramCopyName = QStringLiteral("ttango.org");
 
-// The entry with the blanks around it dropped, as the loader drops them around an item.
+// The entry with the blanks around it dropped, as the loader drops them around an item, and the
+// yen sign that some keyboard layouts give for the yen key taken as that key's backslash (0x5C),
+// as the drill takes it.
 QString entryWord(const QString& entry);
 
 // The first problem of entry going into words: at replacingRow (an edit) or as a new word (-1).
@@ -89,6 +94,8 @@ QList<WordCheck> checkRows(const QStringList& words);
 
 // What the learner is told about a problem, in the program's words.
 QString message(const WordCheck& check);
+// Told of a word the drill's line cannot show whole; empty for one that fits.
+QString lengthNote(const QString& word);
 
 // The first row that saving would not write as shown, with its reason; the list is savable when
 // there is none.
@@ -104,6 +111,8 @@ std::optional<QByteArray> fileBytes(const QStringList& words);
 
 // The entries of an imported text or a paste, blanks around each dropped and blank ones left out.
 QStringList entriesOf(const QString& text, ImportFormat format);
+// Whether an imported file can be text at all: a NUL byte is never part of a word list.
+bool isText(const QByteArray& bytes);
 // Text of an imported file: UTF-8 when it is valid UTF-8 (a byte-order mark dropped), code page
 // 932 otherwise.
 QString decodeImported(const QByteArray& bytes);

@@ -154,6 +154,8 @@ void tst_CommandLine::programWithoutADisplay()
         QCOMPARE(errorLines, QList<QByteArray>{QByteArray()});
     else
         QVERIFY2(errorLines.last().startsWith(lastErrorLine), errorLines.last().constData());
+    // Without a display, one line, the program's own: none of the toolkit's on the way to it.
+    QVERIFY2(exitCode != 1 || errorLines.size() == 1, errorLines.join('\n').constData());
     QVERIFY(QDir(home.path()).isEmpty());
 }
 

@@ -1,4 +1,5 @@
 #include "app/QtMessageBoxes.h"
+#include "app/ToolkitTexts.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -14,6 +15,7 @@ class tst_QtMessageBoxes : public QObject
 private Q_SLOTS:
     void showsTheRequestedBox_data();
     void showsTheRequestedBox();
+    void questionButtonsAreJapanese();
 };
 
 namespace {
@@ -63,6 +65,15 @@ void tst_QtMessageBoxes::showsTheRequestedBox_data()
         << int(BoxButtons::YesNo) << int(BoxIcon::Question) << int(BoxAnswer::Yes) << int(Qt::Key_Escape)
         << int(QMessageBox::Question) << int(QMessageBox::Yes | QMessageBox::No) << int(QMessageBox::Yes)
         << int(BoxAnswer::No);
+    const int closing = int(QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
+    QTest::newRow("closing with changes: Enter saves")
+        << int(BoxButtons::SaveDiscardCancel) << int(BoxIcon::Question) << int(BoxAnswer::Save)
+        << int(Qt::Key_Return) << int(QMessageBox::Question) << closing << int(QMessageBox::Save)
+        << int(BoxAnswer::Save);
+    QTest::newRow("closing with changes: Esc stays")
+        << int(BoxButtons::SaveDiscardCancel) << int(BoxIcon::Question) << int(BoxAnswer::Save)
+        << int(Qt::Key_Escape) << int(QMessageBox::Question) << closing << int(QMessageBox::Save)
+        << int(BoxAnswer::Cancel);
 }
 
 void tst_QtMessageBoxes::showsTheRequestedBox()
@@ -77,12 +88,16 @@ void tst_QtMessageBoxes::showsTheRequestedBox()
     QFETCH(int, answer);
 
     SeenBox seen;
+    QStringList closingTexts;
     bool found = false;
     QTimer::singleShot(0, this, [&] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         if (!box)
             return;
         found = true;
+        if (box->button(QMessageBox::Save))
+            closingTexts = {box->button(QMessageBox::Save)->text(), box->button(QMessageBox::Discard)->text(),
+                            box->button(QMessageBox::Cancel)->text()};
         seen = {box->text(),
                 box->windowTitle(),
                 box->icon(),
@@ -111,6 +126,30 @@ void tst_QtMessageBoxes::showsTheRequestedBox()
     QCOMPARE(int(seen.buttons), expectedButtons);
     QCOMPARE(int(seen.defaultButton), expectedDefault);
     QCOMPARE(int(result), answer);
+    if (BoxButtons(buttons) == BoxButtons::SaveDiscardCancel)
+        QCOMPARE(closingTexts, (QStringList{QStringLiteral("保存して閉じる"),
+                                            QStringLiteral("保存せずに閉じる"), QStringLiteral("閉じない")}));
+}
+
+void tst_QtMessageBoxes::questionButtonsAreJapanese()
+{
+    QVERIFY2(ToolkitTexts::install(*QCoreApplication::instance()),
+             "the toolkit's Japanese texts (qtbase_ja.qm, package qt6-translations-l10n) are not installed");
+    QString yes;
+    QString no;
+    QTimer::singleShot(0, this, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        yes = box->button(QMessageBox::Yes)->text();
+        no = box->button(QMessageBox::No)->text();
+        box->button(QMessageBox::No)->click();
+    });
+    QtMessageBoxes boxes;
+    boxes.show({QStringLiteral("消去しますか？"), QStringLiteral("履歴"), BoxButtons::YesNo,
+                BoxIcon::Question, BoxAnswer::No});
+    QVERIFY2(yes.startsWith(QStringLiteral("はい")), qPrintable(yes));
+    QVERIFY2(no.startsWith(QStringLiteral("いいえ")), qPrintable(no));
 }
 
 QTEST_MAIN(tst_QtMessageBoxes)

@@ -47,6 +47,9 @@
 #include <QScopeGuard>
 #include <QTabWidget>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextBrowser>
+#include <QTextDocument>
 
 #include <algorithm>
 #include <cmath>
@@ -510,6 +513,8 @@ private Q_SLOTS:
     void window();
     void readableOnEveryDesktop_data();
     void readableOnEveryDesktop();
+    void fixedWindowsKeepTheirFont_data();
+    void fixedWindowsKeepTheirFont();
 
 private:
     bool linkProgramFolder(Gallery& gallery) const;
@@ -594,10 +599,8 @@ void tst_Screenshots::readableOnEveryDesktop_data()
     const QList<Shot> all = shots();
     for (int s = 0; s < kSchemes.size(); ++s) {
         for (int i = 0; i < all.size(); ++i) {
-            // The title window's only texts are its menus, and the help viewer fixes no colour:
-            // both take the desktop's colours as they are.
-            if (all[i].name.startsWith(QLatin1String("Ttitle")) ||
-                all[i].name.startsWith(QLatin1String("HelpViewer")))
+            // The title window's only texts are its menus, which take the desktop's colours as they are.
+            if (all[i].name.startsWith(QLatin1String("Ttitle")))
                 continue;
             QTest::addRow("%s, %s", qPrintable(all[i].name), kSchemes[s].name) << i << s;
         }
@@ -638,7 +641,91 @@ void tst_Screenshots::readableOnEveryDesktop()
         }
         ++checked;
     }
+    // The pages of a text browser (the help): every run of text in the colour it is drawn in, a
+    // link in the link colour, on the page's ground.
+    for (const QTextBrowser* browser : window->findChildren<QTextBrowser*>()) {
+        if (!browser->isVisibleTo(window.get()))
+            continue;
+        const QPalette& palette = browser->palette();
+        for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+            const QColor ground = palette.color(group, QPalette::Base);
+            for (QTextBlock block = browser->document()->begin(); block.isValid(); block = block.next()) {
+                for (auto run = block.begin(); !run.atEnd(); ++run) {
+                    const QTextFragment fragment = run.fragment();
+                    if (!fragment.isValid() || fragment.text().trimmed().isEmpty())
+                        continue;
+                    const QTextCharFormat format = fragment.charFormat();
+                    const QColor ink = format.isAnchor() ? palette.color(group, QPalette::Link)
+                                       : format.foreground().style() != Qt::NoBrush
+                                           ? format.foreground().color()
+                                           : palette.color(group, QPalette::Text);
+                    const double ratio = contrast(ink, ground);
+                    QVERIFY2(ratio >= 4.5,
+                             qPrintable(QStringLiteral("%1 \"%2\": %3 on %4, %5 : 1")
+                                            .arg(browser->objectName(), fragment.text().left(20), ink.name(),
+                                                 ground.name())
+                                            .arg(ratio, 0, 'f', 2)));
+                    ++checked;
+                }
+            }
+        }
+    }
     QVERIFY2(checked > 0, "the window shows no text to check");
+}
+
+void tst_Screenshots::fixedWindowsKeepTheirFont_data()
+{
+    QTest::addColumn<int>("shot");
+    QTest::addColumn<bool>("before");
+    const QList<Shot> all = shots();
+    for (int i = 0; i < all.size(); ++i) {
+        QTest::addRow("%s, desktop font set before", qPrintable(all[i].name)) << i << true;
+        QTest::addRow("%s, desktop font set after", qPrintable(all[i].name)) << i << false;
+    }
+}
+
+// A desktop's font setting or a colour-scheme tool sets a 12-point application font, before the
+// windows are made or once they are shown: no text of a window of a fixed size is cut off.
+void tst_Screenshots::fixedWindowsKeepTheirFont()
+{
+    QFETCH(int, shot);
+    QFETCH(bool, before);
+    const QFont programFont = QApplication::font();
+    const auto restore = qScopeGuard([&programFont] { QApplication::setFont(programFont); });
+    const QFont desktopFont(JapaneseFont::kProportionalGothic, 12);
+
+    const Shot entry = shots().at(shot);
+    Gallery gallery;
+    QVERIFY(linkProgramFolder(gallery));
+    if (before)
+        QApplication::setFont(desktopFont);
+    std::unique_ptr<QWidget> window(entry.make(gallery));
+    QVERIFY(window);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    if (!before)
+        QApplication::setFont(desktopFont);
+    // A window laid out by a layout lays itself out again for the new font.
+    QTest::qWait(50);
+    // Only the windows whose size the program fixes; the others grow with their font.
+    if (window->minimumSize() != window->maximumSize() || qobject_cast<HelpViewer*>(window.get()))
+        return;
+
+    for (const QLabel* label : window->findChildren<QLabel*>()) {
+        if (!label->isVisibleTo(window.get()) || label->text().isEmpty() || label->wordWrap() ||
+            label->textFormat() == Qt::RichText || Qt::mightBeRichText(label->text()))
+            continue;
+        const QSize needed = label->fontMetrics().size(Qt::TextShowMnemonic, label->text());
+        const QRect room = label->contentsRect();
+        QVERIFY2(needed.width() <= room.width() && needed.height() <= room.height(),
+                 qPrintable(QStringLiteral("%1 \"%2\" needs %3 x %4 in %5 x %6 (%7 pt)")
+                                .arg(label->objectName(), label->text())
+                                .arg(needed.width())
+                                .arg(needed.height())
+                                .arg(room.width())
+                                .arg(room.height())
+                                .arg(label->font().pointSizeF())));
+    }
 }
 
 QTEST_MAIN(tst_Screenshots)

@@ -13,6 +13,8 @@
 #include <QTest>
 
 #include <sys/stat.h>
+#include <pwd.h>
+#include <unistd.h>
 
 class tst_Startup : public QObject
 {
@@ -40,6 +42,9 @@ private Q_SLOTS:
     void networkFolderIsWarnedOf();
     void unusableFilesAreToldAtStart_data();
     void unusableFilesAreToldAtStart();
+    void userFolderWithoutHome();
+    void unwritableFolderSaysWhetherPracticeCanGoOn_data();
+    void unwritableFolderSaysWhetherPracticeCanGoOn();
 };
 
 namespace {
@@ -447,6 +452,58 @@ void tst_Startup::unusableFilesAreToldAtStart()
         QVERIFY2(warning.contains(named) && warning.contains(cause), qPrintable(warning));
     if (damage != QLatin1String("lock"))
         QCOMPARE(TestSupport::readFile(state.SettingsPath), before);
+}
+
+void tst_Startup::userFolderWithoutHome()
+{
+    // Started with an emptied environment (env -i, a service): no HOME, no XDG_DATA_HOME.
+    const QByteArray home = qgetenv("HOME");
+    const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
+    const bool hadDataHome = qEnvironmentVariableIsSet("XDG_DATA_HOME");
+    qunsetenv("HOME");
+    qunsetenv("XDG_DATA_HOME");
+    const QString folder = DataFolder::userFolder();
+    qputenv("HOME", home);
+    if (hadDataHome)
+        qputenv("XDG_DATA_HOME", dataHome);
+
+    const passwd* account = ::getpwuid(::getuid());
+    QVERIFY(account && account->pw_dir);
+    QCOMPARE(folder,
+             QDir::cleanPath(QFile::decodeName(account->pw_dir) + QStringLiteral("/.local/share/kibarin")));
+    QVERIFY2(!folder.startsWith(QStringLiteral("//")), qPrintable(folder));
+}
+
+void tst_Startup::unwritableFolderSaysWhetherPracticeCanGoOn_data()
+{
+    QTest::addColumn<QByteArray>("userList"); // "<none>" without a user list
+    QTest::addColumn<bool>("canPractise");
+    QTest::newRow("a user registered") << QByteArray("taro\r\n") << true;
+    QTest::newRow("no user list") << QByteArray("<none>") << false;
+    QTest::newRow("an empty user list") << QByteArray(" \r\n\r\n") << false;
+}
+
+void tst_Startup::unwritableFolderSaysWhetherPracticeCanGoOn()
+{
+    QFETCH(QByteArray, userList);
+    QFETCH(bool, canPractise);
+    QTemporaryDir dir;
+    const QString data = dir.filePath(QStringLiteral("data"));
+    QVERIFY(QDir().mkpath(data));
+    if (userList != "<none>")
+        TestSupport::writeFile(data + QStringLiteral("/kbr.dat"), userList);
+    // Marked read-only: not written even by the superuser.
+    QVERIFY(QFile::setPermissions(data, QFile::ReadOwner | QFile::ExeOwner));
+    AppState state;
+    state.DataDirChosen = data;
+    SettingsStore settings;
+
+    const Startup::Report report = Startup::run(state, settings, dir.filePath(QStringLiteral("program")));
+    QVERIFY(QFile::setPermissions(data, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+
+    QVERIFY(report.dataFolderProblem.contains(QStringLiteral("書き込めません")));
+    QCOMPARE(report.dataFolderProblem.contains(QStringLiteral("このまま練習できますが")), canPractise);
+    QCOMPARE(report.dataFolderProblem.contains(QStringLiteral("このままでは練習できません")), !canPractise);
 }
 
 QTEST_GUILESS_MAIN(tst_Startup)

@@ -5,6 +5,7 @@
 #include "support/TestSupport.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -269,6 +270,10 @@ void tst_Tmain::exitEndsTheRun_data()
     QTest::newRow("Escape, timed run") << QStringLiteral("escape") << 0;
     QTest::newRow("Escape on the EXIT button, unlimited run") << QStringLiteral("escape on EXIT") << 2;
     QTest::newRow("click on EXIT") << QStringLiteral("click") << 1;
+    // A key event that carries the Escape character without the Escape key code, as an event made
+    // of several keys pressed in quick succession can: still EXIT, never a judged key.
+    QTest::newRow("Escape as the text of a key event") << QStringLiteral("escape text") << 0;
+    QTest::newRow("Escape by its key symbol alone") << QStringLiteral("escape symbol") << 0;
     QTest::newRow("a close request from the desktop") << QStringLiteral("close") << 0;
 }
 
@@ -298,6 +303,11 @@ void tst_Tmain::exitEndsTheRun()
         auto* exit = w->findChild<QPushButton*>(QStringLiteral("Command1"));
         exit->setFocus();
         QTest::keyClick(exit, Qt::Key_Escape);
+    } else if (how == QLatin1String("escape text")) {
+        QTest::sendKeyEvent(QTest::Press, w, Qt::Key_unknown, QStringLiteral("\x1b"), Qt::NoModifier);
+    } else if (how == QLatin1String("escape symbol")) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, 9, 0xFF1B, 0, QString());
+        QApplication::sendEvent(w, &press);
     } else if (how == QLatin1String("click")) {
         QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("Command1")), Qt::LeftButton);
     } else {

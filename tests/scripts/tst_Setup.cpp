@@ -21,7 +21,8 @@ private Q_SLOTS:
 namespace {
 
 const QStringList kRunPackages{QStringLiteral("g++"), QStringLiteral("cmake"), QStringLiteral("qt6-base-dev"),
-                               QStringLiteral("fonts-ipafont-gothic")};
+                               QStringLiteral("fonts-ipafont-gothic"),
+                               QStringLiteral("qt6-translations-l10n")};
 const QStringList kTestTools{QStringLiteral("xauth"), QStringLiteral("xvfb"), QStringLiteral("clang-format")};
 
 struct FreshMachine

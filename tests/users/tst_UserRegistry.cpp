@@ -322,6 +322,9 @@ void tst_UserRegistry::validateNewName_data()
     QTest::newRow("umlaut") << u"Jürgen"_qs << NameCheck::NotEncodable;
     QTest::newRow("hangul") << u"김철수"_qs << NameCheck::NotEncodable;
     QTest::newRow("emoji") << u"abcd\U0001F600"_qs << NameCheck::NotEncodable;
+    // 255 characters, 256 UTF-16 units: the cut keeps the last character whole.
+    QTest::newRow("emoji as the 255th character")
+        << QString(254, u'a') + u"\U0001F600"_qs << NameCheck::NotEncodable;
     QTest::newRow("only what is cut away is bad") << QString(255, u'a') + u"]\u00FC"_qs << NameCheck::Ok;
     // Code page 932 holds these only as other characters: stored, they would come back changed.
     for (const char16_t c :
@@ -339,8 +342,10 @@ void tst_UserRegistry::validateNewName()
     QCOMPARE(validation.check, expected);
     if (expected != NameCheck::NotEncodable)
         return;
-    // The character named is one of the name's own, and the one that cannot be kept.
+    // The character named is one of the name's own, whole, and the one that cannot be kept.
     QVERIFY(name.contains(validation.character));
+    QVERIFY2(!(validation.character.size() == 1 && validation.character[0].isSurrogate()),
+             "half a character named");
     const std::optional<QByteArray> bytes = Cp932::encode(validation.character);
     QVERIFY(!bytes || Cp932::decode(*bytes) != validation.character);
 }

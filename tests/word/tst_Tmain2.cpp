@@ -5,6 +5,7 @@
 #include "practice/KeyboardModel.h"
 #include "support/ServicesFixture.h"
 #include "support/TestSupport.h"
+#include "word/WordListDocument.h"
 #include "word/WordLists.h"
 
 #include <QDir>
@@ -199,6 +200,10 @@ void tst_Tmain2::labelsAtLoad()
     const QFontMetrics metrics(word->font());
     for (QChar character : KeyboardModel::KeyLayout.toString() + QStringLiteral(" abcxyz"))
         QCOMPARE(metrics.horizontalAdvance(character), metrics.horizontalAdvance(u' '));
+    // The editor warns of words longer than the line holds: the length it names is the line's.
+    const qsizetype fits = WordListDocument::kWordLineCharacters;
+    QVERIFY(metrics.horizontalAdvance(QString(fits, u'W')) <= word->contentsRect().width());
+    QVERIFY(metrics.horizontalAdvance(QString(fits + 1, u'W')) > word->contentsRect().width());
     QCOMPARE(word->palette().color(QPalette::WindowText), QColor(Qt::white));
     QCOMPARE(typed->palette().color(QPalette::WindowText), QColor(0x00, 0xFF, 0x00));
 

@@ -127,6 +127,13 @@ private Q_SLOTS:
     void failedSaveKeepsTheChanges();
     void closeWithUnsavedChangesAsks_data();
     void closeWithUnsavedChangesAsks();
+    void saveThatFailsOnClosingKeepsTheWindow();
+    void undoFollowsTheFocus_data();
+    void undoFollowsTheFocus();
+    void longWordIsWarned();
+    void importSummaryStaysSmall();
+    void importFailureNamesTheReason_data();
+    void importFailureNamesTheReason();
 };
 
 void tst_WordEditor::cleanup()
@@ -192,8 +199,8 @@ void tst_WordEditor::entryIsAddedOrRefused_data()
     QTest::newRow("empty refused") << u"   "_s << none << kShipped << QStringList{u"単語を入力してください"_s}
                                    << u"   "_s << -1;
     QTest::newRow("kana refused and marked")
-        << u" aかa"_s << none << kShipped << QStringList{u"「か」はキーボードにない文字です"_s} << u" aかa"_s
-        << 2;
+        << u" aかa"_s << none << kShipped << QStringList{u"「か」は単語練習で出題できない文字です"_s}
+        << u" aかa"_s << 2;
     QTest::newRow("duplicate kept out when not wanted")
         << u"jkl;"_s << QList<BoxAnswer>{BoxAnswer::No} << kShipped
         << QStringList{u"「jkl;」は 3 番目にもあります\r\nもう一つ追加しますか？"_s} << u"jkl;"_s << -1;
@@ -270,8 +277,10 @@ void tst_WordEditor::editInPlaceIsChecked_data()
     QTest::addColumn<QStringList>("words");
     QTest::addColumn<QStringList>("boxes");
     QTest::newRow("changed") << u" fdsa "_s << QStringList{u"fdsa"_s, u"m,./"_s, u"jkl;"_s} << QStringList();
+    QTest::newRow("yen sign taken as the yen key")
+        << u"C:\u00A5"_s << QStringList{u"C:\\"_s, u"m,./"_s, u"jkl;"_s} << QStringList();
     QTest::newRow("refused word goes back")
-        << u"as df"_s << kShipped << QStringList{u"「空白」はキーボードにない文字です"_s};
+        << u"as df"_s << kShipped << QStringList{u"「空白」は単語練習で出題できない文字です"_s};
     QTest::newRow("emptied word goes back")
         << QString() << kShipped << QStringList{u"単語を入力してください"_s};
 }
@@ -298,6 +307,30 @@ void tst_WordEditor::editInPlaceIsChecked()
     QTRY_COMPARE(f.boxTexts(), boxes);
     QCOMPARE(f.shownWords(), words);
     QCOMPARE(editor->isWindowModified(), words != kShipped);
+    if (boxes.isEmpty())
+        return;
+    // Refused, the word opens again with what was typed, to be corrected.
+    QTRY_VERIFY(qobject_cast<QLineEdit*>(QApplication::focusWidget()) &&
+                QApplication::focusWidget() != f.entry);
+    auto* reopened = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    QCOMPARE(reopened->text(), typed);
+    if (typed.trimmed().isEmpty()) {
+        // Given up: the word stays as it was.
+        f.key(reopened, Qt::Key_Escape);
+        QTRY_VERIFY(QApplication::focusWidget() == f.list);
+        QCOMPARE(editor->words(), kShipped);
+    } else {
+        // Corrected where it went wrong, and taken.
+        f.key(reopened, Qt::Key_End);
+        f.key(reopened, Qt::Key_Backspace);
+        f.key(reopened, Qt::Key_Backspace);
+        f.key(reopened, Qt::Key_Backspace);
+        f.type(reopened, u"dg"_s);
+        QCOMPARE(reopened->text(), u"asdg"_s);
+        f.key(reopened, Qt::Key_Return);
+        QTRY_COMPARE(editor->words().first(), u"asdg"_s);
+    }
+    QCOMPARE(f.shownWords(), editor->words());
 }
 
 void tst_WordEditor::pasteOfSeveralLinesAddsEach_data()
@@ -319,8 +352,9 @@ void tst_WordEditor::pasteOfSeveralLinesAddsEach()
     f.key(target, Qt::Key_V, Qt::ControlModifier);
 
     QCOMPARE(f.shownWords(), (kShipped + QStringList{u"one"_s, u"two"_s, u"asdf"_s}));
-    const QString summary = u"3 語を追加しました\r\n（うち 1 語は、同じ単語がすでにあります）\r\n\r\n"
-                            u"追加しなかった単語: 1 語\r\n「かな」: 「か」「な」はキーボードにない文字です"_s;
+    const QString summary =
+        u"3 語を追加しました\r\n（うち 1 語は、同じ単語がすでにあります）\r\n\r\n"
+        u"追加しなかった単語: 1 語\r\n「かな」: 「か」「な」は単語練習で出題できない文字です"_s;
     QCOMPARE(f.boxTexts(), QStringList{summary});
     QVERIFY(f.entry->text().isEmpty());
     // One paste is one step.
@@ -367,10 +401,9 @@ void tst_WordEditor::importReadsTheChosenFile()
     QVERIFY(f.boxes.shown.isEmpty());
     QCOMPARE(TestSupport::labelText(editor, "Note"), u"%1 語を追加しました"_s.arg(added.size()));
 
-    f.dialogs.answer = f.folder() + u"missing.txt"_s;
-    f.alt(Qt::Key_I);
-    QCOMPARE(f.boxTexts(), QStringList{u"ファイルを読めませんでした\r\n"_s + *f.dialogs.answer});
-    QCOMPARE(f.shownWords(), (kShipped + added));
+    // The first choice shows both kinds of file.
+    QVERIFY2(f.dialogs.filters.first().section(u";;"_s, 0, 0).contains(u"*.dat *.txt"_s),
+             qPrintable(f.dialogs.filters.first()));
 }
 
 void tst_WordEditor::restoreAsksFirst()
@@ -431,13 +464,13 @@ void tst_WordEditor::wordTheDrillCannotAskBlocksTheSave()
     QCOMPARE(TestSupport::labelText(editor, "Note"),
              u"<span style=\"color:#c00000; text-decoration:underline;\">か</span>"
              u"<span style=\"color:#c00000; text-decoration:underline;\">な</span><br>"
-             u"「か」「な」はキーボードにない文字です。練習では出題されません"_s);
+             u"「か」「な」は単語練習で出題できない文字です。この単語は出題されません"_s);
     f.list->setCurrentRow(0);
 
     f.alt(Qt::Key_S);
 
     const QString refusal =
-        u"2 番目の「かな」: 「か」「な」はキーボードにない文字です\r\n直すか削除してから保存してください"_s;
+        u"2 番目の「かな」: 「か」「な」は単語練習で出題できない文字です\r\n直すか削除してから保存してください"_s;
     QCOMPARE(f.boxTexts(), QStringList{refusal});
     QCOMPARE(f.list->currentRow(), 1);
     QCOMPARE(TestSupport::readFile(f.state.DataDir + u"ttango.dat"_s), copy);
@@ -473,9 +506,14 @@ void tst_WordEditor::closeWithUnsavedChangesAsks_data()
     QTest::addColumn<bool>("changed");
     QTest::addColumn<QList<BoxAnswer>>("answers");
     QTest::addColumn<bool>("closed");
-    QTest::newRow("nothing changed closes at once") << false << QList<BoxAnswer>{} << true;
-    QTest::newRow("changes kept on No") << true << QList<BoxAnswer>{BoxAnswer::No} << false;
-    QTest::newRow("changes dropped on Yes") << true << QList<BoxAnswer>{BoxAnswer::Yes} << true;
+    QTest::addColumn<bool>("saved");
+    QTest::newRow("nothing changed closes at once") << false << QList<BoxAnswer>{} << true << false;
+    QTest::newRow("staying keeps the changes")
+        << true << QList<BoxAnswer>{BoxAnswer::Cancel} << false << false;
+    QTest::newRow("closing without saving drops them")
+        << true << QList<BoxAnswer>{BoxAnswer::Discard} << true << false;
+    QTest::newRow("保存して閉じる saves, then closes")
+        << true << QList<BoxAnswer>{BoxAnswer::Save} << true << true;
 }
 
 void tst_WordEditor::closeWithUnsavedChangesAsks()
@@ -483,6 +521,7 @@ void tst_WordEditor::closeWithUnsavedChangesAsks()
     QFETCH(bool, changed);
     QFETCH(QList<BoxAnswer>, answers);
     QFETCH(bool, closed);
+    QFETCH(bool, saved);
     Fixture f;
     f.boxes.answers = answers;
     QPointer<WordEditor> editor = f.open();
@@ -494,12 +533,166 @@ void tst_WordEditor::closeWithUnsavedChangesAsks()
     f.key(f.list, Qt::Key_Escape);
 
     QCOMPARE(f.boxes.shown.size(), changed ? 1 : 0);
-    if (changed)
-        QCOMPARE(f.boxes.shown[0].text, u"保存していない変更があります\r\n変更を捨てて閉じますか？"_s);
+    if (changed) {
+        QCOMPARE(f.boxes.shown[0].text, u"保存していない変更があります\r\n保存して閉じますか？"_s);
+        QCOMPARE(f.boxes.shown[0].buttons, BoxButtons::SaveDiscardCancel);
+        QCOMPARE(f.boxes.shown[0].defaultAnswer, BoxAnswer::Save);
+    }
     QCOMPARE(editor->isVisible(), !closed);
     QCOMPARE(f.navigator.shownWindows, closed ? QList<WindowId>{WindowId::Title} : QList<WindowId>{});
-    // Nothing is written by closing.
-    QVERIFY(!QFile::exists(f.state.DataDir + u"ttango.dat"_s));
+    if (saved)
+        QCOMPARE(TestSupport::readFile(f.state.DataDir + u"ttango.dat"_s),
+                 QByteArray("asdf\r\n\"m,./\"\r\njkl;\r\nnew\r\n"));
+    else
+        QVERIFY(!QFile::exists(f.state.DataDir + u"ttango.dat"_s));
+}
+
+void tst_WordEditor::saveThatFailsOnClosingKeepsTheWindow()
+{
+    Fixture f;
+    const QString target = f.state.DataDir + u"ttango.dat"_s;
+    TestSupport::writeFile(target, "old\r\n");
+    QVERIFY(QFile::setPermissions(target, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    f.boxes.answers = {BoxAnswer::Save};
+    QPointer<WordEditor> editor = f.open();
+    f.type(f.entry, u"new"_s);
+    f.key(f.entry, Qt::Key_Return);
+
+    f.key(f.list, Qt::Key_Escape);
+
+    QCOMPARE(f.boxes.shown.size(), 2); // the question, then why the save failed
+    QVERIFY(editor->isVisible());
+    QVERIFY(editor->isWindowModified());
+    QVERIFY(f.navigator.shownWindows.isEmpty());
+}
+
+void tst_WordEditor::undoFollowsTheFocus_data()
+{
+    QTest::addColumn<bool>("inEntry");
+    QTest::addColumn<QString>("typedAfter"); // typed into the entry field after the word is added
+    QTest::addColumn<bool>("redo");
+    QTest::addColumn<QStringList>("words");
+    QTest::addColumn<QString>("entryText");
+
+    const QStringList added = kShipped + QStringList{u"zoo"_s};
+    QTest::newRow("entry, nothing typed: Ctrl+Z undoes the add")
+        << true << QString() << false << kShipped << QString();
+    QTest::newRow("entry, typing: Ctrl+Z undoes the typing")
+        << true << u"ab"_s << false << added << QString();
+    QTest::newRow("entry, nothing typed: Ctrl+Y redoes the add")
+        << true << QString() << true << added << QString();
+    QTest::newRow("entry, typing undone: Ctrl+Y redoes the typing")
+        << true << u"ab"_s << true << added << u"ab"_s;
+    QTest::newRow("list: Ctrl+Z undoes the add") << false << QString() << false << kShipped << QString();
+    QTest::newRow("list: Ctrl+Y redoes the add") << false << QString() << true << added << QString();
+}
+
+void tst_WordEditor::undoFollowsTheFocus()
+{
+    QFETCH(bool, inEntry);
+    QFETCH(QString, typedAfter);
+    QFETCH(bool, redo);
+    QFETCH(QStringList, words);
+    QFETCH(QString, entryText);
+    Fixture f;
+    QPointer<WordEditor> editor = f.open();
+    f.type(f.entry, u"zoo"_s);
+    f.key(f.entry, Qt::Key_Return);
+    QWidget* target = inEntry ? static_cast<QWidget*>(f.entry) : f.list;
+    target->setFocus();
+    f.type(f.entry, typedAfter);
+
+    f.key(target, Qt::Key_Z, Qt::ControlModifier);
+    if (redo) {
+        // Ctrl+Y after an undo: of the list where nothing of the field was undone, else of the field.
+        if (typedAfter.isEmpty())
+            QCOMPARE(f.shownWords(), kShipped);
+        f.key(target, Qt::Key_Y, Qt::ControlModifier);
+    }
+
+    QCOMPARE(f.shownWords(), words);
+    QCOMPARE(f.entry->text(), entryText);
+}
+
+void tst_WordEditor::longWordIsWarned()
+{
+    Fixture f;
+    QPointer<WordEditor> editor = f.open();
+    f.type(f.entry, QString(40, u'w'));
+    f.key(f.entry, Qt::Key_Return);
+    QCOMPARE(editor->words().last(), QString(40, u'w'));
+    QVERIFY(f.boxes.shown.isEmpty());
+    QCOMPARE(TestSupport::labelText(editor, "Note"),
+             u"40 文字の単語です。単語練習の行に収まるのは 39 文字までで、長い単語は中ほどしか見えません"_s);
+
+    f.type(f.entry, QString(39, u'v'));
+    f.key(f.entry, Qt::Key_Return);
+    QCOMPARE(TestSupport::labelText(editor, "Note"), QString());
+}
+
+void tst_WordEditor::importSummaryStaysSmall()
+{
+    Fixture f;
+    const QString path = f.folder() + u"long.txt"_s;
+    QByteArray bytes = "ok\n" + QString(2000, u'あ').toUtf8() + "\n";
+    for (int i = 0; i < 300; ++i)
+        bytes += QString(QChar(0x4E00 + i)).toUtf8();
+    bytes += "\n" + QByteArray(60, 'w') + "\n";
+    TestSupport::writeFile(path, bytes);
+    QPointer<WordEditor> editor = f.open();
+    f.dialogs.answer = path;
+
+    f.alt(Qt::Key_I);
+
+    QCOMPARE(f.boxTexts().size(), 1);
+    const QStringList lines = f.boxTexts().first().split(u"\r\n"_s);
+    QCOMPARE(lines.size(), 6);
+    QCOMPARE(lines[0], u"2 語を追加しました"_s);
+    QCOMPARE(lines[1], u"（うち 1 語は 39 文字より長く、単語練習では中ほどしか見えません）"_s);
+    QCOMPARE(lines[4],
+             u"「"_s + QString(20, u'あ') + u"…」（2000 文字）: 「あ」は単語練習で出題できない文字です"_s);
+    QVERIFY2(lines[5].size() < 100, qPrintable(lines[5]));
+    QVERIFY(lines[5].contains(u"など"_s));
+}
+
+void tst_WordEditor::importFailureNamesTheReason_data()
+{
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QString>("told");
+    QTest::newRow("missing") << u"missing.txt"_s << u"ファイルを読めませんでした|ファイルが見つかりません"_s;
+    QTest::newRow("a folder")
+        << u"folder.txt"_s
+        << u"ファイルを読めませんでした|普通のファイルではありません（フォルダーや装置は取り込めません）"_s;
+    QTest::newRow("too large")
+        << u"large.txt"_s
+        << u"ファイルを読めませんでした|ファイルが大きすぎます（取り込めるのは 4 MB まで）"_s;
+    QTest::newRow("NUL bytes")
+        << u"binary.dat"_s
+        << u"ファイルを取り込めませんでした|テキストファイルではありません（NUL 文字があります）"_s;
+}
+
+void tst_WordEditor::importFailureNamesTheReason()
+{
+    QFETCH(QString, fileName);
+    QFETCH(QString, told);
+    Fixture f;
+    const QString path = f.folder() + fileName;
+    if (fileName == u"folder.txt"_s)
+        QVERIFY(QDir().mkpath(path));
+    if (fileName == u"large.txt"_s)
+        TestSupport::writeFile(path, QByteArray(4 * 1024 * 1024 + 1, 'a'));
+    if (fileName == u"binary.dat"_s)
+        TestSupport::writeFile(path, QByteArray("\x7F"
+                                                "ELF\x02\x01\x01\0\0\0a,b\r\n",
+                                                16));
+    QPointer<WordEditor> editor = f.open();
+    f.dialogs.answer = path;
+
+    f.alt(Qt::Key_I);
+
+    const QStringList parts = told.split(u'|');
+    QCOMPARE(f.boxTexts(), QStringList{parts[0] + u"\r\n"_s + path + u"\r\n"_s + parts[1]});
+    QCOMPARE(f.shownWords(), kShipped);
 }
 
 QTEST_MAIN(tst_WordEditor)

@@ -44,6 +44,8 @@ private Q_SLOTS:
     void entryIsChecked_data();
     void entryIsChecked();
     void refusalNamesTheCharacters();
+    void yenSignIsTheYenKey();
+    void longWordsAreToldTheLengthThatFits();
     void rowsReadFromAFileAreCheckedAsTheyStand();
 
     void savedWordsReadBackByTheDrill_data();
@@ -151,11 +153,35 @@ void tst_WordListDocument::entryIsChecked()
 void tst_WordListDocument::refusalNamesTheCharacters()
 {
     const WordCheck check = WordListDocument::check({}, u"あ a\u3000あ"_s);
-    QCOMPARE(WordListDocument::message(check), u"「あ」「空白」「全角空白」はキーボードにない文字です"_s);
+    QCOMPARE(WordListDocument::message(check),
+             u"「あ」「空白」「全角空白」は単語練習で出題できない文字です"_s);
+    // A line of a file that is no word list names a few and says there are more.
+    QCOMPARE(WordListDocument::message(WordListDocument::check({}, u"aあいうえおかき"_s)),
+             u"「あ」「い」「う」「え」「お」などは単語練習で出題できない文字です"_s);
     QCOMPARE(WordListDocument::message(WordListDocument::check({u"x"_s}, u"x"_s)),
              u"「x」は 1 番目にもあります"_s);
     QCOMPARE(WordListDocument::message(WordListDocument::check(numberedWords(651), u"y"_s)),
              u"登録できる単語は 651 語までです"_s);
+}
+
+void tst_WordListDocument::yenSignIsTheYenKey()
+{
+    // Some layouts give the yen key as U+00A5; the drill takes it as the key's backslash.
+    const WordCheck typed = WordListDocument::check({}, u" C:¥tmp "_s);
+    QCOMPARE(typed.problem, WordProblem::None);
+    QCOMPARE(typed.word, u"C:\\tmp"_s);
+    QCOMPARE(WordListDocument::entriesOf(u"¥100\n"_s, WordListDocument::ImportFormat::OneWordPerLine),
+             QStringList{u"\\100"_s});
+    QCOMPARE(WordListDocument::fileBytes({typed.word}).value(), QByteArray("C:\x5Ctmp\r\n"));
+}
+
+void tst_WordListDocument::longWordsAreToldTheLengthThatFits()
+{
+    QVERIFY(WordListDocument::lengthNote(QString(39, u'w')).isEmpty());
+    QCOMPARE(WordListDocument::lengthNote(QString(40, u'w')),
+             u"40 文字の単語です。単語練習の行に収まるのは 39 文字までで、長い単語は中ほどしか見えません"_s);
+    QVERIFY(WordListDocument::isText("a\r\nb\r\n"));
+    QVERIFY(!WordListDocument::isText(QByteArray("a\0b", 3)));
 }
 
 void tst_WordListDocument::rowsReadFromAFileAreCheckedAsTheyStand()
