@@ -715,6 +715,13 @@ void tst_HistoryStore::aLineCutShortByACrashIsDropped()
     QVERIFY(journal.read(waiting).ok());
     QCOMPARE(waiting.runs.size(), size_t(1));
     QCOMPARE(waiting.runs[0].uid, third.uid);
+
+    // A journal left with only a cut line is emptied by the next handing over.
+    TestSupport::writeFile(journal.path(), second.left(10));
+    HistoryStore history(folder.state);
+    QVERIFY(!journal.isEmpty());
+    QVERIFY(history.deliverPending());
+    QVERIFY(journal.isEmpty());
 }
 
 void tst_HistoryStore::aCopyFollowsTheFileAtThePath()
