@@ -3,6 +3,7 @@
 #include "app/BusyCursor.h"
 #include "app/MessageBoxes.h"
 #include "app/AppServices.h"
+#include "app/FileDialogs.h"
 #include "app/Navigator.h"
 #include "practice/DateTimeSource.h"
 #include "practice/MonotonicClock.h"
@@ -26,6 +27,15 @@ public:
     void showArrow() override {}
 };
 
+class NoFileDialogs final : public FileDialogs
+{
+public:
+    std::optional<QString> openFile(QWidget*, const QString&, const QString&, const QString&) override
+    {
+        return std::nullopt;
+    }
+};
+
 class NowhereNavigator final : public Navigator
 {
 public:
@@ -40,10 +50,11 @@ struct QuietServices
     NowhereNavigator navigator;
     SystemDateTime clock;
     SystemMonotonicClock monotonic;
+    NoFileDialogs files;
 
     AppServices with(AppState& state, SettingsStore& settings, HistoryStore& history)
     {
-        return {state, settings, boxes, busy, navigator, clock, monotonic, history};
+        return {state, settings, boxes, busy, navigator, clock, monotonic, history, files};
     }
 };
 

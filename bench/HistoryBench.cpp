@@ -29,9 +29,8 @@
 // The practice history as it grows: keeping one run (200 times; the median, 90th percentile and
 // slowest) at the end of a practice run with 100, 10,000 and 1,000,000 runs already kept (the
 // history file is written to disk on every run, so this is what the end of a run waits for), then the report
-// window opened on a user with 1,000,000 runs and its PDF; and 1,000 runs of the pending journal handed
-// over to a history of 10,000. The large histories are built in one transaction
-// each, not run by run.
+// window opened on a user with 1,000,000 runs, its PDF and its CSV; and 1,000 runs of the pending journal
+// handed over to a history of 10,000. The large histories are built in one transaction each, not run by run.
 namespace {
 
 constexpr int kRecordRepeats = 200;
@@ -158,10 +157,28 @@ void runHistoryBench()
         std::printf("report_open: of which the figures, read again, %.1f ms\n", msSince(timer));
 
         timer.start();
-        const QByteArray pdf = ReportPages::pdf(window->data(), quiet.clock.now());
+        const QByteArray pdf = ReportPages::pdf(window->sheet(), quiet.clock.now());
         std::snprintf(line, sizeof line, "bench report_pdf runs=%lld ms=%.1f bytes=%lld", size,
                       msSince(timer), qint64(pdf.size()));
         addSummaryLine(line);
+
+        // The CSV of the whole history, as CSV出力 writes it: streamed to the file.
+        const QString csvPath = state.DataDir + QStringLiteral("report.csv");
+        timer.start();
+        const bool csvWritten = window->saveCsvTo(csvPath, CsvEncoding::Utf8WithBom);
+        const double csvMs = msSince(timer);
+        std::printf("report_csv: %s, %.1f MB\n", csvWritten ? "written" : "NOT written",
+                    double(QFileInfo(csvPath).size()) / 1e6);
+        if (csvWritten)
+            std::snprintf(line, sizeof line, "bench report_csv runs=%lld ms=%.0f", size, csvMs);
+        else
+            std::snprintf(line, sizeof line, "bench report_csv runs=%lld ms=failed", size);
+        addSummaryLine(line);
+        timer.start();
+        qint64 read = 0;
+        history.forEachRun(kUser, [&read](const RunRecord&) { ++read; });
+        const double readMs = msSince(timer);
+        std::printf("report_csv: of which reading the history %.0f ms\n", readMs);
         delete window;
     }
 }

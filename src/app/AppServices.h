@@ -3,6 +3,7 @@
 struct AppState;
 class BusyCursor;
 class DateTimeSource;
+class FileDialogs;
 class HistoryStore;
 class MessageBoxes;
 class MonotonicClock;
@@ -21,4 +22,5 @@ struct AppServices
     const DateTimeSource& clock;     // the date and time of day
     const MonotonicClock& monotonic; // the seconds of a timed run
     HistoryStore& history;
+    FileDialogs& files;
 };

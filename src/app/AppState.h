@@ -38,24 +38,30 @@ constexpr size_t bestRecordIndex(TimeModeValue mode)
     return static_cast<size_t>(mode);
 }
 
-// How often each key (index 1..47) was asked for during the run and how often it was missed,
-// counted in memory as keys are judged and kept in the practice history when the run ends.
+// How often each key (index 1..47) was asked for during the run and how often a wrong key was
+// typed while it was, counted in memory as keys are judged and kept in the practice history when
+// the run ends. A drill asks for a key until it is hit, so the judgements after a miss of the same
+// key are one ask: its misses are counted, the ask once.
 struct KeyTally
 {
     static constexpr int kKeys = 47;
     std::array<int32_t, kKeys + 1> targets{}; // element 0 unused: key indexes start at 1
     std::array<int32_t, kKeys + 1> misses{};
+    int missedKey = 0; // the key missed at the last judgement, still being asked for
 
     // A key outside 1..47 (a character on no key) is not counted.
     void count(int keyIndex, bool missed)
     {
-        if (keyIndex < 1 || keyIndex > kKeys)
+        if (keyIndex < 1 || keyIndex > kKeys) {
+            missedKey = 0;
             return;
+        }
         const auto key = static_cast<size_t>(keyIndex);
-        if (targets[key] < INT32_MAX)
+        if (keyIndex != missedKey && targets[key] < INT32_MAX)
             ++targets[key];
         if (missed && misses[key] < INT32_MAX)
             ++misses[key];
+        missedKey = missed ? keyIndex : 0;
     }
 };
 

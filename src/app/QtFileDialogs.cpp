@@ -10,3 +10,13 @@ std::optional<QString> QtFileDialogs::openFile(QWidget* parent, const QString& c
         return std::nullopt;
     return chosen;
 }
+
+std::optional<QString> QtFileDialogs::saveFile(QWidget* parent, const QString& caption,
+                                               const QString& suggested, const QString& filter)
+{
+    const QString chosen = QFileDialog::getSaveFileName(parent, caption, suggested, filter, nullptr,
+                                                        QFileDialog::DontConfirmOverwrite);
+    if (chosen.isEmpty())
+        return std::nullopt;
+    return chosen;
+}

@@ -7,4 +7,6 @@ class QtFileDialogs final : public FileDialogs
 public:
     std::optional<QString> openFile(QWidget* parent, const QString& caption, const QString& folder,
                                     const QString& filter) override;
+    std::optional<QString> saveFile(QWidget* parent, const QString& caption, const QString& suggested,
+                                    const QString& filter) override;
 };

@@ -2,6 +2,7 @@
 
 #include "app/AppState.h"
 #include "history/HistoryLock.h"
+#include "history/StoredTime.h"
 #include "settings/SharedFolder.h"
 
 #include <QFile>
@@ -162,7 +163,7 @@ RunRecord runFrom(const QSqlQuery& query)
     run.inputWay = query.value(7).toInt();
     run.timeMode = query.value(8).toInt();
     run.ending = query.value(9).toInt() == 1 ? RunEnding::Exit : RunEnding::Timed;
-    run.startedAt = QDateTime::fromString(query.value(10).toString(), kDateFormat);
+    run.startedAt = StoredTime::parse(query.value(10).toString());
     run.seconds = query.value(11).toInt();
     run.hits = query.value(12).toInt();
     run.misses = query.value(13).toInt();
@@ -580,7 +581,7 @@ HistoryResult SqliteRunBackend::latestKeys(const RunOwner& owner, int runs, KeyW
     if (!query.exec())
         return readFailure(query.lastError());
     while (query.next()) {
-        const QDateTime at = QDateTime::fromString(query.value(0).toString(), kDateFormat);
+        const QDateTime at = StoredTime::parse(query.value(0).toString());
         if (window.runs == 0)
             window.last = at;
         window.first = at;

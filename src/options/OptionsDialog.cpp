@@ -184,22 +184,22 @@ void OptionsDialog::eraseHistory()
     if (!m_eraser || state.CurrentUser.isEmpty())
         return;
     if (!m_services.boxes.askYesNo(
-            QStringLiteral("%1 さんの練習の記録をすべて消去しますか？").arg(state.CurrentUser) + state.CrLf +
-                QStringLiteral("消去した記録は元に戻せません"),
+            QStringLiteral("%1 さんの履歴をすべて消去しますか？").arg(state.CurrentUser) + state.CrLf +
+                QStringLiteral("消去した履歴は元に戻せません"),
             kCaption))
         return;
     switch (m_eraser->eraseUser(state.CurrentUser)) {
     case EraseResult::Erased:
-        m_services.boxes.information(QStringLiteral("練習の記録を消去しました"), kCaption);
+        m_services.boxes.information(QStringLiteral("履歴を消去しました"), kCaption);
         break;
     case EraseResult::StillInFile:
-        m_services.boxes.information(QStringLiteral("練習の記録を消去しました") + state.CrLf +
+        m_services.boxes.information(QStringLiteral("履歴を消去しました") + state.CrLf +
                                          QStringLiteral("ほかのコピーが履歴を使い終えるまで、"
-                                                        "消去した記録は履歴ファイルに残ります"),
+                                                        "消去した履歴は履歴ファイルに残ります"),
                                      kCaption);
         break;
     case EraseResult::Failed:
-        m_services.boxes.warning(QStringLiteral("練習の記録を消去できませんでした"), kCaption);
+        m_services.boxes.warning(QStringLiteral("履歴を消去できませんでした"), kCaption);
         break;
     }
 }

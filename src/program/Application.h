@@ -3,6 +3,7 @@
 #include "app/AppServices.h"
 #include "app/AppState.h"
 #include "app/QtBusyCursor.h"
+#include "app/QtFileDialogs.h"
 #include "app/QtMessageBoxes.h"
 #include "app/WindowFlow.h"
 #include "history/HistoryStore.h"
@@ -49,6 +50,8 @@ private:
     HistoryStore m_history{m_state};
     StoredHistoryEraser m_historyEraser{m_history};
     WindowFlow m_flow;
-    AppServices m_services{m_state, m_settings, m_boxes, m_busy, m_flow, m_clock, m_monotonic, m_history};
+    QtFileDialogs m_files;
+    AppServices m_services{m_state, m_settings,  m_boxes,   m_busy, m_flow,
+                           m_clock, m_monotonic, m_history, m_files};
     std::unique_ptr<Ttitle> m_title;
 };

@@ -7,9 +7,18 @@
 
 namespace {
 
-// The key boxes' extent as the practice window places them from (0, 0): rows of 13, 12, 12 and 11
-// boxes at a 32-pixel pitch, each row 16 pixels further right.
-constexpr QSizeF kBoardSize{16 * 3 + 32 * 10 + 33, 32 * 3 + 33};
+// The key boxes as the practice window places them from (0, 0), all of them: the picture is as
+// large as their union, so the last box of a row never reaches past the area it is drawn in.
+const QRectF& board()
+{
+    static const QRectF all = [] {
+        QRect boxes;
+        for (int box = 0; box < KeyboardPanel::kKeyBoxes; ++box)
+            boxes |= KeyboardPanel::keyBoxGeometry(box, QPoint(0, 0));
+        return QRectF(boxes);
+    }();
+    return all;
+}
 
 // A rate of this much or more gets the deepest red: few keys are missed more often than that.
 constexpr double kDeepestRate = 0.3;
@@ -30,12 +39,12 @@ void KeyShadeView::setWeakKeys(const WeakKeys& weak)
 
 QSize KeyShadeView::sizeHint() const
 {
-    return (kBoardSize * 1.5).toSize();
+    return (board().size() * 1.5).toSize() + QSize(8, 8);
 }
 
 QSize KeyShadeView::minimumSizeHint() const
 {
-    return kBoardSize.toSize();
+    return board().size().toSize() + QSize(8, 8);
 }
 
 QColor KeyShadeView::shade(const KeyRate& rate)
@@ -48,9 +57,10 @@ QColor KeyShadeView::shade(const KeyRate& rate)
 
 void KeyShadeView::paintKeyboard(QPainter& painter, const QRectF& area, const WeakKeys& weak)
 {
-    const double scale = std::min(area.width() / kBoardSize.width(), area.height() / kBoardSize.height());
-    const QPointF origin(area.left() + (area.width() - kBoardSize.width() * scale) / 2,
-                         area.top() + (area.height() - kBoardSize.height() * scale) / 2);
+    const QRectF& boxes = board();
+    const double scale = std::min(area.width() / boxes.width(), area.height() / boxes.height());
+    const QPointF origin(area.left() + (area.width() - boxes.width() * scale) / 2 - boxes.left() * scale,
+                         area.top() + (area.height() - boxes.height() * scale) / 2 - boxes.top() * scale);
     painter.save();
     painter.translate(origin);
     painter.scale(scale, scale);

@@ -20,14 +20,16 @@ double runStep(double span)
     return step;
 }
 
-} // namespace
-
-QString choiceText(const CourseChoice& choice)
+// A score step of 1, 2 or 5 times a power of ten, about five steps up to the top.
+int scoreStep(int top)
 {
-    return ReportFigures::drillName(choice.drill) + u' ' +
-           ReportFigures::courseName(choice.drill, choice.course) + u' ' +
-           ReportFigures::timeModeName(choice.timeMode);
+    for (int power = 1;; power *= 10)
+        for (int times : {1, 2, 5})
+            if (top <= 5 * times * power || power > 100000000)
+                return times * power;
 }
+
+} // namespace
 
 QChart* make(const ProgressSeries& series)
 {
@@ -59,7 +61,10 @@ QChart* make(const ProgressSeries& series)
     chart->addSeries(scores);
     chart->addSeries(average);
 
-    const double last = std::max<double>(double(series.points.size()), 2.0);
+    // Half a run of room at either end, so that a first or only run is not drawn on the axis.
+    const double runsShown = std::max<double>(double(series.points.size()), 1.0);
+    const double left = 0.5;
+    const double right = runsShown + 0.5;
     if (series.bestScore >= 0) {
         auto* best = new QLineSeries(chart);
         best->setName(QStringLiteral("ベスト記録 %1（%2）").arg(series.bestScore).arg(series.bestWhen));
@@ -67,22 +72,27 @@ QChart* make(const ProgressSeries& series)
         bestPen.setStyle(Qt::DashLine);
         bestPen.setWidthF(1.5);
         best->setPen(bestPen);
-        best->append(1, series.bestScore);
-        best->append(last, series.bestScore);
+        best->append(left, series.bestScore);
+        best->append(right, series.bestScore);
         chart->addSeries(best);
     }
 
     auto* runs = new QValueAxis(chart);
     runs->setTitleText(QStringLiteral("回（古い順）"));
     runs->setLabelFormat(QStringLiteral("%d"));
-    runs->setRange(1, last);
+    runs->setRange(left, right);
     runs->setTickType(QValueAxis::TicksDynamic);
     runs->setTickAnchor(1);
-    runs->setTickInterval(runStep(last - 1));
+    runs->setTickInterval(runStep(runsShown - 1));
     auto* points = new QValueAxis(chart);
     points->setTitleText(QStringLiteral("スコア"));
     points->setLabelFormat(QStringLiteral("%d"));
-    points->setRange(0, top + top / 10 + 1);
+    // Ticks on round scores, the top a step above the highest.
+    const int step = scoreStep(top);
+    points->setRange(0, (top / step + 1) * step);
+    points->setTickType(QValueAxis::TicksDynamic);
+    points->setTickAnchor(0);
+    points->setTickInterval(step);
     chart->addAxis(runs, Qt::AlignBottom);
     chart->addAxis(points, Qt::AlignLeft);
     for (QAbstractSeries* each : chart->series()) {

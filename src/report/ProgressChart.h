@@ -10,7 +10,5 @@ namespace ProgressChart {
 
 // A new chart owned by the caller.
 QChart* make(const ProgressSeries& series);
-// "ポジション練習 ホームポジション ３０秒"
-QString choiceText(const CourseChoice& choice);
 
 } // namespace ProgressChart

@@ -12,9 +12,11 @@ namespace ReportFigures {
 
 namespace {
 
+// A key is asked once and typed until it is hit, so its keystrokes are the asks and the misses:
+// the rate is the share of those that missed.
 double rateOf(int misses, int targets)
 {
-    return targets > 0 ? double(misses) / double(targets) : 0.0;
+    return targets > 0 ? double(misses) / double(targets + misses) : 0.0;
 }
 
 } // namespace
@@ -72,6 +74,20 @@ ProgressSeries progress(HistoryStore& history, const SettingsSnapshot& settings,
     return series;
 }
 
+std::vector<ProgressSeries> everyProgress(HistoryStore& history, const SettingsSnapshot& settings,
+                                          const QString& user, const std::vector<Drill>& drills, int runs)
+{
+    std::vector<ProgressSeries> every;
+    for (const Drill drill : drills)
+        for (int course = 0; course < courseCount(drill); ++course)
+            for (int mode = 0; mode < 3; ++mode) {
+                ProgressSeries series = progress(history, settings, user, {drill, course, mode}, runs);
+                if (!series.points.empty())
+                    every.push_back(std::move(series));
+            }
+    return every;
+}
+
 WeakKeys weakKeys(const KeyWindow& window, int windowRuns)
 {
     WeakKeys weak;
@@ -87,7 +103,7 @@ WeakKeys weakKeys(const KeyWindow& window, int windowRuns)
         KeyRate& rate = weak.keys[k];
         rate = {key, window.keys.targets[k], window.keys.misses[k],
                 rateOf(window.keys.misses[k], window.keys.targets[k])};
-        if (rate.targets >= WeakKeys::kRankedFrom)
+        if (rate.targets >= WeakKeys::kRankedFrom && rate.misses > 0)
             weak.weakest.push_back(rate);
         if (const auto finger = KeyboardModel::FingerOfCharacter(*KeyboardModel::KeyCharacter(key))) {
             FingerRate& sum = fingers[static_cast<size_t>(*finger)];

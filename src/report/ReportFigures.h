@@ -34,10 +34,10 @@ struct ProgressSeries
 
 struct KeyRate
 {
-    int key = 0; // 1..47
-    int targets = 0;
-    int misses = 0;
-    double rate = 0; // misses / targets, 0 when never asked for
+    int key = 0;     // 1..47
+    int targets = 0; // how often the key was asked for
+    int misses = 0;  // how often a wrong key was typed while it was asked for
+    double rate = 0; // misses / (targets + misses): of the keystrokes for it, the share that missed
 };
 
 struct FingerRate
@@ -51,7 +51,8 @@ struct FingerRate
 // Miss rates of every key and finger over the user's latest runs.
 struct WeakKeys
 {
-    // A key is ranked only once it was asked for this often: one miss in one try says little.
+    // A key is ranked only once it was asked for this often: one miss in one try says little. A
+    // key never missed is no weak key and is not ranked.
     static constexpr int kRankedFrom = 5;
     static constexpr int kWeakest = 10;
 
@@ -71,6 +72,8 @@ struct ReportData
     std::array<ScoreTable, 4> tables{}; // views 1 to 4, as the score window reads them
     qint64 runCount = 0;
     ProgressSeries progress;
+    // For the pages, when asked for: every drill, course and time mode the user has runs of.
+    std::vector<ProgressSeries> everyProgress;
     WeakKeys weak;
 };
 
@@ -82,6 +85,9 @@ inline constexpr std::array<int, 4> kKeyWindows{10, 20, 50, 100};
 std::array<ScoreTable, 4> scoreTables(const SettingsSnapshot& settings, const QString& user);
 ProgressSeries progress(HistoryStore& history, const SettingsSnapshot& settings, const QString& user,
                         const CourseChoice& choice, int runs);
+// The series of every course and time mode of the drills that has a run, in list order.
+std::vector<ProgressSeries> everyProgress(HistoryStore& history, const SettingsSnapshot& settings,
+                                          const QString& user, const std::vector<Drill>& drills, int runs);
 WeakKeys weakKeys(const KeyWindow& window, int windowRuns);
 ReportData load(HistoryStore& history, const SettingsSnapshot& settings, const QString& user,
                 const CourseChoice& choice, int progressRuns, int keyRuns);

@@ -1,7 +1,6 @@
 #include "report/ReportPages.h"
 
 #include "report/KeyShadeView.h"
-#include "practice/KeyboardModel.h"
 #include "report/ProgressChart.h"
 
 #include <QBuffer>
@@ -15,6 +14,7 @@ namespace {
 
 const QString kFontFamily = QStringLiteral("IPAGothic");
 constexpr double kLine = 15.0; // points
+constexpr double kTop = 36.0;  // where a page's text starts under its heading
 
 QFont fontOf(double points, bool bold = false)
 {
@@ -25,12 +25,25 @@ QFont fontOf(double points, bool bold = false)
     return font;
 }
 
+Qt::Alignment alignmentOf(SheetAlignment alignment)
+{
+    switch (alignment) {
+    case SheetAlignment::Left:
+        return Qt::AlignLeft;
+    case SheetAlignment::Centre:
+        return Qt::AlignHCenter;
+    case SheetAlignment::Right:
+        break;
+    }
+    return Qt::AlignRight;
+}
+
 // Draws in points from the top left of the page's printable area.
 class PageWriter
 {
 public:
-    PageWriter(QPagedPaintDevice& device, const ReportData& data, const QDateTime& printedAt)
-        : m_device(device), m_painter(&device), m_data(data), m_printedAt(printedAt)
+    PageWriter(QPagedPaintDevice& device, const ReportSheet& sheet, const QDateTime& printedAt)
+        : m_device(device), m_painter(&device), m_sheet(sheet), m_printedAt(printedAt)
     {
         const double scale = device.logicalDpiX() / 72.0;
         m_painter.scale(scale, scale);
@@ -40,10 +53,75 @@ public:
 
     bool isActive() const { return m_painter.isActive(); }
 
-    void newPage()
+    void part(const SheetPart& part)
     {
-        m_device.newPage();
-        m_y = 0;
+        if (m_pages++ > 0)
+            m_device.newPage();
+        m_heading = part.heading;
+        heading(part.heading);
+        for (size_t b = 0; b < part.blocks.size(); ++b) {
+            const SheetBlock& block = part.blocks[b];
+            // A title stays on the page of what it leads.
+            if (block.kind == SheetBlock::Kind::Note && block.note.style == NoteStyle::Title)
+                makeRoom(std::min(m_height - kTop, led(part.blocks, b)));
+            this->block(block);
+        }
+    }
+
+private:
+    void block(const SheetBlock& block)
+    {
+        switch (block.kind) {
+        case SheetBlock::Kind::Note:
+            note(block.note);
+            break;
+        case SheetBlock::Kind::Facts:
+            text(block.note.text);
+            m_y += 4;
+            break;
+        case SheetBlock::Kind::Table:
+            makeRoom(4 * kLine);
+            text(block.table.title, 11, true);
+            table(block.table);
+            break;
+        case SheetBlock::Kind::Chart:
+            if (block.picture < m_sheet.charts.size())
+                chart(m_sheet.charts[block.picture]);
+            break;
+        case SheetBlock::Kind::Keyboard:
+            if (block.picture < m_sheet.keyboards.size())
+                keyboard(m_sheet.keyboards[block.picture]);
+            break;
+        }
+    }
+
+    double chartHeight() const { return m_sheet.charts.size() > 1 ? 280.0 : 420.0; }
+
+    // The height of a title and of what follows it up to the next title.
+    double led(const std::vector<SheetBlock>& blocks, size_t title) const
+    {
+        double height = kLine + 4;
+        for (size_t b = title + 1; b < blocks.size(); ++b) {
+            const SheetBlock& next = blocks[b];
+            if (next.kind == SheetBlock::Kind::Note && next.note.style == NoteStyle::Title)
+                break;
+            switch (next.kind) {
+            case SheetBlock::Kind::Chart:
+                height += chartHeight() + 20;
+                break;
+            case SheetBlock::Kind::Keyboard:
+                height += 200;
+                break;
+            case SheetBlock::Kind::Table:
+                height += 4 * kLine;
+                break;
+            case SheetBlock::Kind::Note:
+            case SheetBlock::Kind::Facts:
+                height += kLine;
+                break;
+            }
+        }
+        return height;
     }
 
     void heading(const QString& part)
@@ -51,36 +129,68 @@ public:
         m_painter.setPen(Qt::black);
         m_painter.setFont(fontOf(16, true));
         m_painter.drawText(QRectF(0, 0, m_width, 22), Qt::AlignLeft | Qt::AlignVCenter,
-                           part + QStringLiteral("　") + m_data.user);
+                           part + QStringLiteral("　") + m_sheet.user);
         m_painter.setFont(fontOf(9));
         m_painter.drawText(QRectF(0, 0, m_width, 22), Qt::AlignRight | Qt::AlignVCenter,
                            QStringLiteral("印刷日 ") +
                                m_printedAt.toString(QStringLiteral("yyyy/MM/dd HH:mm")));
         m_painter.drawLine(QPointF(0, 26), QPointF(m_width, 26));
-        m_y = 36;
+        m_y = kTop;
+    }
+
+    // What does not fit below goes on to a page of its own under the same heading; the shorter
+    // papers (Letter) need it where A4 does not.
+    void makeRoom(double height)
+    {
+        if (m_y + height <= m_height || m_y <= kTop)
+            return;
+        m_device.newPage();
+        ++m_pages;
+        heading(m_heading + QStringLiteral("（続き）"));
+    }
+
+    void note(const SheetNote& note)
+    {
+        switch (note.style) {
+        case NoteStyle::Title:
+            text(note.text, 11, true);
+            break;
+        case NoteStyle::Small:
+            text(note.text, 8.5);
+            m_y += 6;
+            break;
+        case NoteStyle::Plain:
+            text(note.text);
+            break;
+        }
     }
 
     void text(const QString& line, double size = 10, bool bold = false)
     {
         m_painter.setFont(fontOf(size, bold));
-        m_painter.drawText(QRectF(0, m_y, m_width, kLine), Qt::AlignLeft | Qt::AlignVCenter, line);
-        m_y += kLine + (size > 10 ? 4 : 0);
+        // A line longer than the paper is wide goes on to the next line.
+        const int flags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap;
+        const double height =
+            std::max(kLine, m_painter.boundingRect(QRectF(0, 0, m_width, 10 * kLine), flags, line).height());
+        makeRoom(height);
+        m_painter.drawText(QRectF(0, m_y, m_width, height), flags, line);
+        m_y += height + (size > 10 ? 4 : 0);
     }
 
-    struct Column
+    void table(const SheetTable& table)
     {
-        QString title;
-        double width;
-        Qt::Alignment alignment;
-    };
-
-    void table(const std::vector<Column>& columns, const std::vector<QStringList>& rows)
-    {
+        double total = 0;
+        for (const SheetColumn& column : table.columns)
+            total += column.width;
+        // A table wider than the paper is narrowed to it, never cut off.
+        const double narrowing = total > m_width ? m_width / total : 1.0;
         const auto drawRow = [&](const QStringList& cells, bool head) {
+            makeRoom(kLine);
             m_painter.setFont(fontOf(9.5, head));
             double x = 0;
-            for (size_t c = 0; c < columns.size(); ++c) {
-                const QRectF cell(x, m_y, columns[c].width, kLine);
+            for (size_t c = 0; c < table.columns.size(); ++c) {
+                const double width = table.columns[c].width * narrowing;
+                const QRectF cell(x, m_y, width, kLine);
                 if (head)
                     m_painter.fillRect(cell, QColor(0xE8, 0xE8, 0xE8));
                 m_painter.setPen(QColor(0xA0, 0xA0, 0xA0));
@@ -88,60 +198,35 @@ public:
                 m_painter.setPen(Qt::black);
                 const QString value = c < size_t(cells.size()) ? cells[qsizetype(c)] : QString();
                 m_painter.drawText(cell.adjusted(4, 0, -4, 0),
-                                   (head ? Qt::AlignHCenter : columns[c].alignment) | Qt::AlignVCenter,
+                                   (head ? Qt::AlignHCenter : alignmentOf(table.columns[c].alignment)) |
+                                       Qt::AlignVCenter,
                                    value);
-                x += columns[c].width;
+                x += width;
             }
             m_y += kLine;
         };
         QStringList titles;
-        for (const Column& column : columns)
+        for (const SheetColumn& column : table.columns)
             titles.append(column.title);
+        // A table's title, its headings and a first row stay together.
+        makeRoom(3 * kLine);
         drawRow(titles, true);
-        for (const QStringList& row : rows)
+        for (const QStringList& row : table.rows)
             drawRow(row, false);
         m_y += 8;
     }
 
-    void tablesPage()
+    void chart(const ProgressSeries& series)
     {
-        heading(QStringLiteral("成績表"));
-        const ScoreTable& first = m_data.tables[0];
-        text(QStringLiteral("総打数 %1　　総使用数 %2　　記録された練習 %3回")
-                 .arg(first.totalHits.trimmed(), first.totalUses.trimmed())
-                 .arg(m_data.runCount));
-        m_y += 4;
-        for (const ScoreTable& table : m_data.tables) {
-            text(table.caption, 11, true);
-            std::vector<QStringList> rows;
-            for (const ScoreRow& row : table.rows) {
-                if (!row.name.isEmpty())
-                    rows.push_back({row.name, row.hits.trimmed(), row.misses.trimmed(), row.score.trimmed(),
-                                    row.date + u' ' + row.time});
-            }
-            scoreTable(rows);
-        }
-    }
-
-    void progressPage()
-    {
-        heading(QStringLiteral("推移"));
-        const ProgressSeries& series = m_data.progress;
-        text(ProgressChart::choiceText(series.choice), 11, true);
-        if (series.points.empty()) {
-            text(QStringLiteral("この練習の記録はまだありません。"));
+        if (series.points.empty())
             return;
-        }
-        text(QStringLiteral("直近%1回（%2〜%3）　最新 %4　移動平均 %5")
-                 .arg(series.points.size())
-                 .arg(series.points.front().at.toString(QStringLiteral("yyyy/MM/dd")),
-                      series.points.back().at.toString(QStringLiteral("yyyy/MM/dd")))
-                 .arg(series.points.back().score)
-                 .arg(series.points.back().average, 0, 'f', 1));
         QGraphicsScene scene;
         QChart* chart = ProgressChart::make(series);
         scene.addItem(chart);
-        const QRectF area(0, 0, m_width, std::min(420.0, m_height - m_y - 20));
+        // One chart takes the page; of many, two share one.
+        const double height = chartHeight();
+        makeRoom(height + 20);
+        const QRectF area(0, 0, m_width, std::min(height, m_height - m_y - 20));
         chart->setGeometry(area);
         chart->setFont(fontOf(9));
         scene.setSceneRect(area);
@@ -149,114 +234,56 @@ public:
         m_y += area.height() + 12;
     }
 
-    void weakKeysPage()
+    void keyboard(const WeakKeys& weak)
     {
-        heading(QStringLiteral("苦手キー"));
-        const WeakKeys& weak = m_data.weak;
-        text(windowText(weak), 11, true);
+        makeRoom(200);
         const QRectF board(0, m_y + 4, m_width, 190);
         KeyShadeView::paintKeyboard(m_painter, board, weak);
         m_y = board.bottom() + 6;
-        text(
-            QStringLiteral("色が濃いキーほどミスが多く、数字はミス率（%）。灰色のキーは出題されていません。"),
-            8.5);
-        m_y += 6;
-        text(QStringLiteral("ミスの多いキー（%1回以上出題されたキー）").arg(WeakKeys::kRankedFrom), 11, true);
-        std::vector<QStringList> rows;
-        int rank = 1;
-        for (const KeyRate& key : weak.weakest)
-            rows.push_back(keyRow(rank++, key));
-        table({{QStringLiteral("順位"), 40, Qt::AlignRight},
-               {QStringLiteral("キー"), 50, Qt::AlignHCenter},
-               {QStringLiteral("指"), 90, Qt::AlignHCenter},
-               {QStringLiteral("出題"), 70, Qt::AlignRight},
-               {QStringLiteral("ミス"), 70, Qt::AlignRight},
-               {QStringLiteral("ミス率"), 70, Qt::AlignRight}},
-              rows);
-        text(QStringLiteral("指ごとのミス率"), 11, true);
-        rows.clear();
-        for (const FingerRate& finger : weak.fingers)
-            rows.push_back({ReportFigures::fingerName(finger.finger), QString::number(finger.targets),
-                            QString::number(finger.misses),
-                            finger.targets > 0 ? ReportFigures::percent(finger.rate) : QStringLiteral("－")});
-        table({{QStringLiteral("指"), 90, Qt::AlignHCenter},
-               {QStringLiteral("出題"), 70, Qt::AlignRight},
-               {QStringLiteral("ミス"), 70, Qt::AlignRight},
-               {QStringLiteral("ミス率"), 70, Qt::AlignRight}},
-              rows);
-    }
-
-    static QString windowText(const WeakKeys& weak)
-    {
-        if (weak.runs == 0)
-            return QStringLiteral("直近%1回の練習が対象（記録はまだありません）").arg(weak.windowRuns);
-        return QStringLiteral("直近%1回の練習が対象：%2回分（%3〜%4）")
-            .arg(weak.windowRuns)
-            .arg(weak.runs)
-            .arg(weak.first.toString(QStringLiteral("yyyy/MM/dd")),
-                 weak.last.toString(QStringLiteral("yyyy/MM/dd")));
-    }
-
-    static QStringList keyRow(int rank, const KeyRate& key)
-    {
-        const auto finger = KeyboardModel::FingerOfCharacter(*KeyboardModel::KeyCharacter(key.key));
-        return {QString::number(rank),
-                ReportFigures::keyCap(key.key),
-                finger ? ReportFigures::fingerName(*finger) : QString(),
-                QString::number(key.targets),
-                QString::number(key.misses),
-                ReportFigures::percent(key.rate)};
-    }
-
-private:
-    void scoreTable(const std::vector<QStringList>& rows)
-    {
-        table({{QStringLiteral("コース"), 190, Qt::AlignLeft},
-               {QStringLiteral("ヒット"), 60, Qt::AlignRight},
-               {QStringLiteral("ミス"), 60, Qt::AlignRight},
-               {QStringLiteral("スコア"), 60, Qt::AlignRight},
-               {QStringLiteral("更新日時"), 120, Qt::AlignHCenter}},
-              rows);
     }
 
     QPagedPaintDevice& m_device;
     QPainter m_painter;
-    const ReportData& m_data;
+    const ReportSheet& m_sheet;
     QDateTime m_printedAt;
     double m_width = 0;
     double m_height = 0;
     double m_y = 0;
+    int m_pages = 0;
+    QString m_heading;
 };
 
 } // namespace
 
 namespace ReportPages {
 
-void paint(QPagedPaintDevice& device, const ReportData& data, const QDateTime& printedAt)
+void paint(QPagedPaintDevice& device, const ReportSheet& sheet, const QDateTime& printedAt)
 {
-    PageWriter writer(device, data, printedAt);
+    PageWriter writer(device, sheet, printedAt);
     if (!writer.isActive())
         return;
-    writer.tablesPage();
-    writer.newPage();
-    writer.progressPage();
-    writer.newPage();
-    writer.weakKeysPage();
+    for (const SheetPart& part : sheet.parts)
+        writer.part(part);
 }
 
-QByteArray pdf(const ReportData& data, const QDateTime& printedAt)
+QPageLayout pdfLayout(const QPageSize& pageSize)
+{
+    return QPageLayout(pageSize, QPageLayout::Portrait, QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter);
+}
+
+QByteArray pdf(const ReportSheet& sheet, const QDateTime& printedAt, const QPageSize& pageSize)
 {
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     {
         QPdfWriter writer(&buffer);
-        writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
-                                         QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter));
+        writer.setPageLayout(
+            QPageLayout(pageSize, QPageLayout::Portrait, QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter));
         writer.setResolution(300);
-        writer.setTitle(QStringLiteral("成績 ") + data.user);
+        writer.setTitle(sheet.title);
         writer.setCreator(QStringLiteral("Kibarin"));
-        paint(writer, data, printedAt);
+        paint(writer, sheet, printedAt);
     }
     return bytes;
 }

@@ -2,12 +2,15 @@
 
 #include "app/AppServices.h"
 #include "app/AppState.h"
+#include "app/BusyCursor.h"
+#include "app/FileDialogs.h"
 #include "app/MessageBoxes.h"
 #include "app/Navigator.h"
 #include "history/HistoryStore.h"
 #include "look/DropDownEscape.h"
 #include "practice/DateTimeSource.h"
 #include "practice/KeyboardModel.h"
+#include "report/CsvExport.h"
 #include "report/KeyShadeView.h"
 #include "report/ProgressChart.h"
 #include "report/ReportPages.h"
@@ -22,7 +25,6 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHeaderView>
@@ -37,19 +39,28 @@
 #include <QTabWidget>
 #include <QTableWidget>
 
+#include <algorithm>
+
 const QString Treport::kOptionsFile = QStringLiteral("kibarin-report.ini");
 
 namespace {
 
 const QString kTitle = QStringLiteral("成績印刷");
 const QString kSizeKey = QStringLiteral("ReportWindow/Size");
+const QString kDrillKey = QStringLiteral("ReportWindow/Drill");
+const QString kCourseKey = QStringLiteral("ReportWindow/Course");
+const QString kModeKey = QStringLiteral("ReportWindow/Mode");
+const QString kRangeKey = QStringLiteral("ReportWindow/Range");
+const QString kKeyWindowKey = QStringLiteral("ReportWindow/KeyWindow");
+const QString kFolderKey = QStringLiteral("ReportWindow/Folder");
+const QString kEveryChartKey = QStringLiteral("ReportWindow/EveryChart");
 constexpr QSize kFirstSize{820, 620};
 // A read-only table with one line per row; the stretched column takes the width left over.
-QTableWidget* makeTable(const QString& name, const QStringList& headings, int rows, int stretched)
+QTableWidget* makeTable(const QString& name, int columns, int rows, int stretched)
 {
-    auto* table = new QTableWidget(rows, int(headings.size()));
+    auto* table = new QTableWidget(rows, columns);
     table->setObjectName(name);
-    table->setHorizontalHeaderLabels(headings);
+    table->setProperty("fixedRows", rows);
     table->verticalHeader()->hide();
     table->verticalHeader()->setDefaultSectionSize(table->fontMetrics().height() + 6);
     table->setWordWrap(false);
@@ -65,6 +76,13 @@ void setCell(QTableWidget* table, int row, int column, const QString& text, Qt::
     auto* item = new QTableWidgetItem(text);
     item->setTextAlignment(alignment | Qt::AlignVCenter);
     table->setItem(row, column, item);
+}
+
+QLabel* namedLabel(const QString& name)
+{
+    auto* label = new QLabel;
+    label->setObjectName(name);
+    return label;
 }
 
 QLabel* buddyLabel(const QString& text, QWidget* buddy)
@@ -94,9 +112,30 @@ QString fileNameOf(const QString& user)
     return name.isEmpty() ? QStringLiteral("成績") : name;
 }
 
-QString percentOrDash(int targets, double rate)
+// The drills whose progress can be charted, in the order of the list.
+constexpr std::array kDrills{Drill::Position, Drill::Word};
+
+// Shows a sheet's table: its headings, alignments and rows; rows left over are emptied, so a
+// table of fixed height keeps its lines.
+void showTable(QTableWidget* table, const SheetTable& sheet)
 {
-    return targets > 0 ? ReportFigures::percent(rate) : QStringLiteral("－");
+    QStringList headings;
+    for (const SheetColumn& column : sheet.columns)
+        headings.append(column.title);
+    table->setColumnCount(int(headings.size()));
+    table->setHorizontalHeaderLabels(headings);
+    const int fixed = table->property("fixedRows").toInt();
+    table->setRowCount(std::max(fixed, int(sheet.rows.size())));
+    for (int row = 0; row < table->rowCount(); ++row) {
+        for (int column = 0; column < int(sheet.columns.size()); ++column) {
+            const QStringList* cells = row < int(sheet.rows.size()) ? &sheet.rows[size_t(row)] : nullptr;
+            const Qt::Alignment alignment =
+                sheet.columns[size_t(column)].alignment == SheetAlignment::Left     ? Qt::AlignLeft
+                : sheet.columns[size_t(column)].alignment == SheetAlignment::Centre ? Qt::AlignHCenter
+                                                                                    : Qt::AlignRight;
+            setCell(table, row, column, cells ? cells->value(column) : QString(), alignment);
+        }
+    }
 }
 
 } // namespace
@@ -105,69 +144,89 @@ Treport::Treport(AppServices& services, QWidget* parent) : QWidget(parent), m_se
 {
     setObjectName(QStringLiteral("Treport"));
     setWindowTitle(kTitle);
-    m_choosePath = [this](const QString& suggested, const QString& filter) {
-        return QFileDialog::getSaveFileName(this, kTitle, suggested, filter, nullptr,
-                                            QFileDialog::DontConfirmOverwrite);
-    };
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(makeUserRow());
+    layout->addWidget(makeViews(), 1);
+    layout->addLayout(makeActions());
+    connectActions();
+    resize(kFirstSize);
+    restoreKept();
+    reload();
+    m_users->setFocus();
+}
 
+QBoxLayout* Treport::makeUserRow()
+{
     m_users = new QComboBox;
     m_users->setObjectName(QStringLiteral("UserList"));
-    m_users->setPlaceholderText(QStringLiteral("ユーザーを選んでください"));
     m_users->setMinimumContentsLength(16);
-    const AppState& state = services.state;
+    const AppState& state = m_services.state;
     const QByteArray signedIn = HistoryStore::userKey(state.CurrentUser);
     int current = -1;
-    for (const QString& name : UserRegistry(services.state, services.settings).ReadUserNames()) {
+    for (const QString& name : UserRegistry(m_services.state, m_services.settings).ReadUserNames()) {
         if (name.isEmpty())
             continue;
         if (current < 0 && !state.CurrentUser.isEmpty() && HistoryStore::userKey(name) == signedIn)
             current = m_users->count();
         m_users->addItem(name);
     }
+    m_users->setPlaceholderText(m_users->count() > 0 ? QStringLiteral("ユーザーを選んでください")
+                                                     : QStringLiteral("登録されたユーザーはいません"));
     m_users->setCurrentIndex(current);
-    m_status = new QLabel;
-    m_status->setObjectName(QStringLiteral("Status"));
+    m_status = namedLabel(QStringLiteral("Status"));
 
-    auto* top = new QHBoxLayout;
-    top->addWidget(buddyLabel(QStringLiteral("ユーザー(&U):"), m_users));
-    top->addWidget(m_users);
-    top->addSpacing(16);
-    top->addWidget(m_status, 1);
+    auto* row = new QHBoxLayout;
+    row->addWidget(buddyLabel(QStringLiteral("ユーザー(&U):"), m_users));
+    row->addWidget(m_users);
+    row->addSpacing(16);
+    row->addWidget(m_status, 1);
+    return row;
+}
 
+QTabWidget* Treport::makeViews()
+{
     m_views = new QTabWidget;
     m_views->setObjectName(QStringLiteral("Views"));
     m_views->addTab(makeTablesPage(), QStringLiteral("成績表(&1)"));
     m_views->addTab(makeProgressPage(), QStringLiteral("推移(&2)"));
     m_views->addTab(makeWeakKeysPage(), QStringLiteral("苦手キー(&3)"));
+    return m_views;
+}
 
+QBoxLayout* Treport::makeActions()
+{
     const std::array<std::pair<QString, QString>, 4> actions{{
         {QStringLiteral("Print"), QStringLiteral("印刷(&P)...")},
         {QStringLiteral("Preview"), QStringLiteral("印刷プレビュー(&V)...")},
         {QStringLiteral("SavePdf"), QStringLiteral("PDF保存(&D)...")},
         {QStringLiteral("SaveCsv"), QStringLiteral("CSV出力(&S)...")},
     }};
-    auto* bottom = new QHBoxLayout;
+    auto* row = new QHBoxLayout;
     for (size_t i = 0; i < actions.size(); ++i) {
         m_actions[i] = new QPushButton(actions[i].second);
         m_actions[i]->setObjectName(actions[i].first);
         m_actions[i]->setAutoDefault(false);
-        bottom->addWidget(m_actions[i]);
+        row->addWidget(m_actions[i]);
     }
+    m_everyChart = new QCheckBox(QStringLiteral("推移をすべて入れる(&A)"));
+    m_everyChart->setObjectName(QStringLiteral("EveryChart"));
+    m_everyChart->setToolTip(QStringLiteral(
+        "印刷とPDFに、記録のあるすべての練習・コース・時間の推移を入れます。ふだんは選んだ推移だけです。"));
+    row->addWidget(m_everyChart);
     m_cp932 = new QCheckBox(QStringLiteral("CSVをCP932で書く(&J)"));
     m_cp932->setObjectName(QStringLiteral("Cp932"));
     m_cp932->setToolTip(QStringLiteral("古い表計算ソフト向けです。ふだんはUTF-8（BOM付き）で書きます。"));
-    bottom->addWidget(m_cp932);
-    bottom->addStretch(1);
+    row->addWidget(m_cp932);
+    row->addStretch(1);
     m_close = new QPushButton(QStringLiteral("閉じる(&X)"));
     m_close->setObjectName(QStringLiteral("Close"));
     m_close->setAutoDefault(false);
-    bottom->addWidget(m_close);
+    row->addWidget(m_close);
+    return row;
+}
 
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(top);
-    layout->addWidget(m_views, 1);
-    layout->addLayout(bottom);
-
+void Treport::connectActions()
+{
     connect(m_actions[0], &QPushButton::clicked, this, &Treport::printReport);
     connect(m_actions[1], &QPushButton::clicked, this, &Treport::previewReport);
     connect(m_actions[2], &QPushButton::clicked, this, &Treport::savePdf);
@@ -177,17 +236,59 @@ Treport::Treport(AppServices& services, QWidget* parent) : QWidget(parent), m_se
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     connect(escape, &QShortcut::activated, this, &QWidget::close);
     connect(m_users, &QComboBox::currentIndexChanged, this, [this] { reload(); });
+    connect(m_drill, &QComboBox::activated, this, [this] {
+        fillCourses();
+        loadProgress();
+    });
+    for (QComboBox* combo : {m_course, m_mode, m_range})
+        connect(combo, &QComboBox::activated, this, [this] { loadProgress(); });
+    connect(m_keyWindow, &QComboBox::activated, this, [this] { loadWeakKeys(); });
+}
 
-    fillCourses();
-    resize(kFirstSize);
-    if (!state.DataDir.isEmpty() && OwnSettingsFile::canRead(state.DataDir + kOptionsFile)) {
-        const QSize kept =
-            QSettings(state.DataDir + kOptionsFile, QSettings::IniFormat).value(kSizeKey).toSize();
-        if (kept.isValid())
-            resize(kept.expandedTo(minimumSizeHint()));
+// The size, the choices and the folder as they were when the window last closed; a kept value
+// that is no longer one of the choices leaves the first choice.
+void Treport::restoreKept()
+{
+    const QString path = m_services.state.DataDir + kOptionsFile;
+    if (!m_services.state.DataDir.isEmpty() && OwnSettingsFile::canRead(path)) {
+        const QSettings kept(path, QSettings::IniFormat);
+        const QSize size = kept.value(kSizeKey).toSize();
+        if (size.isValid())
+            resize(size.expandedTo(minimumSizeHint()));
+        const auto restore = [&kept](QComboBox* combo, const QString& key, bool byData) {
+            const QVariant value = kept.value(key);
+            const int index = byData ? combo->findData(value.toInt()) : value.toInt();
+            if (value.isValid() && index >= 0 && index < combo->count())
+                combo->setCurrentIndex(index);
+        };
+        restore(m_drill, kDrillKey, true);
+        fillCourses();
+        restore(m_course, kCourseKey, false);
+        restore(m_mode, kModeKey, false);
+        restore(m_range, kRangeKey, false);
+        restore(m_keyWindow, kKeyWindowKey, false);
+        m_everyChart->setChecked(kept.value(kEveryChartKey, false).toBool());
+        const QString folder = kept.value(kFolderKey).toString();
+        if (!folder.isEmpty() && QFileInfo(folder).isDir())
+            m_folder = folder;
     }
-    reload();
-    m_users->setFocus();
+}
+
+void Treport::keep() const
+{
+    const QString& dataDir = m_services.state.DataDir;
+    if (dataDir.isEmpty() || !OwnSettingsFile::canWrite(dataDir + kOptionsFile))
+        return;
+    QSettings options(dataDir + kOptionsFile, QSettings::IniFormat);
+    options.setValue(kSizeKey, size());
+    options.setValue(kDrillKey, m_drill->currentData().toInt());
+    options.setValue(kCourseKey, m_course->currentIndex());
+    options.setValue(kModeKey, m_mode->currentIndex());
+    options.setValue(kRangeKey, m_range->currentIndex());
+    options.setValue(kKeyWindowKey, m_keyWindow->currentIndex());
+    options.setValue(kEveryChartKey, m_everyChart->isChecked());
+    if (!m_folder.isEmpty())
+        options.setValue(kFolderKey, m_folder);
 }
 
 QString Treport::user() const
@@ -200,18 +301,11 @@ QWidget* Treport::makeTablesPage()
     auto* page = new QWidget;
     page->setObjectName(QStringLiteral("TablesPage"));
     auto* grid = new QGridLayout(page);
-    m_totals = new QLabel;
-    m_totals->setObjectName(QStringLiteral("Totals"));
-    grid->addWidget(m_totals, 0, 0, 1, 2);
+    grid->addWidget(namedLabel(QStringLiteral("Totals")), 0, 0, 1, 2);
     for (int i = 0; i < 4; ++i) {
         const auto index = static_cast<size_t>(i);
-        m_captions[index] = new QLabel(ScoreTable::viewCaption(int16_t(i + 1)));
-        m_captions[index]->setObjectName(QStringLiteral("Caption%1").arg(i + 1));
-        m_tables[index] =
-            makeTable(QStringLiteral("Table%1").arg(i + 1),
-                      {QStringLiteral("コース"), QStringLiteral("ヒット"), QStringLiteral("ミス"),
-                       QStringLiteral("スコア"), QStringLiteral("更新日時")},
-                      ScoreTable::kRows, 0);
+        auto* caption = namedLabel(QStringLiteral("Table%1Title").arg(i + 1));
+        m_tables[index] = makeTable(QStringLiteral("Table%1").arg(i + 1), 5, ScoreTable::kRows, 0);
         // All nine rows in view, as in the score window.
         QTableWidget* table = m_tables[index];
         table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -219,7 +313,7 @@ QWidget* Treport::makeTablesPage()
                                 ScoreTable::kRows * table->verticalHeader()->defaultSectionSize() +
                                 2 * table->frameWidth());
         const int row = 1 + (i / 2) * 2;
-        grid->addWidget(m_captions[index], row, i % 2);
+        grid->addWidget(caption, row, i % 2);
         grid->addWidget(m_tables[index], row + 1, i % 2);
     }
     return page;
@@ -229,8 +323,9 @@ QWidget* Treport::makeProgressPage()
 {
     auto* page = new QWidget;
     page->setObjectName(QStringLiteral("ProgressPage"));
-    m_drill = makeCombo(QStringLiteral("Drill"),
-                        {ReportFigures::drillName(Drill::Position), ReportFigures::drillName(Drill::Word)});
+    m_drill = makeCombo(QStringLiteral("Drill"), {});
+    for (const Drill drill : kDrills)
+        m_drill->addItem(ReportFigures::drillName(drill), int(drill));
     m_course = makeCombo(QStringLiteral("Course"), {});
     m_mode =
         makeCombo(QStringLiteral("Mode"), {ReportFigures::timeModeName(0), ReportFigures::timeModeName(1),
@@ -240,11 +335,10 @@ QWidget* Treport::makeProgressPage()
         ranges.append(QStringLiteral("直近%1回").arg(runs));
     m_range = makeCombo(QStringLiteral("Range"), ranges);
     m_range->setCurrentIndex(1);
-    m_progressText = new QLabel;
-    m_progressText->setObjectName(QStringLiteral("ProgressText"));
     m_chart = new QChartView;
     m_chart->setObjectName(QStringLiteral("Chart"));
     m_chart->setRenderHint(QPainter::Antialiasing);
+    fillCourses();
 
     auto* choices = new QHBoxLayout;
     choices->addWidget(buddyLabel(QStringLiteral("練習(&L):"), m_drill));
@@ -258,15 +352,9 @@ QWidget* Treport::makeProgressPage()
     choices->addStretch(1);
     auto* layout = new QVBoxLayout(page);
     layout->addLayout(choices);
-    layout->addWidget(m_progressText);
+    layout->addWidget(namedLabel(QStringLiteral("ProgressText")));
     layout->addWidget(m_chart, 1);
-
-    connect(m_drill, &QComboBox::currentIndexChanged, this, [this] {
-        fillCourses();
-        loadProgress();
-    });
-    for (QComboBox* combo : {m_course, m_mode, m_range})
-        connect(combo, &QComboBox::activated, this, [this] { loadProgress(); });
+    layout->addWidget(namedLabel(QStringLiteral("ChartNote")));
     return page;
 }
 
@@ -279,52 +367,32 @@ QWidget* Treport::makeWeakKeysPage()
         windows.append(QStringLiteral("直近%1回").arg(runs));
     m_keyWindow = makeCombo(QStringLiteral("KeyWindow"), windows);
     m_keyWindow->setCurrentIndex(1);
-    m_keyWindowText = new QLabel;
-    m_keyWindowText->setObjectName(QStringLiteral("KeyWindowText"));
     m_keyboard = new KeyShadeView;
-    m_weakest = makeTable(QStringLiteral("Weakest"),
-                          {QStringLiteral("順位"), QStringLiteral("キー"), QStringLiteral("指"),
-                           QStringLiteral("出題"), QStringLiteral("ミス"), QStringLiteral("ミス率")},
-                          0, 2);
-    m_fingers = makeTable(
-        QStringLiteral("Fingers"),
-        {QStringLiteral("指"), QStringLiteral("出題"), QStringLiteral("ミス"), QStringLiteral("ミス率")}, 0,
-        0);
 
     auto* choice = new QHBoxLayout;
     choice->addWidget(buddyLabel(QStringLiteral("対象(&W):"), m_keyWindow));
     choice->addWidget(m_keyWindow);
-    choice->addWidget(m_keyWindowText, 1);
+    choice->addWidget(namedLabel(QStringLiteral("KeyWindowText")), 1);
     auto* tables = new QHBoxLayout;
     auto* weakest = new QVBoxLayout;
-    weakest->addWidget(
-        new QLabel(QStringLiteral("ミスの多いキー（%1回以上出題されたキー）").arg(WeakKeys::kRankedFrom)));
-    weakest->addWidget(m_weakest);
+    weakest->addWidget(namedLabel(QStringLiteral("WeakestTitle")));
+    weakest->addWidget(makeTable(QStringLiteral("Weakest"), 6, 0, 2));
     auto* fingers = new QVBoxLayout;
-    fingers->addWidget(new QLabel(QStringLiteral("指ごとのミス率")));
-    fingers->addWidget(m_fingers);
+    fingers->addWidget(namedLabel(QStringLiteral("FingersTitle")));
+    fingers->addWidget(makeTable(QStringLiteral("Fingers"), 4, 0, 0));
     tables->addLayout(weakest, 3);
     tables->addLayout(fingers, 2);
     auto* layout = new QVBoxLayout(page);
     layout->addLayout(choice);
     layout->addWidget(m_keyboard, 2);
-    layout->addWidget(new QLabel(
-        QStringLiteral("色が濃いキーほどミスが多く、数字はミス率（%）。灰色のキーは出題されていません。")));
+    layout->addWidget(namedLabel(QStringLiteral("KeyLegend")));
     layout->addLayout(tables, 3);
-
-    connect(m_keyWindow, &QComboBox::activated, this, [this] {
-        m_data.weak =
-            user().isEmpty()
-                ? WeakKeys{}
-                : ReportFigures::weakKeys(m_services.history.latestKeys(user(), keyRuns()), keyRuns());
-        showWeakKeys();
-    });
     return page;
 }
 
 void Treport::fillCourses()
 {
-    const auto drill = static_cast<Drill>(m_drill->currentIndex());
+    const auto drill = static_cast<Drill>(m_drill->currentData().toInt());
     const QSignalBlocker quiet(m_course);
     m_course->clear();
     for (int course = 0; course < ReportFigures::courseCount(drill); ++course)
@@ -334,7 +402,7 @@ void Treport::fillCourses()
 
 CourseChoice Treport::choice() const
 {
-    return {static_cast<Drill>(m_drill->currentIndex()), qMax(0, m_course->currentIndex()),
+    return {static_cast<Drill>(m_drill->currentData().toInt()), qMax(0, m_course->currentIndex()),
             m_mode->currentIndex()};
 }
 
@@ -353,9 +421,13 @@ void Treport::reload()
     // Runs that waited for the history are in it before the report reads it.
     m_services.history.deliverPending();
     const QString name = user();
-    m_data = name.isEmpty() ? ReportData{}
-                            : ReportFigures::load(m_services.history, m_services.settings.snapshot(), name,
-                                                  choice(), progressRuns(), keyRuns());
+    {
+        // A long history takes a moment to add up.
+        const BusyScope busy(m_services.busy);
+        m_data = name.isEmpty() ? ReportData{}
+                                : ReportFigures::load(m_services.history, m_services.settings.snapshot(),
+                                                      name, choice(), progressRuns(), keyRuns());
+    }
     if (name.isEmpty()) {
         m_data.progress.choice = choice();
         m_data.weak.windowRuns = keyRuns();
@@ -363,10 +435,12 @@ void Treport::reload()
     for (QPushButton* action : m_actions)
         action->setEnabled(!name.isEmpty());
     m_views->setEnabled(!name.isEmpty());
-    showTables();
-    showProgress();
-    showWeakKeys();
+    showSheet();
+    showStatus();
+}
 
+void Treport::showStatus()
+{
     const qint64 waiting = m_services.history.pendingRuns();
     const QString& problem = m_services.history.problem();
     if (waiting > 0)
@@ -374,34 +448,16 @@ void Treport::reload()
             QStringLiteral("記録待ちの練習 %1回（%2）").arg(waiting).arg(m_services.history.pendingReason()));
     else if (!problem.isEmpty())
         m_status->setText(problem);
-    else if (name.isEmpty())
+    else if (m_users->count() == 0)
+        m_status->setText(QStringLiteral(
+            "登録されたユーザーはいません。ユーザーを登録して練習すると、ここに成績が出ます。"));
+    else if (user().isEmpty())
         m_status->setText(QStringLiteral("ユーザーを選んでください。"));
     else if (!m_services.state.KeepHistory)
         m_status->setText(
             QStringLiteral("記録された練習 %1回（いまは履歴を記録しない設定です）").arg(m_data.runCount));
     else
         m_status->setText(QStringLiteral("記録された練習 %1回").arg(m_data.runCount));
-}
-
-void Treport::showTables()
-{
-    const ScoreTable& first = m_data.tables[0];
-    m_totals->setText(user().isEmpty()
-                          ? QString()
-                          : QStringLiteral("ユーザー名  %1　　総打数  %2　　総使用数  %3")
-                                .arg(m_data.user, first.totalHits.trimmed(), first.totalUses.trimmed()));
-    for (size_t t = 0; t < m_tables.size(); ++t) {
-        QTableWidget* table = m_tables[t];
-        const ScoreTable& cells = m_data.tables[t];
-        for (int row = 0; row < ScoreTable::kRows; ++row) {
-            const ScoreRow& r = cells.rows[static_cast<size_t>(row)];
-            setCell(table, row, 0, r.name, Qt::AlignLeft);
-            setCell(table, row, 1, r.hits.trimmed(), Qt::AlignRight);
-            setCell(table, row, 2, r.misses.trimmed(), Qt::AlignRight);
-            setCell(table, row, 3, r.score.trimmed(), Qt::AlignRight);
-            setCell(table, row, 4, r.date.isEmpty() ? QString() : r.date + u' ' + r.time, Qt::AlignHCenter);
-        }
-    }
 }
 
 void Treport::loadProgress()
@@ -411,65 +467,52 @@ void Treport::loadProgress()
                                                   choice(), progressRuns());
     else
         m_data.progress = ProgressSeries{choice(), {}, -1, {}};
-    showProgress();
+    showSheet();
 }
 
-void Treport::showProgress()
+void Treport::loadWeakKeys()
 {
-    const ProgressSeries& series = m_data.progress;
+    m_data.weak = user().isEmpty()
+                      ? WeakKeys{}
+                      : ReportFigures::weakKeys(m_services.history.latestKeys(user(), keyRuns()), keyRuns());
+    m_data.weak.windowRuns = keyRuns();
+    showSheet();
+}
+
+// The window holds a table or a label of the same name for every named table and note of the
+// sheet, and shows its text; the pictures are drawn from the sheet's figures.
+void Treport::showSheet()
+{
+    m_sheet = ReportSheet::of(m_data);
+    for (const SheetPart& part : m_sheet.parts) {
+        for (const SheetBlock& block : part.blocks) {
+            if (block.kind == SheetBlock::Kind::Table) {
+                if (auto* table = findChild<QTableWidget*>(block.table.name))
+                    showTable(table, block.table);
+                if (auto* title = findChild<QLabel*>(block.table.name + QStringLiteral("Title")))
+                    title->setText(block.table.title);
+            } else if (!block.note.name.isEmpty()) {
+                if (auto* label = findChild<QLabel*>(block.note.name))
+                    label->setText(user().isEmpty() && block.kind == SheetBlock::Kind::Facts
+                                       ? QString()
+                                       : block.note.text);
+            }
+        }
+    }
     QChart* old = m_chart->chart();
-    QChart* chart = ProgressChart::make(series);
-    chart->setTitle(ProgressChart::choiceText(series.choice));
+    QChart* chart = ProgressChart::make(m_sheet.charts.front());
+    if (const SheetNote* title = m_sheet.note(QStringLiteral("ChartTitle")))
+        chart->setTitle(title->text);
     m_chart->setChart(chart);
     delete old;
-    if (series.points.empty()) {
-        m_progressText->setText(
-            QStringLiteral("この練習の記録はまだありません。時間いっぱい練習した回が並びます。"));
-        return;
-    }
-    m_progressText->setText(QStringLiteral("%1回（%2〜%3）　最新 %4　移動平均 %5")
-                                .arg(series.points.size())
-                                .arg(series.points.front().at.toString(QStringLiteral("yyyy/MM/dd")),
-                                     series.points.back().at.toString(QStringLiteral("yyyy/MM/dd")))
-                                .arg(series.points.back().score)
-                                .arg(series.points.back().average, 0, 'f', 1));
-}
-
-void Treport::showWeakKeys()
-{
-    const WeakKeys& weak = m_data.weak;
-    m_keyboard->setWeakKeys(weak);
-    if (weak.runs == 0)
-        m_keyWindowText->setText(QStringLiteral("記録はまだありません"));
-    else
-        m_keyWindowText->setText(QStringLiteral("%1回分（%2〜%3）")
-                                     .arg(weak.runs)
-                                     .arg(weak.first.toString(QStringLiteral("yyyy/MM/dd")),
-                                          weak.last.toString(QStringLiteral("yyyy/MM/dd"))));
-    m_weakest->setRowCount(int(weak.weakest.size()));
-    for (int row = 0; row < int(weak.weakest.size()); ++row) {
-        const KeyRate& key = weak.weakest[static_cast<size_t>(row)];
-        const auto finger = KeyboardModel::FingerOfCharacter(*KeyboardModel::KeyCharacter(key.key));
-        setCell(m_weakest, row, 0, QString::number(row + 1), Qt::AlignRight);
-        setCell(m_weakest, row, 1, ReportFigures::keyCap(key.key), Qt::AlignHCenter);
-        setCell(m_weakest, row, 2, finger ? ReportFigures::fingerName(*finger) : QString(), Qt::AlignHCenter);
-        setCell(m_weakest, row, 3, QString::number(key.targets), Qt::AlignRight);
-        setCell(m_weakest, row, 4, QString::number(key.misses), Qt::AlignRight);
-        setCell(m_weakest, row, 5, ReportFigures::percent(key.rate), Qt::AlignRight);
-    }
-    m_fingers->setRowCount(int(weak.fingers.size()));
-    for (int row = 0; row < int(weak.fingers.size()); ++row) {
-        const FingerRate& finger = weak.fingers[static_cast<size_t>(row)];
-        setCell(m_fingers, row, 0, ReportFigures::fingerName(finger.finger), Qt::AlignHCenter);
-        setCell(m_fingers, row, 1, QString::number(finger.targets), Qt::AlignRight);
-        setCell(m_fingers, row, 2, QString::number(finger.misses), Qt::AlignRight);
-        setCell(m_fingers, row, 3, percentOrDash(finger.targets, finger.rate), Qt::AlignRight);
-    }
+    m_keyboard->setWeakKeys(m_sheet.keyboards.front());
 }
 
 QString Treport::suggestedPath(const QString& extension) const
 {
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    QString folder = m_folder;
+    if (folder.isEmpty())
+        folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     if (folder.isEmpty() || !QFileInfo(folder).isDir())
         folder = QDir::homePath();
     const QString date = m_services.clock.now().toString(QStringLiteral("yyyyMMdd"));
@@ -478,16 +521,20 @@ QString Treport::suggestedPath(const QString& extension) const
 
 QString Treport::askPath(const QString& extension, const QString& filter)
 {
-    QString path = m_choosePath(suggestedPath(extension), filter);
-    if (path.isEmpty())
+    const std::optional<QString> chosen =
+        m_services.files.saveFile(this, kTitle, suggestedPath(extension), filter);
+    if (!chosen || chosen->isEmpty())
         return {};
+    QString path = *chosen;
     if (QFileInfo(path).suffix().isEmpty())
         path += extension;
     if (QFileInfo::exists(path) &&
         !m_services.boxes.askYesNo(
             QStringLiteral("%1 はすでにあります。置き換えますか？").arg(QDir::toNativeSeparators(path)),
-            kTitle))
+            kTitle)) {
+        m_status->setText(QStringLiteral("保存しませんでした"));
         return {};
+    }
     return path;
 }
 
@@ -500,51 +547,93 @@ bool Treport::writeFile(const QString& path, const QByteArray& bytes)
             kTitle);
         return false;
     }
-    m_status->setText(QStringLiteral("%1 に保存しました").arg(QDir::toNativeSeparators(path)));
+    saved(path);
     return true;
+}
+
+void Treport::saved(const QString& path)
+{
+    m_folder = QFileInfo(path).absolutePath();
+    m_status->setText(QStringLiteral("%1 に保存しました").arg(QDir::toNativeSeparators(path)));
+}
+
+ReportSheet Treport::printedSheet() const
+{
+    if (!m_everyChart->isChecked() || user().isEmpty())
+        return m_sheet;
+    ReportData every = m_data;
+    const BusyScope busy(m_services.busy);
+    every.everyProgress =
+        ReportFigures::everyProgress(m_services.history, m_services.settings.snapshot(), user(),
+                                     std::vector<Drill>(kDrills.begin(), kDrills.end()), progressRuns());
+    // A user with no runs at all still gets the page of the chosen chart, saying so.
+    return ReportSheet::of(every);
 }
 
 bool Treport::savePdfTo(const QString& path)
 {
-    return writeFile(path, ReportPages::pdf(m_data, m_services.clock.now()));
+    return writeFile(path, ReportPages::pdf(printedSheet(), m_services.clock.now()));
 }
 
 bool Treport::saveCsvTo(const QString& path, CsvEncoding encoding)
 {
-    ReportCsv csv(m_data);
-    if (!m_services.history.forEachRun(user(), [&csv](const RunRecord& run) { csv.addRun(run); })) {
+    // A long history takes seconds: the window shows how far it is, stays drawn and can be left.
+    const auto rows = [this](const std::function<void(const QStringList&)>& row) {
+        return m_services.history.forEachRun(
+            user(), [&row](const RunRecord& run) { row(ReportSheet::historyRow(run)); });
+    };
+    switch (CsvExport::write(this, m_services.busy, path, encoding, m_sheet, ReportSheet::historyTable(),
+                             m_data.runCount, rows)) {
+    case CsvExportResult::Written:
+        saved(path);
+        return true;
+    case CsvExportResult::Cancelled:
+        m_status->setText(QStringLiteral("CSV出力を中止しました。ファイルは書いていません。"));
+        break;
+    case CsvExportResult::ReadFailed:
         m_services.boxes.warning(
             QStringLiteral("履歴を読めませんでした。%1").arg(m_services.history.problem()), kTitle);
-        return false;
-    }
-    const std::optional<QByteArray> bytes = csv.bytes(encoding);
-    if (!bytes) {
+        break;
+    case CsvExportResult::NotInCp932:
         m_services.boxes.warning(QStringLiteral("CP932 で表せない文字があります。UTF-8 で書いてください。"),
                                  kTitle);
-        return false;
+        break;
+    case CsvExportResult::WriteFailed:
+        m_services.boxes.warning(
+            QStringLiteral("%1 に書き込めませんでした。フォルダーや空き容量を確かめてください。")
+                .arg(QDir::toNativeSeparators(path)),
+            kTitle);
+        break;
     }
-    return writeFile(path, *bytes);
+    return false;
+}
+
+void Treport::setUpPrinter(QPrinter& printer) const
+{
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    // Printed to a file, the dialog proposes the document's name, as the PDF is named.
+    printer.setDocName(QFileInfo(suggestedPath(QString())).fileName());
 }
 
 void Treport::printReport()
 {
     QPrinter printer(QPrinter::HighResolution);
-    printer.setPageSize(QPageSize(QPageSize::A4));
-    printer.setDocName(kTitle + u' ' + user());
+    setUpPrinter(printer);
     QPrintDialog dialog(&printer, this);
     dialog.setWindowTitle(QStringLiteral("印刷"));
     if (dialog.exec() == QDialog::Accepted)
-        ReportPages::paint(printer, m_data, m_services.clock.now());
+        ReportPages::paint(printer, printedSheet(), m_services.clock.now());
 }
 
 void Treport::previewReport()
 {
     QPrinter printer(QPrinter::HighResolution);
-    printer.setPageSize(QPageSize(QPageSize::A4));
+    setUpPrinter(printer);
     QPrintPreviewDialog preview(&printer, this);
     preview.setWindowTitle(QStringLiteral("印刷プレビュー"));
+    const ReportSheet sheet = printedSheet();
     connect(&preview, &QPrintPreviewDialog::paintRequested, this,
-            [this](QPrinter* target) { ReportPages::paint(*target, m_data, m_services.clock.now()); });
+            [this, &sheet](QPrinter* target) { ReportPages::paint(*target, sheet, m_services.clock.now()); });
     preview.exec();
 }
 
@@ -564,11 +653,7 @@ void Treport::saveCsv()
 
 void Treport::closeEvent(QCloseEvent* event)
 {
-    const QString& dataDir = m_services.state.DataDir;
-    if (!dataDir.isEmpty() && OwnSettingsFile::canWrite(dataDir + kOptionsFile)) {
-        QSettings options(dataDir + kOptionsFile, QSettings::IniFormat);
-        options.setValue(kSizeKey, size());
-    }
+    keep();
     event->accept();
     m_services.navigator.show(WindowId::Title);
 }

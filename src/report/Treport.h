@@ -2,18 +2,20 @@
 
 #include "report/ReportCsv.h"
 #include "report/ReportFigures.h"
+#include "report/ReportSheet.h"
 
 #include <QWidget>
 
 #include <array>
-#include <functional>
 
 struct AppServices;
 class KeyShadeView;
+class QBoxLayout;
 class QChartView;
 class QCheckBox;
 class QComboBox;
 class QLabel;
+class QPrinter;
 class QPushButton;
 class QTabWidget;
 class QTableWidget;
@@ -22,9 +24,11 @@ class QTableWidget;
 // the score window shows them, the progress of one drill, course and time mode as a chart, and
 // the keys and fingers missed most over the latest runs; printed, previewed, saved as PDF or as
 // CSV. It opens on the signed-in user and lists every registered user to choose another; it
-// signs nobody in and writes nothing but the files asked for and its own size.
+// signs nobody in and writes nothing but the files asked for and its own choices.
 //
-// Its size is kept in "kibarin-report.ini" in the data folder, group [ReportWindow], key Size.
+// Every text it shows comes from the report's sheet, the same that the pages and the CSV write.
+// Its size, its choices and the folder last saved to are kept in "kibarin-report.ini" in the
+// data folder, group [ReportWindow].
 class Treport final : public QWidget
 {
     Q_OBJECT
@@ -35,32 +39,38 @@ public:
 
     explicit Treport(AppServices& services, QWidget* parent = nullptr);
 
-    // Asks where to save: the suggested path and the file filter in, the chosen path (empty for
-    // none) out. The file dialog unless a test puts its own.
-    using PathChooser = std::function<QString(const QString& suggested, const QString& filter)>;
-    void setPathChooser(PathChooser chooser) { m_choosePath = std::move(chooser); }
-
     const ReportData& data() const { return m_data; }
+    const ReportSheet& sheet() const { return m_sheet; }
     // The user whose report is shown; empty while none is chosen.
     QString user() const;
 
     // What the buttons do once a path is chosen: false, after saying why, when nothing was written.
     bool savePdfTo(const QString& path);
     bool saveCsvTo(const QString& path, CsvEncoding encoding);
+    // What is printed and saved as PDF: the sheet shown, with every chart of the user when asked.
+    ReportSheet printedSheet() const;
+    // The printer as the print dialog and the preview get it.
+    void setUpPrinter(QPrinter& printer) const;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    QBoxLayout* makeUserRow();
+    QTabWidget* makeViews();
+    QBoxLayout* makeActions();
+    void connectActions();
+    void restoreKept();
+    void keep() const;
     QWidget* makeTablesPage();
     QWidget* makeProgressPage();
     QWidget* makeWeakKeysPage();
     void fillCourses();
     void reload();
-    void showTables();
     void loadProgress();
-    void showProgress();
-    void showWeakKeys();
+    void loadWeakKeys();
+    void showSheet();
+    void showStatus();
     CourseChoice choice() const;
     int progressRuns() const;
     int keyRuns() const;
@@ -68,6 +78,7 @@ private:
     // The path to write to, once the user agreed to replace an existing file; empty for none.
     QString askPath(const QString& extension, const QString& filter);
     bool writeFile(const QString& path, const QByteArray& bytes);
+    void saved(const QString& path);
     void printReport();
     void previewReport();
     void savePdf();
@@ -75,24 +86,20 @@ private:
 
     AppServices& m_services;
     ReportData m_data;
-    PathChooser m_choosePath;
+    ReportSheet m_sheet;
+    QString m_folder; // where the last file was saved
 
     QComboBox* m_users = nullptr;
     QTabWidget* m_views = nullptr;
-    QLabel* m_totals = nullptr;
-    std::array<QLabel*, 4> m_captions{};
     std::array<QTableWidget*, 4> m_tables{};
     QComboBox* m_drill = nullptr;
     QComboBox* m_course = nullptr;
     QComboBox* m_mode = nullptr;
     QComboBox* m_range = nullptr;
-    QLabel* m_progressText = nullptr;
     QChartView* m_chart = nullptr;
     QComboBox* m_keyWindow = nullptr;
-    QLabel* m_keyWindowText = nullptr;
     KeyShadeView* m_keyboard = nullptr;
-    QTableWidget* m_weakest = nullptr;
-    QTableWidget* m_fingers = nullptr;
+    QCheckBox* m_everyChart = nullptr;
     QCheckBox* m_cp932 = nullptr;
     QLabel* m_status = nullptr;
     std::array<QPushButton*, 4> m_actions{};

@@ -256,6 +256,16 @@ FileProblem writeProblem(const QString& path)
 
 FileProblem replaceFile(const QString& path, const QByteArray& bytes)
 {
+    return replaceFileWith(path, [&bytes](const Writer& write) { return write(bytes); });
+}
+
+bool replaceWith(const QString& path, const std::function<bool(const Writer& write)>& produce)
+{
+    return replaceFileWith(path, produce).ok();
+}
+
+FileProblem replaceFileWith(const QString& path, const std::function<bool(const Writer& write)>& produce)
+{
     if (path.isEmpty())
         return problem(FileProblem::Kind::WriteFailed, {}, ENOENT);
     // A link keeps pointing at the file: the end of the chain is what gets replaced.
@@ -288,7 +298,7 @@ FileProblem replaceFile(const QString& path, const QByteArray& bytes)
         return problem(FileProblem::Kind::FolderNotWritable, folder, errno);
 
     int error = 0;
-    bool ok = fd.writeFully(bytes.constData(), bytes.size());
+    bool ok = produce([&fd](QByteArrayView bytes) { return fd.writeFully(bytes.data(), bytes.size()); });
     if (ok && exists) {
         ok = ::fchmod(fd.get(), old.st_mode & 07777) == 0;
         // Only the superuser can hand the file back to its owner; another account of a shared

@@ -3,9 +3,11 @@
 #include "settings/FileProblem.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 
 // Writes that survive a crash: the program must never leave the settings file or the user list
 // half written. Reads go through FileReader.
@@ -25,6 +27,14 @@ FileProblem replaceFile(const QString& path, const QByteArray& bytes);
 // What would stop a replacement or an append now, without writing: the file read-only, something
 // else at its name, or a folder where no new file can be made.
 FileProblem writeProblem(const QString& path);
+
+// Hands each piece of the new file to the file being written, so a long file need not be held in memory.
+using Writer = std::function<bool(QByteArrayView bytes)>;
+// Replaces the file as replace() does, with what produce hands to write. When produce returns
+// false (a failed piece, or the writing given up) the file is left as it was and no
+// temporary file stays.
+bool replaceWith(const QString& path, const std::function<bool(const Writer& write)>& produce);
+FileProblem replaceFileWith(const QString& path, const std::function<bool(const Writer& write)>& produce);
 
 // Removes the temporary files of earlier replacements of path whose writers are gone (a crash
 // or a kill); a temporary file still being written is left alone.

@@ -2,9 +2,9 @@
 
 #include "app/AppServices.h"
 #include "app/AppState.h"
+#include "app/FileDialogs.h"
 #include "app/MessageBoxes.h"
 #include "app/Navigator.h"
-#include "app/QtFileDialogs.h"
 #include "settings/Blanks.h"
 #include "settings/FileReader.h"
 #include "word/WordListDocument.h"
@@ -131,9 +131,7 @@ private:
 };
 
 WordEditor::WordEditor(AppServices& services, FileDialogs* fileDialogs, QWidget* parent)
-    : QWidget(parent), m_services(services),
-      m_ownFileDialogs(fileDialogs ? nullptr : std::make_unique<QtFileDialogs>()),
-      m_fileDialogs(fileDialogs ? *fileDialogs : *m_ownFileDialogs)
+    : QWidget(parent), m_services(services), m_fileDialogs(fileDialogs ? *fileDialogs : services.files)
 {
     setObjectName(QStringLiteral("WordEditor"));
     setWindowTitle(kCaption + QStringLiteral("[*]"));

@@ -31,7 +31,7 @@ class WordEditor final : public QWidget
     Q_DISABLE_COPY_MOVE(WordEditor)
 
 public:
-    // Without file dialogs of its own, the desktop's are used.
+    // Without file dialogs of its own, the services' are used.
     explicit WordEditor(AppServices& services, FileDialogs* fileDialogs = nullptr, QWidget* parent = nullptr);
     ~WordEditor() override;
 
@@ -77,7 +77,6 @@ private:
     bool pasteIfSeveralLines(QObject* watched);
 
     AppServices& m_services;
-    std::unique_ptr<FileDialogs> m_ownFileDialogs;
     FileDialogs& m_fileDialogs;
     QStringList m_words;
     QList<WordCheck> m_checks; // of m_words, row by row

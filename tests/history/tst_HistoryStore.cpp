@@ -178,8 +178,8 @@ void tst_HistoryStore::usersMatchAsTheSettingsFileMatchesThem()
 void tst_HistoryStore::keyCountsSurviveTheirStoredForm()
 {
     KeyTally tally;
-    for (int i = 0; i < 200; ++i)
-        tally.count(1, i % 3 == 0);
+    tally.targets[1] = 200;
+    tally.misses[1] = 67;
     tally.targets[47] = 70000; // three bytes
     tally.misses[47] = 127;
     tally.targets[13] = INT32_MAX;

@@ -188,9 +188,9 @@ void tst_OptionsDialog::eraseAsksForTheSignedInUser_data()
     QTest::newRow("No erases nothing")
         << BoxAnswer::No << int(EraseResult::Erased) << QStringList() << QString();
     QTest::newRow("Yes erases") << BoxAnswer::Yes << int(EraseResult::Erased) << QStringList{u"山田太郎"_s}
-                                << u"練習の記録を消去しました"_s;
+                                << u"履歴を消去しました"_s;
     QTest::newRow("a failure is told") << BoxAnswer::Yes << int(EraseResult::Failed)
-                                       << QStringList{u"山田太郎"_s} << u"練習の記録を消去できませんでした"_s;
+                                       << QStringList{u"山田太郎"_s} << u"履歴を消去できませんでした"_s;
 }
 
 void tst_OptionsDialog::eraseAsksForTheSignedInUser()
@@ -211,7 +211,7 @@ void tst_OptionsDialog::eraseAsksForTheSignedInUser()
     QCOMPARE(f.eraser.erased, erased);
     QCOMPARE(f.boxes.shown.size(), told.isEmpty() ? 1 : 2);
     QCOMPARE(f.boxes.shown[0].text,
-             u"山田太郎 さんの練習の記録をすべて消去しますか？\r\n消去した記録は元に戻せません"_s);
+             u"山田太郎 さんの履歴をすべて消去しますか？\r\n消去した履歴は元に戻せません"_s);
     QCOMPARE(f.boxes.shown[0].defaultAnswer, BoxAnswer::No);
     if (!told.isEmpty())
         QCOMPARE(f.boxes.shown[1].text, told);

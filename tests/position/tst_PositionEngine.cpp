@@ -264,9 +264,9 @@ void tst_PositionEngine::judgedKeysAreTalliedUnderTheTarget()
     QCOMPARE(rig.state.RunKeys.targets[5], 0);
     rig.random.script = {27};          // S next
     rig.engine.JudgePositionKey(u'x'); // a miss counts against A, the key asked for
-    rig.engine.JudgePositionKey(u'a');
+    rig.engine.JudgePositionKey(u'a'); // still the same ask
     rig.engine.JudgePositionKey(u'S');
-    QCOMPARE(rig.state.RunKeys.targets[26], 2);
+    QCOMPARE(rig.state.RunKeys.targets[26], 1);
     QCOMPARE(rig.state.RunKeys.misses[26], 1);
     QCOMPARE(rig.state.RunKeys.targets[27], 1);
     QCOMPARE(rig.state.RunKeys.misses[27], 0);

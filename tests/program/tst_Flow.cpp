@@ -635,7 +635,7 @@ void tst_Flow::optionsMenuEditsWordsAndOptionsAndLeadsBack()
     erase->click();
     QCOMPARE(p.history.runCount(p.state.CurrentUser), qint64(0));
     QCOMPARE(p.boxes.shown.size(), 2);
-    QCOMPARE(p.boxes.shown.last().text, QStringLiteral("練習の記録を消去しました"));
+    QCOMPARE(p.boxes.shown.last().text, QStringLiteral("履歴を消去しました"));
 }
 
 void tst_Flow::helpAndVersionOpenBesideTheTitle()

@@ -1,14 +1,14 @@
-#include "report/ReportCsv.h"
 #include "report/ReportFigures.h"
 
 #include "app/AppState.h"
 #include "history/HistoryStore.h"
 #include "practice/KeyboardModel.h"
-#include "settings/Cp932.h"
 #include "settings/SettingsStore.h"
 
 #include <QTemporaryDir>
 #include <QTest>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -51,28 +51,55 @@ class tst_ReportFigures : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void aKeyIsAskedOnceUntilItIsHit_data();
+    void aKeyIsAskedOnceUntilItIsHit();
     void weakestKeysAreRankedByMissRate();
     void fingersAddUpTheirKeys();
     void movingAverageCoversTheRunsBefore_data();
     void movingAverageCoversTheRunsBefore();
     void progressFollowsTheHistoryAndTheBestRecord();
-    void csvBytesForASmallHistory();
-    void csvFieldsAreQuotedOnlyWhenNeeded_data();
-    void csvFieldsAreQuotedOnlyWhenNeeded();
 };
+
+void tst_ReportFigures::aKeyIsAskedOnceUntilItIsHit_data()
+{
+    // The judgements of a run, each a key and whether it missed ("26x" a miss on A).
+    QTest::addColumn<QStringList>("judged");
+    QTest::addColumn<int>("asks");
+    QTest::addColumn<int>("misses");
+    QTest::newRow("hit at once") << QStringList{u"26"_s} << 1 << 0;
+    QTest::newRow("missed four times, then hit")
+        << QStringList{u"26x"_s, u"26x"_s, u"26x"_s, u"26x"_s, u"26"_s} << 1 << 4;
+    QTest::newRow("asked again after a hit (a double letter)")
+        << QStringList{u"26x"_s, u"26"_s, u"26"_s} << 2 << 1;
+    QTest::newRow("missed at the end of the run") << QStringList{u"26"_s, u"26x"_s} << 2 << 1;
+    QTest::newRow("another key between two asks") << QStringList{u"26x"_s, u"27"_s, u"26x"_s} << 2 << 2;
+}
+
+void tst_ReportFigures::aKeyIsAskedOnceUntilItIsHit()
+{
+    QFETCH(QStringList, judged);
+    QFETCH(int, asks);
+    QFETCH(int, misses);
+    KeyTally tally;
+    for (const QString& each : judged)
+        tally.count(QStringView(each).left(2).toInt(), each.endsWith(u'x'));
+    QCOMPARE(tally.targets[26], asks);
+    QCOMPARE(tally.misses[26], misses);
+}
 
 void tst_ReportFigures::weakestKeysAreRankedByMissRate()
 {
-    // J 50%, the yen key 40%, F and D 25% (F missed more often), Q with four tries is not ranked,
-    // A never missed comes last.
+    // A key's keystrokes are its asks and its misses. J 50%, the yen key 40%, F and D 25% (F missed
+    // more often); Q with four asks is not ranked, nor is A, never missed.
     const WeakKeys weak = ReportFigures::weakKeys(
-        windowOf({{u'F', 40, 10}, {u'J', 10, 5}, {u'D', 8, 2}, {u'\\', 5, 2}, {u'Q', 4, 4}, {u'A', 30, 0}}),
+        windowOf({{u'F', 30, 10}, {u'J', 5, 5}, {u'D', 6, 2}, {u'\\', 6, 4}, {u'Q', 4, 4}, {u'A', 30, 0}}),
         20);
     QStringList ranking;
     for (const KeyRate& key : weak.weakest)
         ranking.append(ReportFigures::keyCap(key.key) + u' ' + ReportFigures::percent(key.rate));
-    QCOMPARE(ranking.join(u','), QStringLiteral("J 50.0%,¥ 40.0%,F 25.0%,D 25.0%,A 0.0%"));
-    QCOMPARE(weak.keys[static_cast<size_t>(keyOf(u'Q'))].rate, 1.0);
+    QCOMPARE(ranking.join(u','), QStringLiteral("J 50.0%,¥ 40.0%,F 25.0%,D 25.0%"));
+    QCOMPARE(weak.keys[static_cast<size_t>(keyOf(u'Q'))].rate, 0.5);
+    QCOMPARE(weak.keys[static_cast<size_t>(keyOf(u'A'))].rate, 0.0);
     QCOMPARE(weak.windowRuns, 20);
     QCOMPARE(weak.runs, 3);
 
@@ -98,7 +125,7 @@ void tst_ReportFigures::fingersAddUpTheirKeys()
     QCOMPARE(weak.fingers[3].misses, 4);
     QCOMPARE(weak.fingers[7].finger, 9);
     QCOMPARE(weak.fingers[7].targets, 8);
-    QCOMPARE(weak.fingers[7].rate, 0.5);
+    QCOMPARE(weak.fingers[7].rate, 4.0 / 12.0);
     QCOMPARE(weak.fingers[1].targets, 0);
     QCOMPARE(weak.fingers[1].rate, 0.0);
 }
@@ -162,74 +189,6 @@ void tst_ReportFigures::progressFollowsTheHistoryAndTheBestRecord()
     QCOMPARE(data.tables[1].rows[1].score, QStringLiteral("116 "));
     QCOMPARE(data.tables[0].totalHits, QStringLiteral("300 "));
     QCOMPARE(data.weak.runs, 15);
-}
-
-void tst_ReportFigures::csvBytesForASmallHistory()
-{
-    ReportData data;
-    data.user = QStringLiteral("田中,健");
-    for (int16_t view = 1; view <= 4; ++view) {
-        ScoreTable& table = data.tables[static_cast<size_t>(view - 1)];
-        table.caption = ScoreTable::viewCaption(view);
-        table.totalHits = QStringLiteral("1234 ");
-        table.totalUses = QStringLiteral("5 ");
-    }
-    data.tables[0].rows[0] = {QStringLiteral("ホームポジション"),
-                              QStringLiteral("68 "),
-                              QStringLiteral("2 "),
-                              QStringLiteral("66 "),
-                              QStringLiteral("24/05/12"),
-                              QStringLiteral("19:42:07")};
-    data.tables[2].rows[7] = {QStringLiteral("Ｖｉｓｕａｌ ＢＡＳＩＣ"), {}, {}, {}, {}, {}};
-    ReportCsv csv(data);
-    RunRecord run = timedRun(data.user, 0, 0, 66, 42);
-    run.ending = RunEnding::Timed;
-    csv.addRun(run);
-    run.drill = Drill::Word;
-    run.course = 7;
-    run.timeMode = 2;
-    run.ending = RunEnding::Exit;
-    run.seconds = 95;
-    csv.addRun(run);
-
-    const QString table = QStringLiteral("コース,ヒット,ミス,スコア,更新日,更新時刻\r\n");
-    const QString expected =
-        QStringLiteral("ユーザー名,\"田中,健\"\r\n総打数,1234\r\n総使用数,5\r\n"
-                       "\r\nポジション練習３０秒\r\n") +
-        table + QStringLiteral("ホームポジション,68,2,66,24/05/12,19:42:07\r\n\r\nポジション練習１分\r\n") +
-        table + QStringLiteral("\r\n単語練習３０秒\r\n") + table +
-        QStringLiteral("Ｖｉｓｕａｌ ＢＡＳＩＣ,,,,,\r\n") + QStringLiteral("\r\n単語練習１分\r\n") + table +
-        QStringLiteral("\r\n履歴\r\n日時,練習,コース,時間,終了,秒,ヒット,ミス,スコア\r\n"
-                       "2026/12/19 18:42:05,ポジション練習,ホームポジション,３０秒,時間,30,67,1,66\r\n"
-                       "2026/12/19 18:42:05,単語練習,Ｖｉｓｕａｌ ＢＡＳＩＣ,時間無制限,EXIT,95,67,1,66\r\n");
-    QCOMPARE(csv.text(), expected);
-    const QByteArray utf8 = *csv.bytes(CsvEncoding::Utf8WithBom);
-    QVERIFY(utf8.startsWith("\xEF\xBB\xBF\xE3\x83\xA6")); // the mark, then ユ
-    QCOMPARE(utf8.mid(3), expected.toUtf8());
-    const QByteArray cp932 = *csv.bytes(CsvEncoding::Cp932);
-    QVERIFY(cp932.startsWith("\x83\x86\x81\x5B\x83\x55\x81\x5B\x96\xBC,\"\x93\x63\x92\x86,\x8C\x92\"\r\n"));
-    QCOMPARE(Cp932::decode(cp932), expected);
-
-    // A name the code page cannot hold cannot be written in it.
-    data.user = QStringLiteral("😀abcd");
-    QVERIFY(!ReportCsv(data).bytes(CsvEncoding::Cp932));
-}
-
-void tst_ReportFigures::csvFieldsAreQuotedOnlyWhenNeeded_data()
-{
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<QString>("field");
-    QTest::newRow("plain") << QStringLiteral("山田 太郎") << QStringLiteral("山田 太郎");
-    QTest::newRow("comma") << QStringLiteral("a,b") << QStringLiteral("\"a,b\"");
-    QTest::newRow("quote") << QStringLiteral("say \"hi\"") << QStringLiteral("\"say \"\"hi\"\"\"");
-    QTest::newRow("line end") << QStringLiteral("a\nb") << QStringLiteral("\"a\nb\"");
-}
-
-void tst_ReportFigures::csvFieldsAreQuotedOnlyWhenNeeded()
-{
-    QFETCH(QString, text);
-    QFETCH(QString, field);
-    QCOMPARE(ReportCsv::field(text), field);
 }
 
 QTEST_GUILESS_MAIN(tst_ReportFigures)

@@ -4,6 +4,7 @@
 #include "report/KeyShadeView.h"
 #include "report/ProgressChart.h"
 #include "report/ReportPages.h"
+#include "report/ReportSheet.h"
 #include "scores/ScoreTable.h"
 #include "settings/Cp932.h"
 #include "settings/SettingsStore.h"
@@ -14,6 +15,7 @@
 #include <QApplication>
 #include <QChart>
 #include <QChartView>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QRegularExpression>
@@ -21,11 +23,13 @@
 #include <QLineSeries>
 #include <QPrinter>
 #include <QProcess>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 #include <QValueAxis>
 
 #include <atomic>
@@ -67,24 +71,16 @@ struct ReportFixture : ServicesFixture
             run.misses = 3;
             run.score = 37 + int(i);
             for (int k = 0; k < 10; ++k)
-                run.keys.count(26, k == 0); // A: one miss in ten
+                run.keys.count(26, k == 0); // A: asked nine times, missed once
             for (int k = 0; k < 5; ++k)
-                run.keys.count(46, k < 2); // "." : two in five
+                run.keys.count(46, k < 2); // ".": asked three times, missed twice at the first
         });
     }
 
-    std::unique_ptr<Treport> open()
-    {
-        auto window = std::make_unique<Treport>(services);
-        window->setPathChooser([this](const QString& suggested, const QString&) {
-            suggestedPaths.append(suggested);
-            return chosenPath;
-        });
-        return window;
-    }
+    std::unique_ptr<Treport> open() { return std::make_unique<Treport>(services); }
 
-    QString chosenPath;
-    QStringList suggestedPaths;
+    // The path the save dialog answers with.
+    void choose(const QString& path) { files.saved = path; }
 };
 
 QString cell(const QWidget& window, const QString& table, int row, int column)
@@ -108,16 +104,23 @@ class tst_Treport : public QObject
 private Q_SLOTS:
     void cleanup() { TestSupport::deleteAllWindows(); }
     void opensOnTheSignedInUserWithTheScoreWindowsFigures();
+    void theWindowShowsWhatTheSheetHolds();
     void withoutASignedInUserTheListIsOffered();
     void progressAndWeakKeysFollowTheChoices();
     void theRunAxisCountsWholeRuns_data();
     void theRunAxisCountsWholeRuns();
     void pdfHoldsTheUserNameAndTheFigures_data();
     void pdfHoldsTheUserNameAndTheFigures();
+    void everyChartGoesIntoThePdfWhenAsked();
+    void everyWordOfThePagesIsOnThePaper_data();
+    void everyWordOfThePagesIsOnThePaper();
     void savingNeverReplacesAFileUnasked_data();
     void savingNeverReplacesAFileUnasked();
     void aFailedWriteSaysSoAndLeavesNoFile();
+    void aLongCsvShowsProgressAndCanBeCancelled_data();
+    void aLongCsvShowsProgressAndCanBeCancelled();
     void sizeIsRememberedAndClosingGoesBackToTheTitle();
+    void withNoUserRegisteredNoneIsAskedFor();
     void anOddSizeFileIsLeftAlone_data();
     void anOddSizeFileIsLeftAlone();
 };
@@ -147,6 +150,44 @@ void tst_Treport::opensOnTheSignedInUserWithTheScoreWindowsFigures()
     QVERIFY2(totals.contains(QStringLiteral("18342")) && totals.contains(QStringLiteral("57")),
              qPrintable(totals));
     QCOMPARE(TestSupport::labelText(window.get(), "Status"), QStringLiteral("記録された練習 25回"));
+}
+
+void tst_Treport::theWindowShowsWhatTheSheetHolds()
+{
+    ReportFixture f;
+    f.state.CurrentUser = kYamada;
+    auto window = f.open();
+    const ReportSheet& sheet = window->sheet();
+    int tables = 0;
+    int notes = 0;
+    for (const SheetPart& part : sheet.parts) {
+        for (const SheetBlock& block : part.blocks) {
+            if (block.kind == SheetBlock::Kind::Table) {
+                const SheetTable& table = block.table;
+                auto* shown = window->findChild<QTableWidget*>(table.name);
+                QVERIFY2(shown, qPrintable(table.name));
+                QCOMPARE(shown->columnCount(), int(table.columns.size()));
+                for (int c = 0; c < shown->columnCount(); ++c)
+                    QCOMPARE(shown->horizontalHeaderItem(c)->text(), table.columns[size_t(c)].title);
+                QVERIFY(shown->rowCount() >= int(table.rows.size()));
+                for (int r = 0; r < int(table.rows.size()); ++r)
+                    for (int c = 0; c < shown->columnCount(); ++c)
+                        QCOMPARE(cell(*window, table.name, r, c), table.rows[size_t(r)].value(c));
+                QCOMPARE(
+                    TestSupport::labelText(window.get(), qPrintable(table.name + QStringLiteral("Title"))),
+                    table.title);
+                ++tables;
+            } else if (!block.note.name.isEmpty() && block.note.name != QStringLiteral("ChartTitle")) {
+                QCOMPARE(TestSupport::labelText(window.get(), qPrintable(block.note.name)), block.note.text);
+                ++notes;
+            }
+        }
+    }
+    QCOMPARE(tables, 6);
+    QVERIFY(notes >= 5);
+    // The chart's title is the chart's own.
+    auto* chart = window->findChild<QChartView*>(QStringLiteral("Chart"));
+    QCOMPARE(chart->chart()->title(), sheet.note(QStringLiteral("ChartTitle"))->text);
 }
 
 void tst_Treport::withoutASignedInUserTheListIsOffered()
@@ -190,15 +231,17 @@ void tst_Treport::progressAndWeakKeysFollowTheChoices()
     QCOMPARE(chartView->chart()->series().size(), 2); // no best record for one minute yet
 
     QCOMPARE(cell(*window, QStringLiteral("Weakest"), 0, 1), QStringLiteral("."));
-    QCOMPARE(cell(*window, QStringLiteral("Weakest"), 0, 3), QStringLiteral("100")); // 20 runs x 5
+    // 20 runs of five keystrokes: three asks, two of them missed once.
+    QCOMPARE(cell(*window, QStringLiteral("Weakest"), 0, 3), QStringLiteral("60"));
+    QCOMPARE(cell(*window, QStringLiteral("Weakest"), 0, 4), QStringLiteral("40"));
     QCOMPARE(cell(*window, QStringLiteral("Weakest"), 0, 5), QStringLiteral("40.0%"));
     QCOMPARE(cell(*window, QStringLiteral("Weakest"), 1, 1), QStringLiteral("A"));
     QCOMPARE(TestSupport::labelText(window.get(), "KeyWindowText"),
-             QStringLiteral("20回分（2024/05/06〜2024/05/25）"));
+             QStringLiteral("直近20回の練習が対象：20回分（2024/05/06〜2024/05/25）"));
     auto* keyWindow = window->findChild<QComboBox*>(QStringLiteral("KeyWindow"));
     keyWindow->setCurrentIndex(0);
     Q_EMIT keyWindow->activated(0);
-    QCOMPARE(cell(*window, QStringLiteral("Weakest"), 0, 3), QStringLiteral("50"));
+    QCOMPARE(cell(*window, QStringLiteral("Weakest"), 0, 3), QStringLiteral("30"));
     QCOMPARE(window->data().weak.runs, 10);
     QCOMPARE(cell(*window, QStringLiteral("Fingers"), 0, 0), QStringLiteral("左小指"));
     QCOMPARE(cell(*window, QStringLiteral("Fingers"), 0, 3), QStringLiteral("10.0%"));
@@ -211,31 +254,51 @@ void tst_Treport::progressAndWeakKeysFollowTheChoices()
 void tst_Treport::theRunAxisCountsWholeRuns_data()
 {
     QTest::addColumn<int>("runs");
-    for (int runs : {1, 2, 3, 7, 25, 1000})
-        QTest::addRow("%d", runs) << runs;
+    QTest::addColumn<int>("score"); // of every run
+    QTest::addColumn<int>("scoreStep");
+    QTest::newRow("one run") << 1 << 37 << 10;
+    QTest::newRow("two runs") << 2 << 8 << 2;
+    QTest::newRow("three runs") << 3 << 3 << 2;
+    QTest::newRow("seven runs") << 7 << 140 << 50;
+    QTest::newRow("25 runs") << 25 << 250 << 50;
+    QTest::newRow("1000 runs") << 1000 << 1234 << 500;
 }
 
 void tst_Treport::theRunAxisCountsWholeRuns()
 {
-    // Every tick of the run axis stands on a whole run, so no label repeats a number.
+    // Every tick of the run axis stands on a whole run, so no label repeats a number; every run is
+    // inside the axis, not on its edge; the scores are ticked on round numbers.
     QFETCH(int, runs);
+    QFETCH(int, score);
+    QFETCH(int, scoreStep);
     ProgressSeries series;
-    series.points.resize(size_t(runs));
+    series.points.resize(size_t(runs), ProgressPoint{QDateTime(), score, double(score)});
     std::unique_ptr<QChart> chart(ProgressChart::make(series));
     const auto* axis = qobject_cast<QValueAxis*>(chart->axes(Qt::Horizontal).value(0));
     QVERIFY(axis);
+    QCOMPARE(axis->tickType(), QValueAxis::TicksDynamic);
     QList<double> ticks;
-    if (axis->tickType() == QValueAxis::TicksFixed) {
-        for (int i = 0; i < axis->tickCount(); ++i)
-            ticks.append(axis->min() + i * (axis->max() - axis->min()) / (axis->tickCount() - 1));
-    } else {
-        for (double at = axis->tickAnchor(); at <= axis->max(); at += axis->tickInterval())
-            ticks.append(at);
-    }
-    QVERIFY(ticks.size() >= 2 && ticks.size() <= 11);
+    for (double at = axis->tickAnchor(); at <= axis->max(); at += axis->tickInterval())
+        ticks.append(at);
+    QVERIFY(ticks.size() >= 1 && ticks.size() <= 11);
     QCOMPARE(ticks.first(), 1.0);
     for (double at : ticks)
         QVERIFY2(at == std::floor(at), qPrintable(QString::number(at)));
+    QVERIFY(axis->min() < 1 && axis->max() > runs);
+
+    const auto* scores = qobject_cast<QValueAxis*>(chart->axes(Qt::Vertical).value(0));
+    QVERIFY(scores);
+    QCOMPARE(scores->tickType(), QValueAxis::TicksDynamic);
+    QCOMPARE(scores->min(), 0.0);
+    QCOMPARE(scores->tickAnchor(), 0.0);
+    QCOMPARE(scores->tickInterval(), double(scoreStep));
+    QVERIFY(scores->max() > score);
+    QCOMPARE(std::fmod(scores->max(), scoreStep), 0.0);
+    // A run is drawn as a point, a single one too, unless there are too many to tell apart.
+    const auto* line = qobject_cast<QLineSeries*>(chart->series().value(0));
+    QVERIFY(line);
+    QCOMPARE(line->pointsVisible(), runs <= 200);
+    QCOMPARE(line->count(), runs);
 }
 
 void tst_Treport::pdfHoldsTheUserNameAndTheFigures_data()
@@ -249,8 +312,7 @@ void tst_Treport::pdfHoldsTheUserNameAndTheFigures()
 {
     QFETCH(bool, printed);
     const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
-    if (pdftotext.isEmpty())
-        QSKIP("pdftotext (poppler-utils, installed by scripts/setup) is missing");
+    QVERIFY2(!pdftotext.isEmpty(), "pdftotext (poppler-utils, installed by scripts/setup) is missing");
     ReportFixture f;
     f.state.CurrentUser = kYamada;
     auto window = f.open();
@@ -260,7 +322,7 @@ void tst_Treport::pdfHoldsTheUserNameAndTheFigures()
         printer.setPageSize(QPageSize(QPageSize::A4));
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(path);
-        ReportPages::paint(printer, window->data(), f.clock.now());
+        ReportPages::paint(printer, window->sheet(), f.clock.now());
     } else {
         QVERIFY(window->savePdfTo(path));
     }
@@ -286,8 +348,137 @@ void tst_Treport::pdfHoldsTheUserNameAndTheFigures()
     QVERIFY2(pages[0].contains(homeRow), qPrintable(pages[0]));
     QVERIFY(pages[0].contains(QRegularExpression(QStringLiteral("ＭＳ－ＤＯＳ\\s+143\\s+11\\s+132"))));
     QVERIFY(pages[1].contains(QStringLiteral("推移")));
-    QVERIFY(
-        pages[2].contains(QRegularExpression(QStringLiteral("1\\s+\\.\\s+右薬指\\s+100\\s+40\\s+40.0%"))));
+    QVERIFY(pages[2].contains(QRegularExpression(QStringLiteral("1\\s+\\.\\s+右薬指\\s+60\\s+40\\s+40.0%"))));
+}
+
+void tst_Treport::everyChartGoesIntoThePdfWhenAsked()
+{
+    const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    QVERIFY2(!pdftotext.isEmpty(), "pdftotext (poppler-utils, installed by scripts/setup) is missing");
+    ReportFixture f;
+    f.state.CurrentUser = kYamada;
+    QCOMPARE(f.history.recordAll(3,
+                                 [](qint64 i, RunRecord& run) {
+                                     run.user = kYamada;
+                                     run.drill = Drill::Word;
+                                     run.course = 2;
+                                     run.timeMode = 1;
+                                     run.startedAt = QDateTime(QDate(2024, 6, 1), QTime(19, 0)).addDays(i);
+                                     run.seconds = 60;
+                                     run.score = 90 + int(i);
+                                 }),
+             HistoryStatus::Written);
+    auto window = f.open();
+    const auto pdfText = [&] {
+        const QString path = f.folder() + QStringLiteral("charts.pdf");
+        if (!window->savePdfTo(path))
+            return QStringLiteral("(not saved)");
+        QProcess process;
+        process.start(pdftotext, {QStringLiteral("-layout"), path, QStringLiteral("-")});
+        process.waitForFinished(20000);
+        return QString::fromUtf8(process.readAllStandardOutput());
+    };
+    const QString wordChart = ReportTexts::choice({Drill::Word, 2, 1});
+    const QString positionChart = ReportTexts::choice({Drill::Position, 0, 0});
+    QString text = pdfText();
+    QVERIFY2(text.contains(positionChart) && !text.contains(wordChart), qPrintable(text));
+    QVERIFY(text.contains(QStringLiteral("推移をすべて入れる")));
+
+    window->findChild<QCheckBox*>(QStringLiteral("EveryChart"))->setChecked(true);
+    QCOMPARE(window->printedSheet().charts.size(), size_t(2));
+    text = pdfText();
+    QVERIFY2(text.contains(positionChart) && text.contains(wordChart), qPrintable(text));
+    QVERIFY(text.contains(QStringLiteral("直近3回（2024/06/01〜2024/06/03）")));
+    // The window still shows the chart chosen.
+    QCOMPARE(window->sheet().charts.size(), size_t(1));
+}
+
+void tst_Treport::everyWordOfThePagesIsOnThePaper_data()
+{
+    QTest::addColumn<int>("paper"); // a QPageSize::PageSizeId
+    QTest::addColumn<bool>("printed");
+    QTest::newRow("A4, saved as PDF") << int(QPageSize::A4) << false;
+    QTest::newRow("A4, printed") << int(QPageSize::A4) << true;
+    QTest::newRow("Letter, saved as PDF") << int(QPageSize::Letter) << false;
+    QTest::newRow("Letter, printed") << int(QPageSize::Letter) << true;
+}
+
+void tst_Treport::everyWordOfThePagesIsOnThePaper()
+{
+    // Every key is asked for once, so each key box shows its rate in its bottom right corner: the
+    // last box of a row is on the paper when its number is.
+    QFETCH(int, paper);
+    QFETCH(bool, printed);
+    const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    QVERIFY2(!pdftotext.isEmpty(), "pdftotext (poppler-utils, installed by scripts/setup) is missing");
+    ReportFixture f;
+    f.state.CurrentUser = kYamada;
+    RunRecord every;
+    every.user = kYamada;
+    every.startedAt = QDateTime(QDate(2024, 6, 1), QTime(19, 0));
+    every.seconds = 30;
+    for (int key = 1; key <= KeyTally::kKeys; ++key)
+        every.keys.count(key, false);
+    QCOMPARE(f.history.record(every), HistoryStatus::Written);
+    auto window = f.open();
+    const QString path = f.folder() + QStringLiteral("report.pdf");
+    const QPageSize size(static_cast<QPageSize::PageSizeId>(paper));
+    QRectF printable;
+    if (printed) {
+        QPrinter printer(QPrinter::HighResolution);
+        window->setUpPrinter(printer);
+        printer.setPageSize(size);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(path);
+        ReportPages::paint(printer, window->sheet(), f.clock.now());
+        printable = printer.pageLayout().paintRect(QPageLayout::Point);
+    } else {
+        TestSupport::writeFile(path, ReportPages::pdf(window->sheet(), f.clock.now(), size));
+        printable = ReportPages::pdfLayout(size).paintRect(QPageLayout::Point);
+    }
+
+    QProcess process;
+    process.start(pdftotext, {QStringLiteral("-bbox"), path, QStringLiteral("-")});
+    QVERIFY(process.waitForFinished(20000));
+    QCOMPARE(process.exitCode(), 0);
+    const QString boxes = QString::fromUtf8(process.readAllStandardOutput());
+    const QRegularExpression pageTag(QStringLiteral("<page width=\"([0-9.]+)\" height=\"([0-9.]+)\">"));
+    const QRegularExpression wordTag(
+        QStringLiteral("<word xMin=\"([0-9.-]+)\" yMin=\"([0-9.-]+)\" xMax=\"([0-9.-]+)\" "
+                       "yMax=\"([0-9.-]+)\">([^<]*)</word>"));
+    QStringList pages = boxes.split(QStringLiteral("</page>"));
+    pages.removeLast(); // what follows the last page
+    QVERIFY(pages.size() >= 3);
+    // Half a point for rounding.
+    const QRectF allowed = printable.adjusted(-0.5, -0.5, 0.5, 0.5);
+    QStringList keyboard;
+    for (int page = 0; page < pages.size(); ++page) {
+        const auto paperSize = pageTag.match(pages[page]);
+        QVERIFY(paperSize.hasMatch());
+        QCOMPARE(qRound(paperSize.captured(1).toDouble()), qRound(size.size(QPageSize::Point).width()));
+        for (auto word = wordTag.globalMatch(pages[page]); word.hasNext();) {
+            const auto box = word.next();
+            const QRectF at(QPointF(box.captured(1).toDouble(), box.captured(2).toDouble()),
+                            QPointF(box.captured(3).toDouble(), box.captured(4).toDouble()));
+            QVERIFY2(allowed.contains(at),
+                     qPrintable(QStringLiteral("page %1: %2 at %3,%4-%5,%6 outside %7,%8-%9,%10")
+                                    .arg(page + 1)
+                                    .arg(box.captured(5))
+                                    .arg(at.left())
+                                    .arg(at.top())
+                                    .arg(at.right())
+                                    .arg(at.bottom())
+                                    .arg(printable.left())
+                                    .arg(printable.top())
+                                    .arg(printable.right())
+                                    .arg(printable.bottom())));
+            if (page == pages.size() - 1)
+                keyboard.append(box.captured(5));
+        }
+    }
+    for (const QString& cap :
+         {QStringLiteral("¥"), QStringLiteral("]"), QStringLiteral("/"), QStringLiteral("1")})
+        QVERIFY2(keyboard.contains(cap), qPrintable(keyboard.join(u' ')));
 }
 
 void tst_Treport::savingNeverReplacesAFileUnasked_data()
@@ -303,33 +494,39 @@ void tst_Treport::savingNeverReplacesAFileUnasked()
     ReportFixture f;
     f.state.CurrentUser = kYamada;
     auto window = f.open();
-    f.chosenPath = f.folder() + QStringLiteral("class.csv");
-    TestSupport::writeFile(f.chosenPath, "old results");
+    const QString path = f.folder() + QStringLiteral("class.csv");
+    f.choose(path);
+    TestSupport::writeFile(path, "old results");
     f.boxes.answers = {replace ? BoxAnswer::Yes : BoxAnswer::No};
+    auto* status = window->findChild<QLabel*>(QStringLiteral("Status"));
+    status->setText(QStringLiteral("D:/old.pdf に保存しました"));
 
     button(*window, "SaveCsv")->click();
-    QCOMPARE(f.suggestedPaths.size(), 1);
-    QVERIFY2(f.suggestedPaths[0].endsWith(QStringLiteral("/山田太郎_20240305.csv")),
-             qPrintable(f.suggestedPaths[0]));
+    QCOMPARE(f.files.asked.size(), 1);
+    QVERIFY2(f.files.asked[0].endsWith(QStringLiteral("/山田太郎_20240305.csv")),
+             qPrintable(f.files.asked[0]));
     QCOMPARE(f.boxes.shown.size(), 1);
     QCOMPARE(f.boxes.shown[0].buttons, BoxButtons::YesNo);
     QVERIFY(f.boxes.shown[0].text.contains(QStringLiteral("class.csv")));
-    const QByteArray written = TestSupport::readFile(f.chosenPath);
+    const QByteArray written = TestSupport::readFile(path);
     if (!replace) {
         QCOMPARE(written, QByteArray("old results"));
+        // The line no longer speaks of a save that did not happen.
+        QVERIFY2(!status->text().contains(QStringLiteral("保存しました")), qPrintable(status->text()));
         return;
     }
+    QVERIFY(status->text().contains(QStringLiteral("class.csv に保存しました")));
     QVERIFY(written.startsWith("\xEF\xBB\xBF"));
     const QString text = QString::fromUtf8(written.mid(3));
-    QVERIFY(text.startsWith(QStringLiteral("ユーザー名,山田太郎\r\n総打数,18342\r\n")));
+    QVERIFY(text.startsWith(QStringLiteral("成績表\r\nユーザー名,山田太郎\r\n総打数,18342\r\n")));
     QCOMPARE(text.count(QStringLiteral(",ポジション練習,ホームポジション,３０秒,時間,30,")), 25);
 
     // In code page 932 when asked, and a new file needs no question.
     window->findChild<QWidget*>(QStringLiteral("Cp932"))->setProperty("checked", true);
-    f.chosenPath = f.folder() + QStringLiteral("sjis");
+    f.choose(f.folder() + QStringLiteral("sjis"));
     button(*window, "SaveCsv")->click();
     QCOMPARE(f.boxes.shown.size(), 1);
-    QCOMPARE(Cp932::decode(TestSupport::readFile(f.chosenPath + QStringLiteral(".csv"))), text);
+    QCOMPARE(TestSupport::readFile(f.folder() + QStringLiteral("sjis.csv")), *Cp932::encode(text));
 }
 
 void tst_Treport::aFailedWriteSaysSoAndLeavesNoFile()
@@ -337,24 +534,97 @@ void tst_Treport::aFailedWriteSaysSoAndLeavesNoFile()
     ReportFixture f;
     f.state.CurrentUser = kYamada;
     auto window = f.open();
-    f.chosenPath = f.folder() + QStringLiteral("missing/report.pdf");
+    const QString path = f.folder() + QStringLiteral("missing/report.pdf");
+    f.choose(path);
     button(*window, "SavePdf")->click();
     QCOMPARE(f.boxes.shown.size(), 1);
     QCOMPARE(f.boxes.shown[0].icon, BoxIcon::Warning);
     QVERIFY(f.boxes.shown[0].text.contains(QStringLiteral("書き込めませんでした")));
-    QVERIFY(!QFile::exists(f.chosenPath));
+    QVERIFY(!QFile::exists(path));
     QCOMPARE(QDir(f.folder()).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral("report")),
              QStringList());
+}
+
+void tst_Treport::aLongCsvShowsProgressAndCanBeCancelled_data()
+{
+    QTest::addColumn<bool>("cancel");
+    QTest::newRow("written to the end") << false;
+    QTest::newRow("cancelled: the old file stays whole") << true;
+}
+
+void tst_Treport::aLongCsvShowsProgressAndCanBeCancelled()
+{
+    QFETCH(bool, cancel);
+    ReportFixture f;
+    f.state.CurrentUser = kYamada;
+    QCOMPARE(f.history.recordAll(10000,
+                                 [](qint64 i, RunRecord& run) {
+                                     run.user = kYamada;
+                                     run.startedAt =
+                                         QDateTime(QDate(2024, 6, 1), QTime(19, 0)).addSecs(i * 60);
+                                     run.seconds = 30;
+                                 }),
+             HistoryStatus::Written);
+    auto window = f.open();
+    const QString path = f.folder() + QStringLiteral("long.csv");
+    TestSupport::writeFile(path, "old results");
+
+    // The progress is shown while the runs are written, and its cancel button is pressed then.
+    int progressSeen = 0;
+    QTimer watch;
+    watch.setInterval(0);
+    connect(&watch, &QTimer::timeout, window.get(), [&] {
+        auto* progress = window->findChild<QProgressDialog*>(QStringLiteral("CsvProgress"));
+        if (!progress || progress->value() <= 0)
+            return;
+        ++progressSeen;
+        if (cancel)
+            progress->cancel();
+    });
+    watch.start();
+    const bool written = window->saveCsvTo(path, CsvEncoding::Utf8WithBom);
+    watch.stop();
+    QVERIFY(progressSeen > 0);
+    QCOMPARE(written, !cancel);
+    QVERIFY(f.busy.busyCalls > 0);
+    QVERIFY(!f.busy.busy);
+    QCOMPARE(f.boxes.shown.size(), 0);
+    // No temporary file is left beside it either way.
+    QCOMPARE(QDir(f.folder()).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral("long")),
+             QStringList{QStringLiteral("long.csv")});
+    const QString status = TestSupport::labelText(window.get(), "Status");
+    if (cancel) {
+        QCOMPARE(TestSupport::readFile(path), QByteArray("old results"));
+        QVERIFY2(status.contains(QStringLiteral("中止")), qPrintable(status));
+    } else {
+        QCOMPARE(QString::fromUtf8(TestSupport::readFile(path)).count(QStringLiteral(",ポジション練習,")),
+                 10025);
+        QVERIFY2(status.contains(QStringLiteral("保存しました")), qPrintable(status));
+    }
 }
 
 void tst_Treport::sizeIsRememberedAndClosingGoesBackToTheTitle()
 {
     ReportFixture f;
     f.state.CurrentUser = kYamada;
+    const QString folder = f.folder() + QStringLiteral("class 3/");
+    QVERIFY(QDir().mkpath(folder));
+    const auto choose = [](QWidget& window, const char* name, int index) {
+        auto* combo = window.findChild<QComboBox*>(QLatin1String(name));
+        combo->setCurrentIndex(index);
+        Q_EMIT combo->activated(index);
+    };
     {
         auto window = f.open();
         window->show();
         window->resize(900, 700);
+        choose(*window, "Drill", 1);
+        choose(*window, "Course", 3);
+        choose(*window, "Mode", 1);
+        choose(*window, "Range", 2);
+        choose(*window, "KeyWindow", 3);
+        f.choose(folder + QStringLiteral("report.pdf"));
+        button(*window, "SavePdf")->click();
         window->close();
         QCOMPARE(f.navigator.shownWindows, QList<WindowId>{WindowId::Title});
     }
@@ -363,8 +633,37 @@ void tst_Treport::sizeIsRememberedAndClosingGoesBackToTheTitle()
              QSize(900, 700));
     auto again = f.open();
     QCOMPARE(again->size(), QSize(900, 700));
-    // The settings file is not where the size goes.
+    QCOMPARE(again->findChild<QComboBox*>(QStringLiteral("Drill"))->currentText(),
+             QStringLiteral("単語練習"));
+    QCOMPARE(again->findChild<QComboBox*>(QStringLiteral("Course"))->currentIndex(), 3);
+    QCOMPARE(again->findChild<QComboBox*>(QStringLiteral("Mode"))->currentIndex(), 1);
+    QCOMPARE(again->findChild<QComboBox*>(QStringLiteral("Range"))->currentIndex(), 2);
+    QCOMPARE(again->findChild<QComboBox*>(QStringLiteral("KeyWindow"))->currentIndex(), 3);
+    QCOMPARE(again->data().progress.choice.drill, Drill::Word);
+    QCOMPARE(again->data().progress.choice.course, 3);
+    QCOMPARE(again->data().weak.windowRuns, 100);
+    // The next file is offered in the folder saved to last, under the user's name and the day.
+    f.choose(QString());
+    button(*again, "SaveCsv")->click();
+    QCOMPARE(f.files.asked.last(), folder + QStringLiteral("山田太郎_20240305.csv"));
+    QPrinter printer;
+    again->setUpPrinter(printer);
+    QCOMPARE(printer.docName(), QStringLiteral("山田太郎_20240305"));
+    // The settings file is not where any of it goes.
     QVERIFY(!TestSupport::readFile(f.state.SettingsPath).contains("ReportWindow"));
+}
+
+void tst_Treport::withNoUserRegisteredNoneIsAskedFor()
+{
+    ServicesFixture f;
+    f.useFolder();
+    f.state.DataDir = f.folder();
+    Treport window(f.services);
+    const QString status = TestSupport::labelText(&window, "Status");
+    QVERIFY2(status.startsWith(QStringLiteral("登録されたユーザーはいません。")), qPrintable(status));
+    QCOMPARE(window.findChild<QComboBox*>(QStringLiteral("UserList"))->placeholderText(),
+             QStringLiteral("登録されたユーザーはいません"));
+    QVERIFY(!button(window, "SaveCsv")->isEnabled());
 }
 
 void tst_Treport::anOddSizeFileIsLeftAlone_data()

@@ -1,12 +1,14 @@
 #pragma once
 
 #include "app/BusyCursor.h"
+#include "app/FileDialogs.h"
 #include "app/MessageBoxes.h"
 #include "app/Navigator.h"
 
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -43,6 +45,27 @@ public:
     int busyCalls = 0;
     int arrowCalls = 0;
     bool busy = false;
+};
+
+// Answers file dialogs in tests and keeps what each was asked.
+class AnsweringFileDialogs final : public FileDialogs
+{
+public:
+    std::optional<QString> openFile(QWidget*, const QString&, const QString& folder, const QString&) override
+    {
+        asked.append(folder);
+        return opened;
+    }
+    std::optional<QString> saveFile(QWidget*, const QString&, const QString& suggested,
+                                    const QString&) override
+    {
+        asked.append(suggested);
+        return saved;
+    }
+
+    std::optional<QString> opened;
+    std::optional<QString> saved;
+    QStringList asked; // the folder or the suggested path, of every dialog
 };
 
 class FakeNavigator final : public Navigator

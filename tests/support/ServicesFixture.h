@@ -59,11 +59,12 @@ struct ServicesFixture
     ManualMonotonicClock monotonic;
     // Keeps nothing until a test gives the state a data folder.
     HistoryStore history{state};
+    AnsweringFileDialogs files;
     AppServices services{withNavigator(navigator)};
 
 private:
     AppServices withNavigator(Navigator& shows)
     {
-        return {state, settings, boxes, busy, shows, clock, monotonic, history};
+        return {state, settings, boxes, busy, shows, clock, monotonic, history, files};
     }
 };

@@ -350,7 +350,7 @@ void tst_WordEngine::judgedKeysAreTalliedUnderTheTargetCharacter()
     Rig rig({QStringLiteral("aB;"), QStringLiteral("zz")});
     rig.startOn(0);
     rig.random.script = {1};
-    // a, then a miss on B, then B and the semicolon, then z of the next word.
+    // a, then a miss on B, then B (the same ask) and the semicolon, then z of the next word.
     rig.type(QStringLiteral("aXb;z"));
     const KeyTally& keys = rig.state.RunKeys;
     const int a = *KeyboardModel::KeyIndexOf(u'A');
@@ -358,14 +358,14 @@ void tst_WordEngine::judgedKeysAreTalliedUnderTheTargetCharacter()
     const int semicolon = *KeyboardModel::KeyIndexOf(u';');
     const int z = *KeyboardModel::KeyIndexOf(u'Z');
     QCOMPARE(keys.targets[static_cast<size_t>(a)], 1);
-    QCOMPARE(keys.targets[static_cast<size_t>(b)], 2);
+    QCOMPARE(keys.targets[static_cast<size_t>(b)], 1);
     QCOMPARE(keys.misses[static_cast<size_t>(b)], 1);
     QCOMPARE(keys.targets[static_cast<size_t>(semicolon)], 1);
     QCOMPARE(keys.targets[static_cast<size_t>(z)], 1);
     int all = 0;
     for (int32_t count : keys.targets)
         all += count;
-    QCOMPARE(all, 5);
+    QCOMPARE(all, 4);
 }
 
 QTEST_GUILESS_MAIN(tst_WordEngine)

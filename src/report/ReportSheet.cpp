@@ -1,0 +1,303 @@
+#include "report/ReportSheet.h"
+
+#include "practice/KeyboardModel.h"
+
+#include <QHash>
+
+#include <algorithm>
+#include <array>
+
+namespace {
+
+SheetBlock noteBlock(const QString& name, const QString& text, NoteStyle style = NoteStyle::Plain)
+{
+    SheetBlock block;
+    block.note = {name, text, style};
+    return block;
+}
+
+SheetBlock tableBlock(SheetTable table)
+{
+    SheetBlock block;
+    block.kind = SheetBlock::Kind::Table;
+    block.table = std::move(table);
+    return block;
+}
+
+SheetBlock pictureBlock(SheetBlock::Kind kind, size_t picture)
+{
+    SheetBlock block;
+    block.kind = kind;
+    block.picture = picture;
+    return block;
+}
+
+QString dash(int targets, double rate)
+{
+    return targets > 0 ? ReportFigures::percent(rate) : QStringLiteral("－");
+}
+
+QString fingerOfKey(int key)
+{
+    const auto finger = KeyboardModel::FingerOfCharacter(*KeyboardModel::KeyCharacter(key));
+    return finger ? ReportFigures::fingerName(*finger) : QString();
+}
+
+SheetPart tablesPart(const ReportData& data)
+{
+    SheetPart part{QStringLiteral("成績表"), {}};
+    const ScoreTable& first = data.tables[0];
+    SheetBlock totals;
+    totals.kind = SheetBlock::Kind::Facts;
+    totals.note.name = QStringLiteral("Totals");
+    totals.facts = {{QStringLiteral("ユーザー名"), data.user},
+                    {QStringLiteral("総打数"), first.totalHits.trimmed()},
+                    {QStringLiteral("総使用数"), first.totalUses.trimmed()},
+                    {QStringLiteral("記録された練習"), QStringLiteral("%1回").arg(data.runCount)}};
+    part.blocks.push_back(std::move(totals));
+    for (size_t t = 0; t < data.tables.size(); ++t) {
+        const ScoreTable& scores = data.tables[t];
+        SheetTable table{QStringLiteral("Table%1").arg(t + 1),
+                         scores.caption.isEmpty() ? ScoreTable::viewCaption(int16_t(t + 1)) : scores.caption,
+                         {{QStringLiteral("コース"), SheetAlignment::Left, 190},
+                          {QStringLiteral("ヒット"), SheetAlignment::Right, 60},
+                          {QStringLiteral("ミス"), SheetAlignment::Right, 60},
+                          {QStringLiteral("スコア"), SheetAlignment::Right, 60},
+                          {QStringLiteral("更新日時"), SheetAlignment::Centre, 120}},
+                         {}};
+        for (const ScoreRow& row : scores.rows) {
+            if (!row.name.isEmpty())
+                table.rows.push_back({row.name, row.hits.trimmed(), row.misses.trimmed(), row.score.trimmed(),
+                                      row.date.isEmpty() ? QString() : row.date + u' ' + row.time});
+        }
+        part.blocks.push_back(tableBlock(std::move(table)));
+    }
+    return part;
+}
+
+void addChart(SheetPart& part, const ProgressSeries& series, size_t chart, bool named)
+{
+    part.blocks.push_back(noteBlock(named ? QStringLiteral("ChartTitle") : QString(),
+                                    ReportTexts::choice(series.choice), NoteStyle::Title));
+    part.blocks.push_back(
+        noteBlock(named ? QStringLiteral("ProgressText") : QString(), ReportTexts::progress(series)));
+    part.blocks.push_back(pictureBlock(SheetBlock::Kind::Chart, chart));
+}
+
+SheetPart weakKeysPart(const WeakKeys& weak, size_t keyboard)
+{
+    SheetPart part{QStringLiteral("苦手キー"), {}};
+    part.blocks.push_back(
+        noteBlock(QStringLiteral("KeyWindowText"), ReportTexts::keyWindow(weak), NoteStyle::Title));
+    part.blocks.push_back(pictureBlock(SheetBlock::Kind::Keyboard, keyboard));
+    part.blocks.push_back(
+        noteBlock(QStringLiteral("KeyLegend"),
+                  QStringLiteral("色が濃いキーほどミスが多く、数字はミス率（%"
+                                 "、打鍵のうちミスの割合）。灰色のキーは出題されていません。"),
+                  NoteStyle::Small));
+
+    SheetTable weakest{
+        QStringLiteral("Weakest"),
+        QStringLiteral("ミスの多いキー（%1回以上出題され、ミスのあったキー）").arg(WeakKeys::kRankedFrom),
+        {{QStringLiteral("順位"), SheetAlignment::Right, 40},
+         {QStringLiteral("キー"), SheetAlignment::Centre, 50},
+         {QStringLiteral("指"), SheetAlignment::Centre, 90},
+         {QStringLiteral("出題回数"), SheetAlignment::Right, 70},
+         {QStringLiteral("ミス回数"), SheetAlignment::Right, 70},
+         {QStringLiteral("ミス率"), SheetAlignment::Right, 70}},
+        {}};
+    int rank = 1;
+    for (const KeyRate& key : weak.weakest)
+        weakest.rows.push_back({QString::number(rank++), ReportFigures::keyCap(key.key), fingerOfKey(key.key),
+                                QString::number(key.targets), QString::number(key.misses),
+                                ReportFigures::percent(key.rate)});
+    part.blocks.push_back(tableBlock(std::move(weakest)));
+
+    SheetTable fingers{QStringLiteral("Fingers"),
+                       QStringLiteral("指ごとのミス率"),
+                       {{QStringLiteral("指"), SheetAlignment::Centre, 90},
+                        {QStringLiteral("出題回数"), SheetAlignment::Right, 70},
+                        {QStringLiteral("ミス回数"), SheetAlignment::Right, 70},
+                        {QStringLiteral("ミス率"), SheetAlignment::Right, 70}},
+                       {}};
+    for (const FingerRate& finger : weak.fingers)
+        fingers.rows.push_back({ReportFigures::fingerName(finger.finger), QString::number(finger.targets),
+                                QString::number(finger.misses), dash(finger.targets, finger.rate)});
+    part.blocks.push_back(tableBlock(std::move(fingers)));
+    return part;
+}
+
+} // namespace
+
+const SheetTable* ReportSheet::table(const QString& name) const
+{
+    for (const SheetPart& part : parts)
+        for (const SheetBlock& block : part.blocks)
+            if (block.kind == SheetBlock::Kind::Table && block.table.name == name)
+                return &block.table;
+    return nullptr;
+}
+
+const SheetNote* ReportSheet::note(const QString& name) const
+{
+    for (const SheetPart& part : parts)
+        for (const SheetBlock& block : part.blocks)
+            if ((block.kind == SheetBlock::Kind::Note || block.kind == SheetBlock::Kind::Facts) &&
+                block.note.name == name)
+                return &block.note;
+    return nullptr;
+}
+
+QString ReportSheet::factsLine(const std::vector<std::pair<QString, QString>>& facts)
+{
+    QStringList pairs;
+    for (const auto& [name, value] : facts)
+        pairs.append(name + u' ' + value);
+    return pairs.join(QStringLiteral("　　"));
+}
+
+ReportSheet ReportSheet::of(const ReportData& data)
+{
+    ReportSheet sheet;
+    sheet.user = data.user;
+    sheet.title = QStringLiteral("成績 ") + data.user;
+    sheet.parts.push_back(tablesPart(data));
+    SheetPart progress{QStringLiteral("推移"), {}};
+    if (data.everyProgress.empty()) {
+        sheet.charts.push_back(data.progress);
+        addChart(progress, data.progress, 0, true);
+        progress.blocks.push_back(noteBlock(QStringLiteral("ChartNote"),
+                                            QStringLiteral("印刷とPDFには、ここで選んだ推移が入ります。すべて"
+                                                           "の推移は「推移をすべて入れる」で入ります。"),
+                                            NoteStyle::Small));
+    } else {
+        progress.blocks.push_back(
+            noteBlock(QString(), QStringLiteral("記録のあるすべての練習・コース・時間の推移（%1件）")
+                                     .arg(data.everyProgress.size())));
+        for (const ProgressSeries& series : data.everyProgress) {
+            addChart(progress, series, sheet.charts.size(), false);
+            sheet.charts.push_back(series);
+        }
+    }
+    sheet.parts.push_back(std::move(progress));
+    sheet.keyboards.push_back(data.weak);
+    sheet.parts.push_back(weakKeysPart(data.weak, 0));
+    // The facts of the first part read as one line on the screen and the page.
+    SheetBlock& totals = sheet.parts.front().blocks.front();
+    totals.note.text = factsLine(totals.facts);
+    return sheet;
+}
+
+SheetTable ReportSheet::historyTable()
+{
+    return {QStringLiteral("History"),
+            QStringLiteral("履歴"),
+            {{QStringLiteral("日時"), SheetAlignment::Centre, 110},
+             {QStringLiteral("練習"), SheetAlignment::Left, 80},
+             {QStringLiteral("コース"), SheetAlignment::Left, 120},
+             {QStringLiteral("時間"), SheetAlignment::Left, 60},
+             {QStringLiteral("終了"), SheetAlignment::Left, 40},
+             {QStringLiteral("秒"), SheetAlignment::Right, 40},
+             {QStringLiteral("ヒット"), SheetAlignment::Right, 40},
+             {QStringLiteral("ミス"), SheetAlignment::Right, 40},
+             {QStringLiteral("スコア"), SheetAlignment::Right, 40}},
+            {}};
+}
+
+QStringList ReportSheet::historyRow(const RunRecord& run)
+{
+    // A long history repeats a handful of names: each is made once and shared. (The report is
+    // made on the window's thread alone.)
+    static const std::array<QString, 3> modes{ReportFigures::timeModeName(0), ReportFigures::timeModeName(1),
+                                              ReportFigures::timeModeName(2)};
+    static QHash<int, QString> drills;
+    static QHash<int, QString> courses;
+    const int drill = int(run.drill);
+    auto drillName = drills.constFind(drill);
+    if (drillName == drills.constEnd())
+        drillName = drills.insert(drill, ReportFigures::drillName(run.drill));
+    const int courseKey = drill * 1000 + std::clamp(run.course, -1, 999);
+    auto courseName = courses.constFind(courseKey);
+    if (courseName == courses.constEnd())
+        courseName = courses.insert(courseKey, ReportFigures::courseName(run.drill, run.course));
+    const QString mode = run.timeMode >= 0 && run.timeMode < 3 ? modes[size_t(run.timeMode)]
+                                                               : ReportFigures::timeModeName(run.timeMode);
+    static const QString exit = QStringLiteral("EXIT");
+    static const QString timed = QStringLiteral("時間");
+    return {runTime(run.startedAt),
+            *drillName,
+            *courseName,
+            mode,
+            run.ending == RunEnding::Exit ? exit : timed,
+            QString::number(run.seconds),
+            QString::number(run.hits),
+            QString::number(run.misses),
+            QString::number(run.score)};
+}
+
+QString ReportSheet::runTime(const QDateTime& at)
+{
+    if (!at.isValid())
+        return QString();
+    // A date and time are read from the fields the run keeps, never through the system's time
+    // zone: asked once a run, the zone costs more than the rest of a long history's file.
+    const QDate date = at.date();
+    const QTime time = at.time();
+    const int year = date.year();
+    if (year < 0 || year > 9999)
+        return at.toString(QStringLiteral("yyyy/MM/dd HH:mm:ss"));
+    QString text(19, Qt::Uninitialized);
+    QChar* out = text.data();
+    const auto digits = [&out](int value, int count) {
+        for (int i = count - 1; i >= 0; --i, value /= 10)
+            out[i] = QChar(u'0' + value % 10);
+        out += count;
+    };
+    const auto put = [&out](char16_t c) { *out++ = QChar(c); };
+    digits(year, 4);
+    put(u'/');
+    digits(date.month(), 2);
+    put(u'/');
+    digits(date.day(), 2);
+    put(u' ');
+    digits(time.hour(), 2);
+    put(u':');
+    digits(time.minute(), 2);
+    put(u':');
+    digits(time.second(), 2);
+    return text;
+}
+
+namespace ReportTexts {
+
+QString keyWindow(const WeakKeys& weak)
+{
+    if (weak.runs == 0)
+        return QStringLiteral("直近%1回の練習が対象（記録はまだありません）").arg(weak.windowRuns);
+    return QStringLiteral("直近%1回の練習が対象：%2回分（%3〜%4）")
+        .arg(weak.windowRuns)
+        .arg(weak.runs)
+        .arg(weak.first.toString(QStringLiteral("yyyy/MM/dd")),
+             weak.last.toString(QStringLiteral("yyyy/MM/dd")));
+}
+
+QString progress(const ProgressSeries& series)
+{
+    if (series.points.empty())
+        return QStringLiteral("この練習の記録はまだありません。時間いっぱい練習した回が並びます。");
+    return QStringLiteral("直近%1回（%2〜%3）　最新 %4　移動平均 %5")
+        .arg(series.points.size())
+        .arg(series.points.front().at.toString(QStringLiteral("yyyy/MM/dd")),
+             series.points.back().at.toString(QStringLiteral("yyyy/MM/dd")))
+        .arg(series.points.back().score)
+        .arg(series.points.back().average, 0, 'f', 1);
+}
+
+QString choice(const CourseChoice& choice)
+{
+    return ReportFigures::drillName(choice.drill) + u' ' +
+           ReportFigures::courseName(choice.drill, choice.course) + u' ' +
+           ReportFigures::timeModeName(choice.timeMode);
+}
+
+} // namespace ReportTexts

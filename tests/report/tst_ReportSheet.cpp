@@ -1,0 +1,228 @@
+#include "report/ReportCsv.h"
+#include "report/ReportSheet.h"
+
+#include "practice/KeyboardModel.h"
+#include "settings/Cp932.h"
+
+#include <QTest>
+
+namespace {
+
+// A user with one best record, a word-drill row that names only its course, a short history of
+// keys and a chart of two runs.
+ReportData smallReport(const QString& user)
+{
+    ReportData data;
+    data.user = user;
+    data.runCount = 2;
+    for (int16_t view = 1; view <= 4; ++view) {
+        ScoreTable& table = data.tables[static_cast<size_t>(view - 1)];
+        table.caption = ScoreTable::viewCaption(view);
+        table.totalHits = QStringLiteral("1234 ");
+        table.totalUses = QStringLiteral("5 ");
+    }
+    data.tables[0].rows[0] = {QStringLiteral("ホームポジション"),
+                              QStringLiteral("68 "),
+                              QStringLiteral("2 "),
+                              QStringLiteral("66 "),
+                              QStringLiteral("24/05/12"),
+                              QStringLiteral("19:42:07")};
+    data.tables[2].rows[7] = {QStringLiteral("Ｖｉｓｕａｌ ＢＡＳＩＣ"), {}, {}, {}, {}, {}};
+    data.progress.choice = {Drill::Position, 0, 0};
+    data.progress.points = {{QDateTime(QDate(2024, 5, 1), QTime(19, 0)), 60, 60},
+                            {QDateTime(QDate(2024, 5, 2), QTime(19, 0)), 66, 63}};
+    KeyWindow keys;
+    keys.runs = 2;
+    keys.first = QDateTime(QDate(2024, 5, 1), QTime(19, 0));
+    keys.last = QDateTime(QDate(2024, 5, 2), QTime(19, 0));
+    const auto j = static_cast<size_t>(*KeyboardModel::KeyIndexOf(QChar(u'J')));
+    keys.keys.targets[j] = 6;
+    keys.keys.misses[j] = 2;
+    data.weak = ReportFigures::weakKeys(keys, 20);
+    return data;
+}
+
+RunRecord run(Drill drill, int course, int mode, RunEnding ending, int seconds)
+{
+    RunRecord run;
+    run.drill = drill;
+    run.course = course;
+    run.timeMode = mode;
+    run.ending = ending;
+    run.startedAt = QDateTime(QDate(2026, 12, 19), QTime(18, 42, 5));
+    run.seconds = seconds;
+    run.hits = 67;
+    run.misses = 1;
+    run.score = 66;
+    return run;
+}
+
+QString csvText(const ReportSheet& sheet, const std::vector<RunRecord>& runs, CsvEncoding encoding,
+                CsvStatus* status = nullptr, int* pieces = nullptr)
+{
+    QByteArray bytes;
+    ReportCsv csv(encoding, [&](QByteArrayView piece) {
+        bytes.append(piece);
+        if (pieces)
+            ++*pieces;
+        return true;
+    });
+    csv.sheet(sheet);
+    csv.table(ReportSheet::historyTable());
+    for (const RunRecord& each : runs)
+        csv.row(ReportSheet::historyRow(each));
+    const CsvStatus result = csv.finish();
+    if (status)
+        *status = result;
+    if (encoding == CsvEncoding::Cp932)
+        return bytes == Cp932::encode(bytes.isEmpty() ? QString() : Cp932::decode(bytes))
+                   ? Cp932::decode(bytes)
+                   : QStringLiteral("(not code page 932)");
+    if (!bytes.startsWith("\xEF\xBB\xBF"))
+        return QStringLiteral("(no byte order mark)");
+    return QString::fromUtf8(bytes.mid(3));
+}
+
+} // namespace
+
+class tst_ReportSheet : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void theSheetHoldsTheFiguresAsText();
+    void csvWritesTheSheetAndTheHistory();
+    void aLongHistoryIsHandedOnInPieces();
+    void csvFieldsAreQuotedOnlyWhenNeeded_data();
+    void csvFieldsAreQuotedOnlyWhenNeeded();
+};
+
+void tst_ReportSheet::theSheetHoldsTheFiguresAsText()
+{
+    const ReportSheet sheet = ReportSheet::of(smallReport(QStringLiteral("田中")));
+    QCOMPARE(sheet.parts.size(), size_t(3));
+    QCOMPARE(sheet.parts[0].heading, QStringLiteral("成績表"));
+    QCOMPARE(sheet.note(QStringLiteral("Totals"))->text,
+             QStringLiteral("ユーザー名 田中　　総打数 1234　　総使用数 5　　記録された練習 2回"));
+
+    const SheetTable* first = sheet.table(QStringLiteral("Table1"));
+    QVERIFY(first);
+    QCOMPARE(first->title, QStringLiteral("ポジション練習３０秒"));
+    QCOMPARE(first->columns[4].title, QStringLiteral("更新日時"));
+    QCOMPARE(first->columns[1].alignment, SheetAlignment::Right);
+    // Only the courses that are there; the time and date as one.
+    QCOMPARE(first->rows, (std::vector<QStringList>{{QStringLiteral("ホームポジション"), QStringLiteral("68"),
+                                                     QStringLiteral("2"), QStringLiteral("66"),
+                                                     QStringLiteral("24/05/12 19:42:07")}}));
+    QCOMPARE(sheet.table(QStringLiteral("Table3"))->rows.at(0).at(4), QString());
+
+    QCOMPARE(sheet.note(QStringLiteral("ProgressText"))->text,
+             QStringLiteral("直近2回（2024/05/01〜2024/05/02）　最新 66　移動平均 63.0"));
+    QCOMPARE(sheet.note(QStringLiteral("ChartTitle"))->text,
+             QStringLiteral("ポジション練習 ホームポジション ３０秒"));
+    QCOMPARE(sheet.note(QStringLiteral("KeyWindowText"))->text,
+             QStringLiteral("直近20回の練習が対象：2回分（2024/05/01〜2024/05/02）"));
+    const SheetTable* weakest = sheet.table(QStringLiteral("Weakest"));
+    QCOMPARE(weakest->columns[3].title, QStringLiteral("出題回数"));
+    QCOMPARE(weakest->rows,
+             (std::vector<QStringList>{{QStringLiteral("1"), QStringLiteral("J"), QStringLiteral("右人差指"),
+                                        QStringLiteral("6"), QStringLiteral("2"), QStringLiteral("25.0%")}}));
+    QCOMPARE(sheet.table(QStringLiteral("Fingers"))->rows.size(), size_t(8));
+    // The pictures are drawn from the figures the sheet keeps.
+    QCOMPARE(sheet.charts.size(), size_t(1));
+    QCOMPARE(sheet.charts[0].points.size(), size_t(2));
+    QCOMPARE(sheet.keyboards.size(), size_t(1));
+
+    // With no run of the drill, the chart's line says so.
+    ReportData empty = smallReport(QStringLiteral("田中"));
+    empty.progress.points.clear();
+    QVERIFY(ReportSheet::of(empty)
+                .note(QStringLiteral("ProgressText"))
+                ->text.startsWith(QStringLiteral("この練習の記録はまだありません。")));
+}
+
+void tst_ReportSheet::csvWritesTheSheetAndTheHistory()
+{
+    const ReportSheet sheet = ReportSheet::of(smallReport(QStringLiteral("田中,健")));
+    const std::vector<RunRecord> runs{run(Drill::Position, 0, 0, RunEnding::Timed, 30),
+                                      run(Drill::Word, 7, 2, RunEnding::Exit, 95)};
+    CsvStatus status = CsvStatus::Failed;
+    const QString text = csvText(sheet, runs, CsvEncoding::Utf8WithBom, &status);
+    QCOMPARE(status, CsvStatus::Written);
+
+    const QString scores = QStringLiteral("コース,ヒット,ミス,スコア,更新日時\r\n");
+    const QString expected =
+        QStringLiteral(
+            "成績表\r\nユーザー名,\"田中,健\"\r\n総打数,1234\r\n総使用数,5\r\n記録された練習,2回\r\n"
+            "\r\nポジション練習３０秒\r\n") +
+        scores + QStringLiteral("ホームポジション,68,2,66,24/05/12 19:42:07\r\n\r\nポジション練習１分\r\n") +
+        scores + QStringLiteral("\r\n単語練習３０秒\r\n") + scores +
+        QStringLiteral("Ｖｉｓｕａｌ ＢＡＳＩＣ,,,,\r\n") + QStringLiteral("\r\n単語練習１分\r\n") + scores +
+        QStringLiteral("\r\n推移\r\nポジション練習 ホームポジション ３０秒\r\n"
+                       "直近2回（2024/05/01〜2024/05/02）　最新 66　移動平均 63.0\r\n") +
+        sheet.note(QStringLiteral("ChartNote"))->text +
+        QStringLiteral("\r\n\r\n苦手キー\r\n直近20回の練習が対象：2回分（2024/05/01〜2024/05/02）\r\n") +
+        sheet.note(QStringLiteral("KeyLegend"))->text +
+        QStringLiteral("\r\n\r\nミスの多いキー（5回以上出題され、ミスのあったキー）\r\n"
+                       "順位,キー,指,出題回数,ミス回数,ミス率\r\n1,J,右人差指,6,2,25.0%\r\n"
+                       "\r\n指ごとのミス率\r\n指,出題回数,ミス回数,ミス率\r\n"
+                       "左小指,0,0,－\r\n左薬指,0,0,－\r\n左中指,0,0,－\r\n左人差指,0,0,－\r\n"
+                       "右人差指,6,2,25.0%\r\n右中指,0,0,－\r\n右薬指,0,0,－\r\n右小指,0,0,－\r\n"
+                       "\r\n履歴\r\n日時,練習,コース,時間,終了,秒,ヒット,ミス,スコア\r\n"
+                       "2026/12/19 18:42:05,ポジション練習,ホームポジション,３０秒,時間,30,67,1,66\r\n"
+                       "2026/12/19 18:42:05,単語練習,Ｖｉｓｕａｌ ＢＡＳＩＣ,時間無制限,EXIT,95,67,1,66\r\n");
+    QCOMPARE(text, expected);
+    // The same, in the code page (where the wave dash reads back as its full-width look-alike).
+    QCOMPARE(csvText(sheet, runs, CsvEncoding::Cp932, &status), Cp932::decode(*Cp932::encode(expected)));
+    QCOMPARE(status, CsvStatus::Written);
+    const QByteArray cp932 = ReportCsv::bytes(sheet, CsvEncoding::Cp932);
+    QVERIFY(cp932.startsWith(
+        "\x90\xAC\x90\xD1\x95\x5C\r\n\x83\x86\x81\x5B\x83\x55\x81\x5B\x96\xBC,\"\x93\x63\x92\x86,"
+        "\x8C\x92\"\r\n"));
+
+    // A name the code page cannot hold cannot be written in it.
+    const ReportSheet emoji = ReportSheet::of(smallReport(QStringLiteral("😀abcd")));
+    QVERIFY(ReportCsv::bytes(emoji, CsvEncoding::Cp932, &status).isEmpty());
+    QCOMPARE(status, CsvStatus::NotInCp932);
+    QVERIFY(!ReportCsv::bytes(emoji, CsvEncoding::Utf8WithBom).isEmpty());
+}
+
+void tst_ReportSheet::aLongHistoryIsHandedOnInPieces()
+{
+    // 20,000 runs come to about 1.4 MB: handed on a piece at a time, not kept until the end.
+    const ReportSheet sheet = ReportSheet::of(smallReport(QStringLiteral("田中")));
+    std::vector<RunRecord> runs(20000, run(Drill::Position, 0, 0, RunEnding::Timed, 30));
+    int pieces = 0;
+    const QString text = csvText(sheet, runs, CsvEncoding::Utf8WithBom, nullptr, &pieces);
+    QCOMPARE(text.count(QStringLiteral("\r\n2026/12/19 18:42:05,")), 20000);
+    QVERIFY2(pieces > 10, qPrintable(QString::number(pieces)));
+
+    // A sink that gives up stops the writing.
+    int calls = 0;
+    ReportCsv refused(CsvEncoding::Cp932, [&calls](QByteArrayView) { return ++calls < 2; });
+    refused.sheet(sheet);
+    for (const RunRecord& each : runs)
+        refused.row(ReportSheet::historyRow(each));
+    QCOMPARE(refused.finish(), CsvStatus::Failed);
+    QCOMPARE(calls, 2);
+}
+
+void tst_ReportSheet::csvFieldsAreQuotedOnlyWhenNeeded_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("field");
+    QTest::newRow("plain") << QStringLiteral("山田 太郎") << QStringLiteral("山田 太郎");
+    QTest::newRow("comma") << QStringLiteral("a,b") << QStringLiteral("\"a,b\"");
+    QTest::newRow("quote") << QStringLiteral("say \"hi\"") << QStringLiteral("\"say \"\"hi\"\"\"");
+    QTest::newRow("line end") << QStringLiteral("a\nb") << QStringLiteral("\"a\nb\"");
+}
+
+void tst_ReportSheet::csvFieldsAreQuotedOnlyWhenNeeded()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, field);
+    QCOMPARE(ReportCsv::field(text), field);
+}
+
+QTEST_GUILESS_MAIN(tst_ReportSheet)
+#include "tst_ReportSheet.moc"
