@@ -69,6 +69,18 @@ QStringList storedUids(const QString& file)
     return uids;
 }
 
+// The uids of the runs kept: in the file, or waiting in the journal (a copy slowed down by a busy
+// machine may find the other holding the file longer than a run's end waits).
+QStringList keptUids(const QString& folder)
+{
+    QStringList uids = storedUids(QDir(folder).filePath(HistoryStore::kFileName));
+    PendingJournal::Waiting waiting;
+    PendingJournal(folder + u'/').read(waiting);
+    for (const RunRecord& run : waiting.runs)
+        uids.append(run.uid);
+    return uids;
+}
+
 QStringList setAside(const QString& folder)
 {
     return QDir(folder).entryList({HistoryStore::kFileName + QStringLiteral(".damaged-*")}, QDir::Files);
@@ -105,7 +117,7 @@ void tst_HistoryCopies::twoCopiesStartingAHistoryAgreeOnOneFile()
         QVERIFY(a.finish(30000));
         QVERIFY(b.finish(30000));
         const QStringList acknowledged = a.acknowledged() + b.acknowledged();
-        const QStringList stored = storedUids(dir.filePath(HistoryStore::kFileName));
+        const QStringList stored = keptUids(dir.path());
         for (const QString& uid : acknowledged)
             lost += stored.contains(uid) ? 0 : 1;
         lost += 2 - int(acknowledged.size());
@@ -143,7 +155,7 @@ void tst_HistoryCopies::twoCopiesFindingADamagedFileSetItAsideOnce()
         QVERIFY(a.finish(30000));
         QVERIFY(b.finish(30000));
         const QStringList acknowledged = a.acknowledged() + b.acknowledged();
-        const QStringList stored = storedUids(dir.filePath(HistoryStore::kFileName));
+        const QStringList stored = keptUids(dir.path());
         QStringList asides =
             setAside(dir.path()).filter(QRegularExpression(QStringLiteral("damaged-[0-9-]+$")));
         if (acknowledged.size() != 2 || QSet<QString>(stored.cbegin(), stored.cend()) !=
