@@ -75,6 +75,9 @@ public:
     // Every run of the user, oldest first, without key counts; false when reading failed.
     bool forEachRun(const QString& user, const std::function<void(const RunRecord&)>& visit);
     bool forEachRun(const RunOwner& owner, const std::function<void(const RunRecord&)>& visit);
+    // The same with the runs' figures alone (see RunBackend::forEachRunFigures); visit returns false to
+    // stop.
+    bool forEachRunFigures(const QString& user, const RunVisitor& visit);
     // Every run of a class (of every class for an empty name) that started from `from` to `to`, both
     // days included (an invalid date leaves that side open), with key counts, in the order they
     // started; visit returns false to stop. False when reading failed.

@@ -72,6 +72,13 @@ public:
     virtual HistoryResult runCount(const RunOwner& owner, qint64& count) = 0;
     // Every run of the owner, oldest first, without key counts.
     virtual HistoryResult forEachRun(const RunOwner& owner, const RunVisitor& visit) = 0;
+    // The same runs with their figures alone (id, drill, course, mode, ending, time, seconds, hits,
+    // misses, score; no uid, names, list or key counts): a long history's CSV reads no more than it
+    // writes.
+    virtual HistoryResult forEachRunFigures(const RunOwner& owner, const RunVisitor& visit)
+    {
+        return forEachRun(owner, visit);
+    }
     // Every run of a class (every run of all classes for an empty class name) that started on a day
     // from `from` to `to`, both included (an invalid date leaves that side open), with key counts, in
     // the order they started.

@@ -630,6 +630,42 @@ HistoryResult SqliteRunBackend::forEachRun(const RunOwner& owner, const RunVisit
     return HistoryResult::written();
 }
 
+HistoryResult SqliteRunBackend::forEachRunFigures(const RunOwner& owner, const RunVisitor& visit)
+{
+    HistoryResult opened = open();
+    if (!opened.ok())
+        return opened;
+    QSqlQuery query(QSqlDatabase::database(m_connection, false));
+    query.setForwardOnly(true);
+    // Each column read is a value the driver makes for every row: the texts the CSV does not show
+    // are left in the file.
+    query.prepare(
+        QStringLiteral("SELECT id, drill, course, time_mode, ending, started_at, seconds, hits, "
+                       "misses, score FROM runs WHERE class_name = ? AND user_key = ? ORDER BY id"));
+    query.addBindValue(text(owner.className));
+    query.addBindValue(owner.userKey);
+    if (!query.exec())
+        return readFailure(query.lastError());
+    RunRecord run;
+    while (query.next()) {
+        run.id = query.value(0).toLongLong();
+        run.drill = static_cast<Drill>(query.value(1).toInt());
+        run.course = query.value(2).toInt();
+        run.timeMode = query.value(3).toInt();
+        run.ending = query.value(4).toInt() == 1 ? RunEnding::Exit : RunEnding::Timed;
+        run.startedAt = StoredTime::parse(query.value(5).toString());
+        run.seconds = query.value(6).toInt();
+        run.hits = query.value(7).toInt();
+        run.misses = query.value(8).toInt();
+        run.score = query.value(9).toInt();
+        if (!visit(run))
+            return HistoryResult::written();
+    }
+    if (query.lastError().type() != QSqlError::NoError)
+        return readFailure(query.lastError());
+    return HistoryResult::written();
+}
+
 HistoryResult SqliteRunBackend::forEachClassRun(const QString& className, const QDate& from, const QDate& to,
                                                 const RunVisitor& visit)
 {
