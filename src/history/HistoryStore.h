@@ -34,7 +34,7 @@ struct AppState;
 class HistoryStore
 {
 public:
-    static constexpr int kSchemaVersion = 2;
+    static constexpr int kSchemaVersion = 3;
     static constexpr int32_t kApplicationId = 0x4B42524E;
     static const QString kFileName;
 

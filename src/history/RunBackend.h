@@ -74,7 +74,8 @@ public:
     virtual HistoryResult forEachRun(const RunOwner& owner, const RunVisitor& visit) = 0;
     // The same runs with their figures alone (id, drill, course, mode, ending, time, seconds, hits,
     // misses, score; no uid, names, list or key counts): a long history's CSV reads no more than it
-    // writes.
+    // writes. Only the date and time of startedAt are meant: it may be the clock reading held as UTC
+    // (StoredTime::parseReading).
     virtual HistoryResult forEachRunFigures(const RunOwner& owner, const RunVisitor& visit)
     {
         return forEachRun(owner, visit);

@@ -82,6 +82,9 @@ const std::vector<SchemaStep>& schemaSteps()
           QStringLiteral("INSERT INTO user_runs_by_class SELECT '', user_key, runs FROM user_runs"),
           QStringLiteral("DROP TABLE user_runs"),
           QStringLiteral("ALTER TABLE user_runs_by_class RENAME TO user_runs")}},
+        // A class's runs in the order they started, read without sorting them: the class view. About
+        // 40 bytes a run.
+        {3, {QStringLiteral("CREATE INDEX runs_by_class ON runs (class_name, started_at)")}},
     };
     return steps;
 }
@@ -653,7 +656,7 @@ HistoryResult SqliteRunBackend::forEachRunFigures(const RunOwner& owner, const R
         run.course = query.value(2).toInt();
         run.timeMode = query.value(3).toInt();
         run.ending = query.value(4).toInt() == 1 ? RunEnding::Exit : RunEnding::Timed;
-        run.startedAt = StoredTime::parse(query.value(5).toString());
+        run.startedAt = StoredTime::parseReading(query.value(5).toString());
         run.seconds = query.value(6).toInt();
         run.hits = query.value(7).toInt();
         run.misses = query.value(8).toInt();
@@ -675,7 +678,7 @@ HistoryResult SqliteRunBackend::forEachClassRun(const QString& className, const 
     QSqlQuery query(QSqlDatabase::database(m_connection, false));
     query.setForwardOnly(true);
     // The times are kept as local-time texts that sort as they read, so a day is a range of texts. A
-    // class's runs are found through runs_by_user, whose first column is the class.
+    // class's runs are read through runs_by_class, in its order (its last column is the id).
     const QString first = from.isValid() ? from.toString(QStringLiteral("yyyy-MM-dd")) : QStringLiteral("");
     const QString past =
         to.isValid() ? to.addDays(1).toString(QStringLiteral("yyyy-MM-dd")) : QStringLiteral("~");

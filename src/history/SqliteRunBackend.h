@@ -23,7 +23,7 @@ class QSqlError;
 class SqliteRunBackend final : public RunBackend
 {
 public:
-    static constexpr int kSchemaVersion = 2;
+    static constexpr int kSchemaVersion = 3;
     static constexpr int32_t kApplicationId = 0x4B42524E;
     static constexpr int kBusyMs = 750;
     // An erase waits this long for a reader of another copy before it says that copy still reads.
