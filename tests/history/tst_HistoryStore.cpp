@@ -555,7 +555,12 @@ void tst_HistoryStore::aFirstVersionHistoryIsBroughtUpToDate()
         QVERIFY(db.open());
         QSqlQuery query(db);
         QVERIFY(query.exec(QStringLiteral("PRAGMA user_version")) && query.next());
-        QCOMPARE(query.value(0).toInt(), 2);
+        QCOMPARE(query.value(0).toInt(), HistoryStore::kSchemaVersion);
+        // Every step ran: the last one's index is there.
+        QVERIFY(
+            query.exec(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = 'runs_by_class'")) &&
+            query.next());
+        QCOMPARE(query.value(0).toInt(), 1);
         QVERIFY(query.exec(QStringLiteral("PRAGMA integrity_check")) && query.next());
         QCOMPARE(query.value(0).toString(), QStringLiteral("ok"));
         QVERIFY(query.exec(QStringLiteral("SELECT count(*) FROM runs WHERE run_uid IS NULL")) &&
