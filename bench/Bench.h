@@ -20,6 +20,8 @@ void runStartupBench();
 void runHistoryBench();
 void runUserListBench();
 void runJapaneseBench();
+void runServerHistoryBench();
+void runTmain3Bench();
 
 // The start-up benchmark starts this executable again as the program; main hands such a start on.
 bool isStartupChild(int argc, char* argv[]);

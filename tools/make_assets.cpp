@@ -134,6 +134,19 @@ QImage legendMask(const QString& legend, QSize size, int scale)
         painter.drawPath(wideLetter(legend.at(0)));
         return mask;
     }
+    // The voiced and semi-voiced marks sit in a corner of the font's square and would come out
+    // as a few pixels there: drawn as strokes of their own, large and in the middle of the face.
+    if (legend == QStringLiteral("゛") || legend == QStringLiteral("゜")) {
+        painter.scale(scale, scale);
+        painter.setPen(QPen(kWhite, 2.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        if (legend == QStringLiteral("゛")) {
+            painter.drawLine(QPointF(5.5, 4.0), QPointF(7.5, 10.0));
+            painter.drawLine(QPointF(10.5, 4.0), QPointF(12.5, 10.0));
+        } else {
+            painter.drawEllipse(QPointF(9.0, 8.5), 4.0, 4.0);
+        }
+        return mask;
+    }
     painter.setFont(gothic(kLegendPixels * scale, true, true));
     painter.setPen(kWhite);
     // Centred by line height the capitals sit high; one pixel down centres them on the face.
@@ -186,6 +199,31 @@ QImage keySheet(int scale)
                        scale);
         }
         drawCap(painter, tileOrigin(48, lit), kWhite, scale);
+    }
+    return sheet;
+}
+
+// The JIS kana legends of the 48 key boxes in key order, the ろ key last.
+const QString kKanaKeys = QStringLiteral("ぬふあうえおやゆよわほへー"
+                                         "たていすかんなにらせ゛゜"
+                                         "ちとしはきくまのりれけむ"
+                                         "つさそひこみもねるめろ");
+
+// The tile sheet of かな input: the same caps and outlines, each key with its kana, the ろ key too
+// (lit as well, since there it is a key to type).
+QImage kanaKeySheet(int scale)
+{
+    QImage sheet(QSize(640, 400) * scale, QImage::Format_RGB32);
+    sheet.fill(kWhite);
+    QPainter painter(&sheet);
+    for (bool lit : {false, true}) {
+        for (int tile = 1; tile <= 51; ++tile)
+            painter.fillRect(scaled(QRect(tileOrigin(tile, lit), QSize(kTile, kTile)), scale), kBlack);
+        for (int tile = 1; tile <= 48; ++tile) {
+            const QChar key = tile <= 47 ? kKeys.at(tile - 1) : QChar(u'_');
+            drawCap(painter, tileOrigin(tile, lit), outlineOf(key), scale);
+            drawLegend(painter, tileOrigin(tile, lit), QString(kKanaKeys.at(tile - 1)), lit, scale);
+        }
     }
     return sheet;
 }
@@ -495,6 +533,7 @@ bool savePictures(const QDir& folder, int scale)
     const QString suffix = scale == 1 ? QStringLiteral(".png") : QStringLiteral("@2x.png");
     const auto name = [&suffix](const char* base) { return QString::fromLatin1(base) + suffix; };
     return save(inSixteenColours(keySheet(scale)), folder, name("keysheet")) &&
+           save(inSixteenColours(kanaKeySheet(scale)), folder, name("keysheet_kana")) &&
            save(inSixteenColours(finger(32, false, scale)), folder, name("finger_short")) &&
            save(inSixteenColours(finger(32, true, scale)), folder, name("finger_short_lit")) &&
            save(inSixteenColours(finger(64, false, scale)), folder, name("finger_tall")) &&

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QList>
+#include <QPair>
 #include <QString>
 
 #include <array>
@@ -38,18 +40,18 @@ constexpr size_t bestRecordIndex(TimeModeValue mode)
     return static_cast<size_t>(mode);
 }
 
-// How often each key (index 1..47) was asked for during the run and how often a wrong key was
-// typed while it was, counted in memory as keys are judged and kept in the practice history when
-// the run ends. A drill asks for a key until it is hit, so the judgements after a miss of the same
-// key are one ask: its misses are counted, the ask once.
+// How often each key (index 1..48; 48 is the ろ key, a key only in かな input) was asked for during the run
+// and how often a wrong key was typed while it was, counted in memory as keys are judged and kept in the
+// practice history when the run ends. A drill asks for a key until it is hit, so the judgements after a miss
+// of the same key are one ask: its misses are counted, the ask once.
 struct KeyTally
 {
-    static constexpr int kKeys = 47;
+    static constexpr int kKeys = 48;
     std::array<int32_t, kKeys + 1> targets{}; // element 0 unused: key indexes start at 1
     std::array<int32_t, kKeys + 1> misses{};
     int missedKey = 0; // the key missed at the last judgement, still being asked for
 
-    // A key outside 1..47 (a character on no key) is not counted.
+    // A key outside 1..48 (a character on no key) is not counted.
     void count(int keyIndex, bool missed)
     {
         if (keyIndex < 1 || keyIndex > kKeys) {
@@ -87,6 +89,18 @@ struct AppState
     // behaviour without an options file.
     bool MissSound = true;
     bool KeepHistory = true;
+    // The history's server as a postgresql:// address, empty for the SQLite file in the data
+    // folder; HistoryServerChosen is the one given by --history-db or KIBARIN_HISTORY_DB, which
+    // the options do not change. ClassNameChosen: --class, over the options' class.
+    QString HistoryServer;
+    QString HistoryServerChosen;
+    QString ClassNameChosen;
+    // Asked for once when the server wants one and libpq found none; in memory only, never written.
+    QString HistoryServerPassword;
+    // The Japanese drill's romaji guide spells in 訓令式 rather than ヘボン式; a single "n" is taken
+    // for a final ん.
+    bool KunreiGuide = false;
+    bool SingleFinalN = false;
 
     QString CurrentUser; // at most 255 characters
     // The class this PC is set to ("1年2組"); empty when none is. Runs carry it, and users are told
@@ -121,4 +135,10 @@ struct AppState
     QString TargetChar;
     QString TypedChar;
     int16_t TargetBox = 0;
+
+    // Japanese drill: the chosen list (its name as the setup dialog shows it), how it is typed
+    // (0 romaji, 1 kana) and its items as `written<TAB>reading` pairs.
+    QString JapaneseList;
+    int16_t InputWay = 0;
+    QList<QPair<QString, QString>> JapaneseItems;
 };

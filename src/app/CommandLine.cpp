@@ -13,23 +13,33 @@ namespace {
 
 QString helpText()
 {
-    return QStringLiteral("Usage: kibarin [options]\n"
-                          "A touch-typing trainer for a Japanese desktop with a JIS keyboard.\n"
-                          "JIS キーボードのタッチタイピング練習プログラムです。\n"
-                          "\n"
-                          "Options:\n"
-                          "  --data-dir DIR  keep the users, records, history and options in DIR\n"
-                          "                  ユーザーと成績を保存するフォルダー\n"
-                          "  -h, --help      show this help and exit / このヘルプを表示して終了\n"
-                          "  -v, --version   show the version and exit / バージョンを表示して終了\n"
-                          "\n"
-                          "Environment:\n"
-                          "  ") +
+    return QStringLiteral(
+               "Usage: kibarin [options]\n"
+               "A touch-typing trainer for a Japanese desktop with a JIS keyboard.\n"
+               "JIS キーボードのタッチタイピング練習プログラムです。\n"
+               "\n"
+               "Options:\n"
+               "  --data-dir DIR      keep the users, records, history and options in DIR\n"
+               "                      ユーザーと成績を保存するフォルダー\n"
+               "  --history-db URL    keep the practice history on a PostgreSQL server,\n"
+               "                      postgresql://[user@]host[:port]/database[?sslmode=..&service=..]\n"
+               "                      練習の記録を PostgreSQL サーバーに保存する\n"
+               "  --class NAME        the class this PC's runs are kept under (e.g. 1年2組)\n"
+               "                      この PC のクラス\n"
+               "  -h, --help          show this help and exit / このヘルプを表示して終了\n"
+               "  -v, --version       show the version and exit / バージョンを表示して終了\n"
+               "\n"
+               "Environment:\n"
+               "  ") +
            QLatin1StringView(DataFolder::kEnvironmentVariable) +
-           QStringLiteral("  the data folder when --data-dir is not given\n"
+           QStringLiteral("    the data folder when --data-dir is not given\n"
+                          "  KIBARIN_HISTORY_DB  the history's server when --history-db is not given\n"
                           "\n"
                           "Without either, the data lies in the program folder while it can be written,\n"
-                          "else in $XDG_DATA_HOME/kibarin (~/.local/share/kibarin).\n");
+                          "else in $XDG_DATA_HOME/kibarin (~/.local/share/kibarin), and the history in\n"
+                          "the data folder unless the options (also /etc/xdg/kibarin/options.ini) name a\n"
+                          "server. A password is never stored: it comes from ~/.pgpass, PGPASSFILE or a\n"
+                          "service file, or is asked for once.\n");
 }
 
 Outcome usageError(const QString& problem)
@@ -72,7 +82,11 @@ Outcome parse(const QStringList& arguments)
     const QCommandLineOption version(QStringList{QStringLiteral("v"), QStringLiteral("version")});
     const QCommandLineOption dataDir(QStringList{QStringLiteral("data-dir")}, QString(),
                                      QStringLiteral("DIR"));
-    parser.addOptions({help, version, dataDir});
+    const QCommandLineOption historyDb(QStringList{QStringLiteral("history-db")}, QString(),
+                                       QStringLiteral("URL"));
+    const QCommandLineOption className(QStringList{QStringLiteral("class")}, QString(),
+                                       QStringLiteral("NAME"));
+    parser.addOptions({help, version, dataDir, historyDb, className});
     if (!parser.parse(arguments))
         return usageError(parser.errorText());
     if (!parser.positionalArguments().isEmpty())
@@ -94,6 +108,16 @@ Outcome parse(const QStringList& arguments)
         outcome.dataFolder = parser.value(dataDir);
         if (outcome.dataFolder.isEmpty())
             return usageError(QStringLiteral("--data-dir needs a folder."));
+    }
+    if (parser.isSet(historyDb)) {
+        outcome.historyDb = parser.value(historyDb).trimmed();
+        if (outcome.historyDb.isEmpty())
+            return usageError(QStringLiteral("--history-db needs a postgresql:// address."));
+    }
+    if (parser.isSet(className)) {
+        outcome.className = parser.value(className).trimmed();
+        if (outcome.className.isEmpty())
+            return usageError(QStringLiteral("--class needs a class name."));
     }
     return outcome;
 }

@@ -18,6 +18,8 @@ struct Outcome
     QString output;     // for standard output
     QString error;      // for standard error
     QString dataFolder; // --data-dir, empty when not given
+    QString historyDb;  // --history-db, empty when not given (checked as an address by the program)
+    QString className;  // --class, empty when not given
 };
 
 // arguments as the program got them, its own name first.

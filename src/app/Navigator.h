@@ -13,8 +13,11 @@ enum class WindowId
     PositionRun,    // Tmain
     WordSetup,      // Ttango
     WordRun,        // Tmain2
+    JapaneseSetup,  // Tnihongo
+    JapaneseRun,    // Tmain3
     ScoreSelection, // Tsmode, which opens the score table Tscore over itself
     WordEditor,     // the registered words' editor
+    JapaneseEditor, // the registered Japanese list's editor, opened beside the words' editor
     Options,        // the program's own options
     Report,         // Treport
 };

@@ -15,10 +15,15 @@ struct MenuButton
     WindowId next;
 };
 
-const std::array<MenuButton, 3> kButtons{{
+// The Japanese drill came later: it takes the place below the word drill, one button's pitch
+// lower, and everything under it moves down by that pitch.
+constexpr int kPitch = 40;
+
+const std::array<MenuButton, 4> kButtons{{
     {QStringLiteral("ポジション練習(&F)"), 24, WindowId::PositionSetup},
     {QStringLiteral("単語練習(&J)"), 64, WindowId::WordSetup},
-    {QStringLiteral("タイトルへ(&T)"), 112, WindowId::Title},
+    {QStringLiteral("日本語入力練習(&N)"), 64 + kPitch, WindowId::JapaneseSetup},
+    {QStringLiteral("タイトルへ(&T)"), 112 + kPitch, WindowId::Title},
 }};
 
 } // namespace
@@ -26,7 +31,7 @@ const std::array<MenuButton, 3> kButtons{{
 Tmenu1::Tmenu1(AppServices& services, QWidget* parent) : BevelDialog(parent), m_services(services)
 {
     setObjectName(QStringLiteral("Tmenu1"));
-    setUpFrame(QStringLiteral("練習メニュー"), QSize(221, 156));
+    setUpFrame(QStringLiteral("練習メニュー"), QSize(221, 156 + kPitch));
 
     std::vector<FramedControl> bevels;
     for (int index = 0; index < int(kButtons.size()); ++index) {
@@ -39,10 +44,10 @@ Tmenu1::Tmenu1(AppServices& services, QWidget* parent) : BevelDialog(parent), m_
         m_command1[index] = button;
         bevels.push_back({button, -3});
     }
-    setTabOrder(m_command1[0], m_command1[1]);
-    setTabOrder(m_command1[1], m_command1[2]);
+    for (size_t index = 1; index < kButtons.size(); ++index)
+        setTabOrder(m_command1[index - 1], m_command1[index]);
     m_command1[0]->setFocus();
-    setCancelButton(m_command1[2]);
+    setCancelButton(m_command1.back());
     setBevels(std::move(bevels));
 
     WindowLook::fitClientToChildren(*this);

@@ -16,7 +16,8 @@ enum class RunEnding : int
 };
 
 // One run as the history keeps it. timeMode is a TimeModeValue; the key counts are those of the keyboard
-// model's keys 1..47 (the finger of each key follows from the key).
+// model's keys 1..48 (the finger of each key follows from the key; 48, the ろ key, is asked for in
+// かな input only).
 struct RunRecord
 {
     qint64 id = 0; // given by the history; 0 before the run is kept

@@ -20,6 +20,7 @@ constexpr std::array<AssetFile, AssetImages::kAssetCount> kFiles{{
     {u"logo.png", {300, 100}},
     {u"banner.png", {350, 40}},
     {u"icon.png", {32, 32}},
+    {u"keysheet_kana.png", {640, 400}},
 }};
 
 size_t indexOf(AssetImages::Asset asset)

@@ -28,8 +28,9 @@ public:
         Logo,           // logo.png, 300 x 100
         Banner,         // banner.png, 350 x 40
         Icon,           // icon.png, 32 x 32
+        KanaTileSheet,  // keysheet_kana.png, 640 x 400: the tile sheet with the JIS kana legends
     };
-    static constexpr int kAssetCount = 9;
+    static constexpr int kAssetCount = 10;
 
     // appDir ends in a path separator, as AppState::AppDir does.
     explicit AssetImages(const QString& appDir);

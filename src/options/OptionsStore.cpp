@@ -13,6 +13,8 @@ namespace {
 
 const QString kMissSound = QStringLiteral("Practice/MissSound");
 const QString kKeepHistory = QStringLiteral("History/Keep");
+const QString kKunreiGuide = QStringLiteral("Japanese/KunreiGuide");
+const QString kSingleFinalN = QStringLiteral("Japanese/SingleFinalN");
 
 bool flag(const QSettings& file, const QString& key, bool fallback)
 {
@@ -52,6 +54,8 @@ void load(AppState& state)
     const AppState defaults;
     state.MissSound = defaults.MissSound;
     state.KeepHistory = defaults.KeepHistory;
+    state.KunreiGuide = defaults.KunreiGuide;
+    state.SingleFinalN = defaults.SingleFinalN;
     const QString file = path(state.DataDir);
     if (state.DataDir.isEmpty() || !OwnSettingsFile::canRead(file))
         return;
@@ -60,6 +64,8 @@ void load(AppState& state)
         return;
     state.MissSound = flag(options, kMissSound, defaults.MissSound);
     state.KeepHistory = flag(options, kKeepHistory, defaults.KeepHistory);
+    state.KunreiGuide = flag(options, kKunreiGuide, defaults.KunreiGuide);
+    state.SingleFinalN = flag(options, kSingleFinalN, defaults.SingleFinalN);
 }
 
 bool save(const AppState& state)
@@ -72,6 +78,8 @@ bool save(const AppState& state)
     QSettings options(path(state.DataDir), QSettings::IniFormat);
     options.setValue(kMissSound, state.MissSound);
     options.setValue(kKeepHistory, state.KeepHistory);
+    options.setValue(kKunreiGuide, state.KunreiGuide);
+    options.setValue(kSingleFinalN, state.SingleFinalN);
     options.sync();
     return options.status() == QSettings::NoError || onDisk(options);
 }

@@ -4,8 +4,8 @@
 
 struct AppState;
 
-// The program's own options (AppState::MissSound, AppState::KeepHistory), kept in options.ini in
-// the data folder and never in kibarin.ini. Without a readable file every option keeps its
+// The program's own options (AppState::MissSound, KeepHistory, KunreiGuide, SingleFinalN), kept in
+// options.ini in the data folder and never in kibarin.ini. Without a readable file every option keeps its
 // default, which is the program's behaviour without options.
 namespace OptionsStore {
 
@@ -15,7 +15,7 @@ QString path(const QString& dataDir);
 // file, or a value that is neither true nor false, leaves the option at its default.
 void load(AppState& state);
 
-// Writes both options; true exactly when the file on disk holds them afterwards (a damaged file is
+// Writes every option; true exactly when the file on disk holds them afterwards (a damaged file is
 // written over, and then holds them).
 bool save(const AppState& state);
 

@@ -5,6 +5,8 @@
 const DrillProfile& profileOf(Drill drill)
 {
     static const DrillProfile position{
+        .recordsInSettings = true,
+        .showsSpeed = false,
         .courseCount = 8,
         .section30 = &RecordLine::score30Section,
         .section60 = &RecordLine::score60Section,
@@ -15,6 +17,8 @@ const DrillProfile& profileOf(Drill drill)
         .setupWindow = WindowId::PositionSetup,
     };
     static const DrillProfile word{
+        .recordsInSettings = true,
+        .showsSpeed = false,
         .courseCount = 9,
         .section30 = &RecordLine::tango30Section,
         .section60 = &RecordLine::tango60Section,
@@ -24,5 +28,25 @@ const DrillProfile& profileOf(Drill drill)
         .exitTitle = QStringLiteral("単語練習 EXIT"),
         .setupWindow = WindowId::WordSetup,
     };
-    return drill == Drill::Position ? position : word;
+    static const DrillProfile japanese{
+        .recordsInSettings = false,
+        .showsSpeed = true,
+        .courseCount = 0,
+        .section30 = nullptr,
+        .section60 = nullptr,
+        .recordKeyOf = nullptr,
+        .resultTitle30 = QStringLiteral("日本語３０秒モード"),
+        .resultTitle60 = QStringLiteral("日本語１分モード"),
+        .exitTitle = QStringLiteral("日本語入力練習 EXIT"),
+        .setupWindow = WindowId::JapaneseSetup,
+    };
+    switch (drill) {
+    case Drill::Position:
+        return position;
+    case Drill::Word:
+        return word;
+    case Drill::Japanese:
+        break;
+    }
+    return japanese;
 }

@@ -5,9 +5,14 @@
 
 #include <QString>
 
-// What differs between the two drills around a run: courses, record places and box titles.
+// What differs between the drills around a run: courses, record places and box titles.
 struct DrillProfile
 {
+    // The Japanese drill keeps its best records in the practice history alone: it has no course
+    // records in the settings file and no section functions.
+    bool recordsInSettings;
+    // Its result also tells the speed, in keys per second.
+    bool showsSpeed;
     int courseCount;
     QString (*section30)(const QString& user);
     QString (*section60)(const QString& user);

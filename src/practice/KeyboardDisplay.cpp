@@ -36,8 +36,8 @@ void KeyboardDisplay::ShowKeyNormal(int keyIndex)
 
 void KeyboardDisplay::ShowKeyLit(int keyIndex)
 {
-    // The blank key (48) has no lit tile and is never a target.
-    if (keyIndex < 1 || keyIndex > kKeyCount)
+    // The blank key (48) has no lit tile and is never a target, but in かな input.
+    if (keyIndex < 1 || keyIndex > (m_roKeyIsAKey ? kKeyBoxCount : kKeyCount))
         return;
     m_surface.copyToKeyBox(keyIndex - 1, ImageSource::TileSheet, tileRect(keyIndex, TileSet::Lit));
 }

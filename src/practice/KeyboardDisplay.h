@@ -41,6 +41,8 @@ public:
     void ShowFingerNormal(QChar character);
     void ShowFingerLit(QChar character);
     void ResetKeyboard();
+    // In かな input the key right of "/" is ろ, a key like any other, with a lit tile of its own.
+    void setRoKeyIsAKey(bool isAKey) { m_roKeyIsAKey = isAKey; }
     void RepaintKeyboard(int keyIndex, QChar character);
 
     // The normal picture a finger box keeps: short finger, tall finger or thumb.
@@ -51,4 +53,5 @@ private:
 
     KeyboardSurface& m_surface;
     int16_t& m_fingerNo;
+    bool m_roKeyIsAKey = false;
 };

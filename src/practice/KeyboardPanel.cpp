@@ -84,12 +84,15 @@ private:
 } // namespace
 
 KeyboardPanel::KeyboardPanel(QWidget& window, QPoint keyOrigin, QPoint fingerOrigin,
-                             const AssetImages& assets)
+                             const AssetImages& assets, bool kanaLegends)
 {
     const int scale = window.devicePixelRatioF() > 1 ? 2 : 1;
     for (ImageSource source : {ImageSource::TileSheet, ImageSource::ShortFinger, ImageSource::ShortFingerLit,
                                ImageSource::TallFinger, ImageSource::TallFingerLit, ImageSource::Thumb})
         m_sources[static_cast<size_t>(source)] = assets.image(assetOf(source), scale);
+    if (kanaLegends)
+        m_sources[static_cast<size_t>(ImageSource::TileSheet)] =
+            assets.image(AssetImages::Asset::KanaTileSheet, scale);
 
     for (int box = 0; box < kKeyBoxes; ++box) {
         m_keyBoxes[static_cast<size_t>(box)] = new PictureBox(window, QStringLiteral("Picture1(%1)").arg(box),

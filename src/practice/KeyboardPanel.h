@@ -32,7 +32,9 @@ public:
     static constexpr QPoint kWordKeys{16, 120};
     static constexpr QPoint kWordFingers{64, 264};
 
-    KeyboardPanel(QWidget& window, QPoint keyOrigin, QPoint fingerOrigin, const AssetImages& assets);
+    // With kanaLegends the keys show the JIS kana legends (the tile sheet of the かな input).
+    KeyboardPanel(QWidget& window, QPoint keyOrigin, QPoint fingerOrigin, const AssetImages& assets,
+                  bool kanaLegends = false);
     Q_DISABLE_COPY_MOVE(KeyboardPanel)
     ~KeyboardPanel() override = default;
 

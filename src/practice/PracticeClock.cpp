@@ -63,6 +63,8 @@ PracticeClock::PracticeClock(Drill drill, AppState& state, SettingsStore& settin
 
 void PracticeClock::LoadBestRecords()
 {
+    if (!m_profile.recordsInSettings)
+        return;
     const SettingsSnapshot file = m_settings.snapshot();
     for (const TimeModeValue mode : kTimedModes) {
         const QString section = m_profile.recordSection(mode, m_state.CurrentUser);
@@ -91,12 +93,22 @@ int16_t PracticeClock::ComputeScore(int16_t hits, int16_t misses)
     return static_cast<int16_t>(score < 0 ? 0 : score);
 }
 
+QString PracticeClock::speedText(int seconds) const
+{
+    // Hits per second with one decimal; a run of no time has typed nothing worth a figure.
+    const double perSecond = seconds > 0 ? double(m_state.HitCount) / seconds : 0.0;
+    return QString::number(perSecond, 'f', 1) + QStringLiteral(" 打/秒");
+}
+
 QString PracticeClock::resultText() const
 {
     const QString& crLf = m_state.CrLf;
-    return QStringLiteral("ヒット : ") + QString::number(m_state.HitCount) + crLf +
-           QStringLiteral("ミス    : ") + QString::number(m_state.MissCount) + crLf +
-           QStringLiteral("スコア : ") + QString::number(m_state.Score);
+    QString text = QStringLiteral("ヒット : ") + QString::number(m_state.HitCount) + crLf +
+                   QStringLiteral("ミス    : ") + QString::number(m_state.MissCount) + crLf +
+                   QStringLiteral("スコア : ") + QString::number(m_state.Score);
+    if (m_profile.showsSpeed)
+        text += crLf + QStringLiteral("速さ    : ") + speedText(secondsOf(m_state.TimeMode));
+    return text;
 }
 
 QString PracticeClock::exitText() const
@@ -104,10 +116,12 @@ QString PracticeClock::exitText() const
     const QString& crLf = m_state.CrLf;
     // TotalUses counts this run already, so it is at least 1; guard a hand-edited file anyway.
     const int32_t average = m_state.TotalUses > 0 ? m_state.TotalHits / m_state.TotalUses : 0;
-    return QStringLiteral("ヒット　：　") + QString::number(m_state.HitCount) + crLf +
-           QStringLiteral("ミス　　：　") + QString::number(m_state.MissCount) + crLf +
-           QStringLiteral("スコア　：　") + QString::number(m_state.Score) + crLf + crLf +
-           QStringLiteral("平均　　：　") + QString::number(average);
+    QString text = QStringLiteral("ヒット　：　") + QString::number(m_state.HitCount) + crLf +
+                   QStringLiteral("ミス　　：　") + QString::number(m_state.MissCount) + crLf +
+                   QStringLiteral("スコア　：　") + QString::number(m_state.Score) + crLf;
+    if (m_profile.showsSpeed)
+        text += QStringLiteral("速さ　　：　") + speedText(m_exitSeconds) + crLf;
+    return text + crLf + QStringLiteral("平均　　：　") + QString::number(average);
 }
 
 void PracticeClock::EndTimedRun(TimeModeValue mode)
@@ -149,7 +163,7 @@ bool PracticeClock::saveRun(std::optional<TimeModeValue> recordMode)
     QList<SettingWrite> writes = totalsWrites();
 
     bool newBest = false;
-    if (recordMode) {
+    if (recordMode && m_profile.recordsInSettings) {
         const QString section = m_profile.recordSection(*recordMode, user);
         const QString key = m_profile.recordKey(m_state.CourseNo);
         BestRecord& best =
@@ -187,6 +201,10 @@ void PracticeClock::keepInHistory(RunEnding ending, int seconds)
     run.misses = m_state.MissCount;
     run.score = m_state.Score;
     run.keys = m_state.RunKeys;
+    if (m_drill == Drill::Japanese) {
+        run.listName = m_state.JapaneseList;
+        run.inputWay = m_state.InputWay;
+    }
     // A failure is kept by the history for the report window; the run ends as it always does.
     m_history->record(run);
 }
@@ -206,6 +224,7 @@ void PracticeClock::ExitRun()
     }
     saveRun(std::nullopt);
     m_state.Score = ComputeScore(m_state.HitCount, m_state.MissCount);
+    m_exitSeconds = seconds;
     keepInHistory(RunEnding::Exit, seconds);
     m_boxes.result(exitText(), m_profile.exitTitle);
     m_host.closeRun();

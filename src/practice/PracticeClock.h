@@ -54,6 +54,8 @@ public:
     static int16_t ComputeScore(int16_t hits, int16_t misses);
     QString resultText() const;
     QString exitText() const;
+    // The run's hits per second over that many seconds, as the result shows it.
+    QString speedText(int seconds) const;
 
 private:
     void EndTimedRun(TimeModeValue mode);
@@ -78,4 +80,5 @@ private:
     const int32_t m_startHits;
     const int32_t m_startUses;
     bool m_ended = false;
+    int m_exitSeconds = 0; // the length of a run ended by EXIT
 };

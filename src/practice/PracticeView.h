@@ -30,3 +30,14 @@ public:
     virtual void showWord(const QString& word) = 0;
     virtual void showTypedPart(const QString& typedPart) = 0;
 };
+
+class JapaneseView : public PracticeView
+{
+public:
+    // The item as written and its reading in kana.
+    virtual void showItem(const QString& written, const QString& reading) = 0;
+    // The keys to type: the spelling followed (romaji) or each kana with its keys (kana).
+    virtual void showGuide(const QString& guide) = 0;
+    // What has been typed of the guide, blank-padded to stand under it.
+    virtual void showTypedPart(const QString& typedPart) = 0;
+};

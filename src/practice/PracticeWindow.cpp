@@ -20,9 +20,11 @@ PracticeWindow::PracticeWindow(AppServices& services, const PracticeWindowLayout
     : QWidget(parent), m_services(services), m_drill(layout.drill), m_timer1(new QTimer(this)),
       m_clock(layout.drill, services.state, services.settings, services.boxes, *this, services.clock,
               &services.history),
-      m_assets(services.state.AppDir), m_panel(*this, layout.keyOrigin, layout.fingerOrigin, m_assets),
+      m_assets(services.state.AppDir),
+      m_panel(*this, layout.keyOrigin, layout.fingerOrigin, m_assets, layout.kanaLegends),
       m_display(m_panel, services.state.FingerNo)
 {
+    m_display.setRoKeyIsAKey(layout.kanaLegends);
     setObjectName(layout.objectName);
     // The run's end closes the window and a fresh one is made for the next run.
     setAttribute(Qt::WA_DeleteOnClose);
@@ -193,10 +195,12 @@ bool PracticeWindow::eventFilter(QObject* watched, QEvent* event)
     // The Escape key also by its X key symbol: an event that an input method hands on after a
     // quick run of keys may lose the key code and keep only the symbol.
     constexpr quint32 kEscapeKeySymbol = 0xFF1B;
-    if (key->key() == Qt::Key_Escape || key->nativeVirtualKey() == kEscapeKeySymbol)
+    if (key->key() == Qt::Key_Escape || key->nativeVirtualKey() == kEscapeKeySymbol) {
         pressExit();
-    else
+    } else {
+        m_keyPress = {key->nativeScanCode(), key->modifiers().testFlag(Qt::ShiftModifier)};
         typed(key->text());
+    }
     // Keys that type nothing (arrows, Shift) are not the drill's; no control gets any key.
     return true;
 }

@@ -30,20 +30,21 @@ struct PracticeWindowLayout
     QString caption;
     QSize outerSize;
     Drill drill;
-    QPoint keyOrigin;    // key box 0 (X0, Y0)
-    QPoint fingerOrigin; // finger boxes (FX0, FY0)
-    QRect label11;       // "使用者:"
-    QRect label12;       // the user's name
-    QRect label9;        // "総打数:"
-    QRect label7;        // lifetime hits
-    QRect label10;       // "総使用数:"
-    QRect label8;        // lifetime runs
-    QRect label6;        // transparent and empty
-    QRect label2;        // "Hit  =>"
-    QRect label4;        // hits of this run
-    QRect label3;        // "Miss =>"
-    QRect label5;        // misses of this run
-    QRect command1;      // "EXIT"
+    QPoint keyOrigin;         // key box 0 (X0, Y0)
+    QPoint fingerOrigin;      // finger boxes (FX0, FY0)
+    QRect label11;            // "使用者:"
+    QRect label12;            // the user's name
+    QRect label9;             // "総打数:"
+    QRect label7;             // lifetime hits
+    QRect label10;            // "総使用数:"
+    QRect label8;             // lifetime runs
+    QRect label6;             // transparent and empty
+    QRect label2;             // "Hit  =>"
+    QRect label4;             // hits of this run
+    QRect label3;             // "Miss =>"
+    QRect label5;             // misses of this run
+    QRect command1;           // "EXIT"
+    bool kanaLegends = false; // the keyboard picture shows the JIS kana legends
 };
 
 // What the keyboard picture lights when the window is redrawn.
@@ -98,6 +99,15 @@ protected:
     AppState& state() const;
     KeyboardDisplay& keyboard() { return m_display; }
 
+    // The key press whose characters are being judged: its native scan code (0 when the desktop
+    // gives none) and whether Shift was held, for a drill that judges keys by their place.
+    struct KeyPress
+    {
+        uint32_t scanCode = 0;
+        bool shift = false;
+    };
+    const KeyPress& currentKeyPress() const { return m_keyPress; }
+
     // The view requests both engines share.
     void setUserText(const QString& name);
     void setTotalHitsText(int32_t totalHits);
@@ -135,6 +145,7 @@ private:
     QLabel* m_label5 = nullptr;
     QPushButton* m_command1 = nullptr;
 
+    KeyPress m_keyPress;
     bool m_activatedBefore = false;
     bool m_keyboardNeedsRepaint = true;
     bool m_closingForRunEnd = false;

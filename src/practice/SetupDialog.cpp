@@ -90,6 +90,21 @@ bool SetupDialog::eventFilter(QObject* watched, QEvent* event)
     return false;
 }
 
+QRect SetupDialog::makeRoomBelowList(int height)
+{
+    for (QWidget* control : {static_cast<QWidget*>(m_label2), static_cast<QWidget*>(m_combo1),
+                             static_cast<QWidget*>(m_command1), static_cast<QWidget*>(m_command2)})
+        control->move(control->pos() + QPoint(0, height));
+    setUpFrame(windowTitle(), QSize(259, 224 + height));
+    WindowLook::fitClientToChildren(*this);
+    return QRect(0, m_label2->y() - height, width(), height);
+}
+
+QWidget* SetupDialog::okButton() const
+{
+    return m_command1;
+}
+
 QString SetupDialog::selectedCourse() const
 {
     const QList<QListWidgetItem*> selected = m_list1->selectedItems();

@@ -42,11 +42,16 @@ protected:
 
     bool eventFilter(QObject* watched, QEvent* event) override;
 
+    // Moves the time mode and the buttons down by height and grows the dialog to match, leaving a
+    // band of that height under the list for a control of the derived dialog; returns the band.
+    QRect makeRoomBelowList(int height);
+
     // The chosen course's text; empty when none is chosen.
     QString selectedCourse() const;
     QString timeModeText() const;
     void focusList();
     void focusCombo();
+    QWidget* okButton() const;
     // Closes the dialog, then opens the next window.
     void goOn(WindowId next);
 

@@ -6,13 +6,24 @@
 #include "app/ToolkitTexts.h"
 #include "app/Ttitle.h"
 #include "look/AssetImages.h"
+#include "history/PostgresConnection.h"
+#include "history/PostgresRunBackend.h"
 #include "options/OptionsStore.h"
+#include "options/ServerOptions.h"
+#include "options/ServerPassword.h"
 #include "program/ProgramWindows.h"
 
-Application::Application(int& argc, char** argv, const QString& dataFolder)
+#include <QThread>
+
+#include <memory>
+
+Application::Application(int& argc, char** argv, const QString& dataFolder, const QString& historyDb,
+                         const QString& className)
     : m_qt(argc, argv), m_programFolder(Startup::programFilesFolder(QCoreApplication::applicationDirPath()))
 {
     m_state.DataDirChosen = DataFolder::chosen(dataFolder);
+    m_state.HistoryServerChosen = historyDb;
+    m_state.ClassNameChosen = className;
     ToolkitTexts::install(m_qt);
     QGuiApplication::setDesktopFileName(QStringLiteral("org.kibarin.Kibarin"));
     JapaneseFont::install();
@@ -32,9 +43,53 @@ int Application::run()
     m_title = std::make_unique<Ttitle>(m_services, m_programFolder);
     // The start-up in the title window has fixed the data folder, where the options are kept.
     OptionsStore::load(m_state);
-    // Runs that an earlier program run could not write into the history wait no longer than this.
-    m_history.deliverPending();
+    ServerOptions::load(m_state);
+    useHistoryServer();
+    // Runs that an earlier program run could not write into the history wait no longer than this;
+    // for a server, once the check in the background has reached it, so that the start never
+    // waits on the network.
+    if (m_state.HistoryServer.isEmpty())
+        m_history.deliverPending();
     ProgramWindows::attachTitle(m_flow, *m_title);
     m_title->show();
+    if (!m_state.HistoryServer.isEmpty())
+        checkHistoryServer();
     return m_qt.exec();
+}
+
+void Application::useHistoryServer()
+{
+    if (m_state.HistoryServer.isEmpty())
+        return;
+    const PostgresAddressParse parsed = PostgresAddresses::parse(m_state.HistoryServer);
+    if (!parsed.problem.isEmpty()) {
+        // Only the options file can hold an address that does not read; the file history is kept.
+        qWarning("practice history: %s", qUtf8Printable(parsed.problem));
+        m_state.HistoryServer.clear();
+        return;
+    }
+    m_history.useBackend(std::make_unique<PostgresRunBackend>(m_state, parsed.address));
+}
+
+void Application::checkHistoryServer()
+{
+    const PostgresAddress address = PostgresAddresses::parse(m_state.HistoryServer).address;
+    const QString password = m_state.HistoryServerPassword;
+    auto result = std::make_shared<PostgresCheck>();
+    QThread* worker = QThread::create(
+        [address, password, result] { *result = PostgresConnection(address, password).open(); });
+    QObject::connect(worker, &QThread::finished, worker, &QObject::deleteLater);
+    QObject::connect(worker, &QThread::finished, m_title.get(), [this, result] {
+        if (result->reachable())
+            m_history.deliverPending();
+        else
+            qWarning("practice history: %s", qUtf8Printable(result->message));
+        // A box only over the title window: never over a practice that began meanwhile.
+        if (!m_title->isVisible() || QApplication::activeModalWidget())
+            return;
+        m_passwordAsker.setParent(m_title.get());
+        if (ServerPassword::askIfNeeded(*result, m_state, m_passwordAsker, m_passwordAsked))
+            checkHistoryServer();
+    });
+    worker->start();
 }

@@ -7,6 +7,7 @@
 #include "app/QtMessageBoxes.h"
 #include "app/WindowFlow.h"
 #include "history/HistoryStore.h"
+#include "options/QtPasswordAsker.h"
 #include "program/StoredHistoryEraser.h"
 #include "practice/DateTimeSource.h"
 #include "practice/MonotonicClock.h"
@@ -30,8 +31,10 @@ class Ttitle;
 class Application
 {
 public:
-    // dataFolder: the data folder named on the command line, empty when none was.
-    Application(int& argc, char** argv, const QString& dataFolder = {});
+    // dataFolder: the data folder named on the command line, empty when none was; historyDb and
+    // className: --history-db (or KIBARIN_HISTORY_DB, already checked) and --class.
+    Application(int& argc, char** argv, const QString& dataFolder = {}, const QString& historyDb = {},
+                const QString& className = {});
     ~Application();
     Application(const Application&) = delete;
     Application& operator=(const Application&) = delete;
@@ -39,6 +42,11 @@ public:
     int run();
 
 private:
+    // The history's server, when the options or the command line name one: tried in the background
+    // as the title window shows, and its password asked for there if it wants one.
+    void useHistoryServer();
+    void checkHistoryServer();
+
     QApplication m_qt;
     QString m_programFolder; // the program's own files, AppState::AppDir
     AppState m_state;
@@ -54,4 +62,6 @@ private:
     AppServices m_services{m_state, m_settings,  m_boxes,   m_busy, m_flow,
                            m_clock, m_monotonic, m_history, m_files};
     std::unique_ptr<Ttitle> m_title;
+    QtPasswordAsker m_passwordAsker;
+    bool m_passwordAsked = false;
 };

@@ -5,6 +5,9 @@
 #include "app/Tmenu1.h"
 #include "app/Ttitle.h"
 #include "app/WindowFlow.h"
+#include "japanese/JapaneseEditor.h"
+#include "japanese/Tmain3.h"
+#include "japanese/Tnihongo.h"
 #include "options/OptionsDialog.h"
 #include "position/Tmain.h"
 #include "position/Tpoji.h"
@@ -37,9 +40,12 @@ void registerAll(WindowFlow& flow, AppServices& services, HistoryEraser& history
     add<Tmain>(flow, services, WindowId::PositionRun);
     add<Ttango>(flow, services, WindowId::WordSetup);
     add<Tmain2>(flow, services, WindowId::WordRun);
+    add<Tnihongo>(flow, services, WindowId::JapaneseSetup);
+    add<Tmain3>(flow, services, WindowId::JapaneseRun);
     // The score table is made by the selection dialog, which it stays above.
     add<Tsmode>(flow, services, WindowId::ScoreSelection);
     add<WordEditor>(flow, services, WindowId::WordEditor);
+    add<JapaneseEditor>(flow, services, WindowId::JapaneseEditor);
     flow.registerWindow(WindowId::Options,
                         [&services, &historyEraser] { return new OptionsDialog(services, &historyEraser); });
     add<Treport>(flow, services, WindowId::Report);

@@ -1,4 +1,5 @@
 #include "app/CommandLine.h"
+#include "history/PostgresAddress.h"
 #include "program/Application.h"
 
 #include <QProcessEnvironment>
@@ -75,6 +76,20 @@ int main(int argc, char* argv[])
     if (!commandLine.run)
         return commandLine.exitCode;
 
+    // The history's server is read before any window: a mistyped address is a usage error.
+    const QString historyDb = !commandLine.historyDb.isEmpty()
+                                  ? commandLine.historyDb
+                                  : QProcessEnvironment::systemEnvironment()
+                                        .value(QLatin1String(PostgresAddresses::kEnvironmentVariable))
+                                        .trimmed();
+    if (!historyDb.isEmpty()) {
+        const PostgresAddressParse parsed = PostgresAddresses::parse(historyDb);
+        if (!parsed.problem.isEmpty()) {
+            print(stderr, QStringLiteral("kibarin: ") + parsed.problem + u'\n');
+            return CommandLine::kUsageError;
+        }
+    }
+
     const QString displayProblem = CommandLine::displayProblem(QProcessEnvironment::systemEnvironment());
     if (!displayProblem.isEmpty()) {
         print(stderr, displayProblem + u'\n');
@@ -82,7 +97,7 @@ int main(int argc, char* argv[])
     }
 
     g_previousHandler = qInstallMessageHandler(startupMessageHandler);
-    Application application(argc, argv, commandLine.dataFolder);
+    Application application(argc, argv, commandLine.dataFolder, historyDb, commandLine.className);
     qInstallMessageHandler(g_previousHandler);
     passOnHeldMessages();
     return application.run();

@@ -1,5 +1,6 @@
 #include "report/ReportFigures.h"
 
+#include "japanese/JapaneseSetup.h"
 #include "practice/DrillProfile.h"
 #include "practice/KeyboardModel.h"
 #include "settings/RecordLine.h"
@@ -58,6 +59,18 @@ ProgressSeries progress(HistoryStore& history, const SettingsSnapshot& settings,
     for (size_t i = 0; i < records.size(); ++i)
         series.points.push_back({records[i].startedAt, scores[i], averages[i]});
 
+    // The Japanese drill's best records are the history's: the best run of the course and mode
+    // that went its full time.
+    if (choice.drill == Drill::Japanese && (choice.timeMode == 0 || choice.timeMode == 1)) {
+        history.forEachRun(user, [&](const RunRecord& run) {
+            if (run.drill == choice.drill && run.course == choice.course && run.timeMode == choice.timeMode &&
+                run.ending == RunEnding::Timed && run.score > 0 && run.score > series.bestScore) {
+                series.bestScore = run.score;
+                series.bestWhen = run.startedAt.toString(QStringLiteral("yy/MM/dd HH:mm:ss"));
+            }
+        });
+        return series;
+    }
     // The unlimited mode keeps no best record.
     if (choice.timeMode == 0 || choice.timeMode == 1) {
         const DrillProfile& profile = profileOf(choice.drill);
@@ -143,16 +156,21 @@ ReportData load(HistoryStore& history, const SettingsSnapshot& settings, const Q
 
 QString drillName(Drill drill)
 {
+    if (drill == Drill::Japanese)
+        return QStringLiteral("日本語入力練習");
     return drill == Drill::Position ? QStringLiteral("ポジション練習") : QStringLiteral("単語練習");
 }
 
 int courseCount(Drill drill)
 {
-    return profileOf(drill).courseCount;
+    // The Japanese drill's courses are its lists, each typed two ways.
+    return drill == Drill::Japanese ? JapaneseSetup::courseCount() : profileOf(drill).courseCount;
 }
 
 QString courseName(Drill drill, int course)
 {
+    if (drill == Drill::Japanese && course >= 0 && course < courseCount(drill))
+        return JapaneseSetup::courseName(course);
     if (course < 0 || course >= courseCount(drill))
         return QStringLiteral("コース%1").arg(course + 1);
     const auto index = static_cast<size_t>(course);

@@ -113,7 +113,7 @@ QString fileNameOf(const QString& user)
 }
 
 // The drills whose progress can be charted, in the order of the list.
-constexpr std::array kDrills{Drill::Position, Drill::Word};
+constexpr std::array kDrills{Drill::Position, Drill::Word, Drill::Japanese};
 
 // Shows a sheet's table: its headings, alignments and rows; rows left over are emptied, so a
 // table of fixed height keeps its lines.

@@ -176,6 +176,10 @@ void WordEditor::makeControls()
     m_redoButton = addButton(QStringLiteral("Redo"), QStringLiteral("やり直し(&Y)"));
     m_save = addButton(QStringLiteral("Save"), QStringLiteral("保存(&S)"));
     m_close = addButton(QStringLiteral("Close"), QStringLiteral("閉じる(&C)"));
+    // The Japanese drill's registered list has an editor of its own, opened beside this one.
+    QPushButton* japanese = addButton(QStringLiteral("JapaneseList"), QStringLiteral("登録日本語(&J)..."));
+    connect(japanese, &QPushButton::clicked, this,
+            [this] { m_services.navigator.show(WindowId::JapaneseEditor); });
 
     m_note = new QLabel(this);
     m_note->setObjectName(QStringLiteral("Note"));
@@ -194,6 +198,7 @@ void WordEditor::layOut()
     side->addSpacing(12);
     side->addWidget(m_import);
     side->addWidget(m_restore);
+    side->addWidget(findChild<QPushButton*>(QStringLiteral("JapaneseList")));
     side->addSpacing(12);
     side->addWidget(m_undoButton);
     side->addWidget(m_redoButton);

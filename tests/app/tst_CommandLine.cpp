@@ -14,6 +14,8 @@ class tst_CommandLine : public QObject
 private Q_SLOTS:
     void parse_data();
     void parse();
+    void historyAndClass_data();
+    void historyAndClass();
     void displayProblem_data();
     void displayProblem();
     void programWithoutADisplay_data();
@@ -70,6 +72,43 @@ void tst_CommandLine::parse()
     QCOMPARE(outcome.dataFolder, dataFolder);
 }
 
+void tst_CommandLine::historyAndClass_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("historyDb");
+    QTest::addColumn<QString>("className");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("server and class")
+        << QStringList{u"--history-db"_qs, u"postgresql://srv/typing"_qs, u"--class"_qs, u"1年2組"_qs}
+        << u"postgresql://srv/typing"_qs << u"1年2組"_qs << u""_qs;
+    QTest::newRow("class with blanks around")
+        << QStringList{u"--class= 3年1組 "_qs} << u""_qs << u"3年1組"_qs << u""_qs;
+    QTest::newRow("empty address") << QStringList{u"--history-db="_qs} << u""_qs << u""_qs
+                                   << u"--history-db needs a postgresql:// address"_qs;
+    QTest::newRow("empty class") << QStringList{u"--class"_qs, u" "_qs} << u""_qs << u""_qs
+                                 << u"--class needs a class name"_qs;
+    QTest::newRow("help names both") << QStringList{u"--help"_qs} << u""_qs << u""_qs << u""_qs;
+}
+
+void tst_CommandLine::historyAndClass()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, error);
+    const CommandLine::Outcome outcome =
+        CommandLine::parse(QStringList{QStringLiteral("kibarin")} + arguments);
+    if (!error.isEmpty()) {
+        QCOMPARE(outcome.exitCode, CommandLine::kUsageError);
+        QVERIFY2(outcome.error.contains(error), qPrintable(outcome.error));
+        return;
+    }
+    QTEST(outcome.historyDb, "historyDb");
+    QTEST(outcome.className, "className");
+    if (arguments.contains(u"--help"_qs)) {
+        for (const char* named : {"--history-db URL", "--class NAME", "KIBARIN_HISTORY_DB"})
+            QVERIFY2(outcome.output.contains(QLatin1String(named)), named);
+    }
+}
+
 void tst_CommandLine::displayProblem_data()
 {
     QTest::addColumn<QStringList>("environment");
@@ -118,6 +157,13 @@ void tst_CommandLine::programWithoutADisplay_data()
                             << QByteArray("Usage: kibarin [options]\n") << QByteArray();
     QTest::newRow("unknown option") << QStringList{u"--bogus"_qs} << u""_qs << 2 << QByteArray()
                                     << QByteArray("Try 'kibarin --help'.");
+    // The history's address is read before any window, so a mistyped one says so even without a display.
+    QTest::newRow("history address that is no address")
+        << QStringList{u"--history-db"_qs, u"school-server/kibarin"_qs} << u""_qs << 2 << QByteArray()
+        << QByteArray("kibarin: 履歴のサーバーは postgresql://");
+    QTest::newRow("history address with a password")
+        << QStringList{u"--history-db=postgresql://pupil:secret@srv/kibarin"_qs} << u""_qs << 2
+        << QByteArray() << QByteArray("kibarin: パスワードは");
     QTest::newRow("no display") << QStringList{} << u""_qs << 1 << QByteArray()
                                 << QByteArray("kibarin: no display to show its windows on");
     QTest::newRow("a display nobody answers at")

@@ -14,6 +14,11 @@
 #include "app/Tabout.h"
 #include "app/Tmenu1.h"
 #include "app/Ttitle.h"
+#include "japanese/JapaneseEditor.h"
+#include "japanese/JapaneseEngine.h"
+#include "japanese/JapaneseSetup.h"
+#include "japanese/Tmain3.h"
+#include "japanese/Tnihongo.h"
 #include "options/HistoryEraser.h"
 #include "options/OptionsDialog.h"
 #include "position/Tmain.h"
@@ -226,6 +231,42 @@ QWidget* typeWordRun(QWidget* window)
     return shownText(window, "Label13").isEmpty() ? nullptr : countedBoth(window);
 }
 
+// The Japanese drill run with a few items typed and the one on screen half typed, so that the
+// typed part shows in green under the guide; one miss.
+QWidget* typeJapaneseRun(QWidget* window)
+{
+    auto* run = qobject_cast<Tmain3*>(window);
+    const auto typeNext = [&] {
+        const std::optional<KeyStroke> stroke = run->engine().nextStroke();
+        const std::optional<QChar> key = stroke ? KeyboardModel::KeyCharacter(stroke->key) : std::nullopt;
+        if (!key)
+            return false;
+        QTest::keyClick(window, KeyboardModel::AsciiLower(*key).toLatin1(),
+                        stroke->shift ? Qt::ShiftModifier : Qt::NoModifier);
+        return true;
+    };
+    for (int key = 0; key < 40; ++key) {
+        if (!typeNext())
+            break;
+    }
+    typeInto(window, QLatin1Char('@'));
+    for (int key = 0; key < 200 && shownText(window, "Label13").trimmed().size() < 4; ++key) {
+        if (!typeNext())
+            break;
+    }
+    return shownText(window, "Label13").trimmed().isEmpty() ? nullptr : countedBoth(window);
+}
+
+QWidget* japaneseRun(Gallery& g, int inputWay)
+{
+    g.registerUsers(sampleUsers());
+    JapaneseSetup setup(g.state, g.boxes);
+    if (setup.Start(QStringLiteral("言葉（小学１・２年）"), inputWay, QStringLiteral("３０秒モード")) !=
+        JapaneseSetupOutcome::Confirmed)
+        return nullptr;
+    return new Tmain3(g.services);
+}
+
 // Yamada's last weeks in the practice history: the home row at 30 seconds getting better run
 // by run, with the lower row's keys (and the little fingers) missed most.
 void keepYamadasHistory(Gallery& g)
@@ -334,6 +375,14 @@ QList<Shot> shots()
              return new Tmain2(g.services);
          },
          typeWordRun},
+        {QStringLiteral("Tnihongo"),
+         [](Gallery& g) -> QWidget* {
+             g.registerUsers(sampleUsers());
+             return new Tnihongo(g.services);
+         },
+         [](QWidget* w) { return chooseCourse(w, 0); }},
+        {QStringLiteral("Tmain3_romaji"), [](Gallery& g) { return japaneseRun(g, 0); }, typeJapaneseRun},
+        {QStringLiteral("Tmain3_kana"), [](Gallery& g) { return japaneseRun(g, 1); }, typeJapaneseRun},
         {QStringLiteral("Tsmode"),
          [](Gallery& g) -> QWidget* {
              g.registerUsers(sampleUsers());
@@ -355,6 +404,20 @@ QList<Shot> shots()
              editor->apply(editor->words() + QStringList{QStringLiteral("café")},
                            int(editor->words().size()));
              editor->findChild<QLineEdit*>(QStringLiteral("WordEntry"))->setText(QStringLiteral("tab"));
+             return editor;
+         }},
+        {QStringLiteral("JapaneseEditor"),
+         [](Gallery& g) -> QWidget* {
+             g.useFolder();
+             g.state.DataDir = g.folder();
+             // A list with one reading that kana input cannot type, marked, and an item being typed.
+             TestSupport::writeFile(
+                 g.folder() + QStringLiteral("nihongo.txt"),
+                 QStringLiteral("自転車\tじてんしゃ\n図書館\tとしょかん\n１年生\t１ねんせい\n").toUtf8());
+             auto* editor = new JapaneseEditor(g.services);
+             editor->findChild<QLineEdit*>(QStringLiteral("WrittenEntry"))->setText(QStringLiteral("運動会"));
+             editor->findChild<QLineEdit*>(QStringLiteral("ReadingEntry"))
+                 ->setText(QStringLiteral("うんどうかい"));
              return editor;
          }},
         {QStringLiteral("OptionsDialog"),

@@ -49,9 +49,9 @@ void tst_Tmenu1::looksLikeThePracticeMenu()
                                     Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
     QCOMPARE(menu.minimumSize(), menu.maximumSize());
     const QStringList captions{QStringLiteral("ポジション練習(&F)"), QStringLiteral("単語練習(&J)"),
-                               QStringLiteral("タイトルへ(&T)")};
-    const int tops[] = {24, 64, 112};
-    for (int i = 0; i < 3; ++i) {
+                               QStringLiteral("日本語入力練習(&N)"), QStringLiteral("タイトルへ(&T)")};
+    const int tops[] = {24, 64, 104, 152};
+    for (int i = 0; i < 4; ++i) {
         auto* button = menu.findChild<QPushButton*>(QStringLiteral("Command1(%1)").arg(i));
         QVERIFY(button);
         QCOMPARE(button->text(), captions[i]);
@@ -70,11 +70,14 @@ void tst_Tmenu1::keysGoOn_data()
     QTest::newRow("Enter at once presses the first button")
         << 0 << int(Qt::Key_Return) << WindowId::PositionSetup;
     QTest::newRow("Tab then Enter presses the second") << 1 << int(Qt::Key_Return) << WindowId::WordSetup;
-    QTest::newRow("two Tabs then Enter presses the third") << 2 << int(Qt::Key_Enter) << WindowId::Title;
+    QTest::newRow("two Tabs then Enter presses the third")
+        << 2 << int(Qt::Key_Enter) << WindowId::JapaneseSetup;
+    QTest::newRow("three Tabs then Enter presses the last") << 3 << int(Qt::Key_Enter) << WindowId::Title;
     QTest::newRow("space presses the focused button") << 1 << int(Qt::Key_Space) << WindowId::WordSetup;
-    QTest::newRow("Esc presses the third wherever the focus is")
+    QTest::newRow("Esc presses the last wherever the focus is")
         << 1 << int(Qt::Key_Escape) << WindowId::Title;
     QTest::newRow("access key of the word drill") << 0 << int(Qt::Key_J) << WindowId::WordSetup;
+    QTest::newRow("access key of the Japanese drill") << 0 << int(Qt::Key_N) << WindowId::JapaneseSetup;
 }
 
 void tst_Tmenu1::keysGoOn()
@@ -89,7 +92,8 @@ void tst_Tmenu1::keysGoOn()
     QCOMPARE(QApplication::focusWidget(),
              menu->findChild<QPushButton*>(QStringLiteral("Command1(%1)").arg(tabs)));
 
-    const Qt::KeyboardModifiers modifiers = key == Qt::Key_J ? Qt::AltModifier : Qt::NoModifier;
+    const Qt::KeyboardModifiers modifiers =
+        key == Qt::Key_J || key == Qt::Key_N ? Qt::AltModifier : Qt::NoModifier;
     QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), modifiers);
 
     // An access key presses its button a moment later, as a click that shows.
@@ -103,7 +107,8 @@ void tst_Tmenu1::clicksGoOn_data()
     QTest::addColumn<WindowId>("next");
     QTest::newRow("ポジション練習") << 0 << WindowId::PositionSetup;
     QTest::newRow("単語練習") << 1 << WindowId::WordSetup;
-    QTest::newRow("タイトルへ") << 2 << WindowId::Title;
+    QTest::newRow("日本語入力練習") << 2 << WindowId::JapaneseSetup;
+    QTest::newRow("タイトルへ") << 3 << WindowId::Title;
 }
 
 void tst_Tmenu1::clicksGoOn()
@@ -128,7 +133,7 @@ void tst_Tmenu1::buttonsAreFramed()
     const QImage shot = menu.grab().toImage();
     const QRgb dark = bevelDark(menu).rgb();
     const QRgb light = kBevelLight.rgb();
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < 4; ++i) {
         const QRect button = menu.findChild<QPushButton*>(QStringLiteral("Command1(%1)").arg(i))->geometry();
         for (int k = 1; k <= 3; ++k) {
             QCOMPARE(shot.pixel(button.left() + 10, button.top() - k), dark);

@@ -81,6 +81,7 @@ private Q_SLOTS:
     void litFingersDifferOnlyByTheirTip_data();
     void litFingersDifferOnlyByTheirTip();
     void iconHasATransparentGround();
+    void kanaSheetHasTheSameCapsWithKanaLegends();
     void largeCopiesHaveDoubleSize();
     void largeTileSheetKeepsTheOutlines();
     void wAndMAreToldApart();
@@ -136,6 +137,40 @@ void tst_Assets::tilesSitOnTheirGrid()
     for (int y = 0; y < 400; ++y) {
         for (int x = y < 192 ? 544 : 0; x < 640; ++x)
             QCOMPARE(sheet.pixel(x, y), kWhite);
+    }
+}
+
+void tst_Assets::kanaSheetHasTheSameCapsWithKanaLegends()
+{
+    const QImage& latin = m_assets->image(Asset::TileSheet);
+    const QImage& kana = m_assets->image(Asset::KanaTileSheet);
+    QCOMPARE(kana.size(), latin.size());
+    QSet<QByteArray> legends;
+    for (int n = 1; n <= 48; ++n) {
+        for (bool lit : {false, true}) {
+            const QImage a = tile(latin, n, lit);
+            const QImage b = tile(kana, n, lit);
+            // The caps and their outlines (the home keys marked) are those of the latin sheet.
+            for (int y = 0; y < 32; ++y) {
+                for (int x = 0; x < 32; ++x) {
+                    if (inFrame(x, y))
+                        QCOMPARE(b.pixel(x, y) | 0xFF000000, a.pixel(x, y) | 0xFF000000);
+                }
+            }
+            // Every key has a legend, the ろ key too, and it is lit like the others.
+            QVERIFY2(count(b.copy(8, 6, 16, 16), lit ? kBlack : kWhite) >= 4,
+                     qPrintable(QStringLiteral("kana tile %1 has no legend").arg(n)));
+            QCOMPARE(count(b.copy(8, 6, 16, 16), kYellow) >= 100, lit);
+        }
+        const QImage middle = tile(kana, n, false).copy(4, 4, 24, 24);
+        legends.insert(QByteArray(reinterpret_cast<const char*>(middle.constBits()), middle.sizeInBytes()));
+        // A kana, not the latin legend.
+        QVERIFY(middle != tile(latin, n, false).copy(4, 4, 24, 24));
+    }
+    QCOMPARE(legends.size(), 48);
+    for (int y = 0; y < 400; ++y) {
+        for (int x = y < 192 ? 544 : 0; x < 640; ++x)
+            QCOMPARE(kana.pixel(x, y) | 0xFF000000, kWhite);
     }
 }
 

@@ -1,3 +1,4 @@
+#include "options/OptionsDialog.h"
 #include "position/Tpoji.h"
 #include "report/Treport.h"
 #include "users/UserRegistry.h"
@@ -7,6 +8,7 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QPointer>
 #include <QTest>
@@ -34,6 +36,12 @@ void tst_DropDownEscape::escapeClosesOnlyTheList_data()
     QTest::newRow("report") << WindowMaker([](AppServices& s) -> QWidget* { return new Treport(s); });
     QTest::newRow("position setup") << WindowMaker([](AppServices& s) -> QWidget* { return new Tpoji(s); });
     QTest::newRow("word setup") << WindowMaker([](AppServices& s) -> QWidget* { return new Ttango(s); });
+    QTest::newRow("options") << WindowMaker([](AppServices& s) -> QWidget* {
+        auto* options = new OptionsDialog(s, nullptr, nullptr);
+        // The server's fields, its TLS list among them, are open only while the server is chosen.
+        options->findChild<QCheckBox*>(QStringLiteral("UseServer"))->setChecked(true);
+        return options;
+    });
 }
 
 void tst_DropDownEscape::escapeClosesOnlyTheList()

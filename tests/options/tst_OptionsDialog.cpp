@@ -4,15 +4,22 @@
 #include "options/FolderOpener.h"
 #include "options/HistoryEraser.h"
 #include "options/OptionsStore.h"
+#include "options/PasswordAsker.h"
+#include "options/ServerOptions.h"
+#include "support/PostgresServer.h"
 #include "support/ServicesFixture.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QSpinBox>
 #include <QDir>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -81,6 +88,7 @@ private Q_SLOTS:
     void showsTheOptionsInUse_data();
     void showsTheOptionsInUse();
     void optionChangesApplyAndAreKeptAtOnce();
+    void japaneseOptionsApplyAndAreKept();
     void failedKeepSaysSoAndStillApplies();
     void eraseAsksForTheSignedInUser_data();
     void eraseAsksForTheSignedInUser();
@@ -90,11 +98,17 @@ private Q_SLOTS:
     void dataFolderOpensInTheFileManager();
     void fontCheckTellsWhatDrawsTheText();
     void closeLeadsBackToTheTitle();
+    void serverFieldsShowAndKeepTheOptions();
+    void serverInUseIsCheckedWithoutWaiting_data();
+    void serverInUseIsCheckedWithoutWaiting();
+    void passwordIsAskedForOnRequest();
 };
 
 void tst_OptionsDialog::initTestCase()
 {
     JapaneseFont::install();
+    // No system-wide options of this machine reach the tests.
+    qputenv("XDG_CONFIG_DIRS", "/nonexistent");
 }
 
 void tst_OptionsDialog::cleanup()
@@ -162,6 +176,36 @@ void tst_OptionsDialog::optionChangesApplyAndAreKeptAtOnce()
     QVERIFY(f.boxes.shown.isEmpty());
     // Only the options file: the settings file is not the options' place.
     QCOMPARE(QDir(f.folder()).entryList(QDir::Files), QStringList{u"options.ini"_s});
+}
+
+void tst_OptionsDialog::japaneseOptionsApplyAndAreKept()
+{
+    Fixture f;
+    f.state.KunreiGuide = true;
+    QPointer<OptionsDialog> dialog = f.open(&f.eraser);
+    auto* hepburn = dialog->findChild<QRadioButton*>(u"HepburnGuide"_s);
+    auto* kunrei = dialog->findChild<QRadioButton*>(u"KunreiGuide"_s);
+    auto* singleN = dialog->findChild<QCheckBox*>(u"SingleFinalN"_s);
+    QVERIFY(hepburn && kunrei && singleN);
+    QVERIFY(kunrei->isChecked() && !hepburn->isChecked());
+    QVERIFY(!singleN->isChecked());
+
+    QTest::mouseClick(hepburn, Qt::LeftButton);
+    QVERIFY(!f.state.KunreiGuide);
+    singleN->setFocus();
+    QTest::keyClick(singleN, Qt::Key_Space);
+    QVERIFY(f.state.SingleFinalN);
+    AppState kept;
+    kept.DataDir = f.state.DataDir;
+    kept.KunreiGuide = true;
+    OptionsStore::load(kept);
+    QVERIFY(!kept.KunreiGuide);
+    QVERIFY(kept.SingleFinalN);
+
+    QTest::mouseClick(kunrei, Qt::LeftButton);
+    OptionsStore::load(kept);
+    QVERIFY(kept.KunreiGuide);
+    QVERIFY(f.boxes.shown.isEmpty());
 }
 
 void tst_OptionsDialog::failedKeepSaysSoAndStillApplies()
@@ -289,6 +333,113 @@ void tst_OptionsDialog::closeLeadsBackToTheTitle()
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     QVERIFY(!dialog->isVisible());
     QCOMPARE(f.navigator.shownWindows, QList<WindowId>{WindowId::Title});
+}
+
+void tst_OptionsDialog::serverFieldsShowAndKeepTheOptions()
+{
+    Fixture f;
+    TestSupport::writeFile(OptionsStore::path(f.state.DataDir),
+                           "[HistoryServer]\nUse=true\nHost=school-server\nPort=5433\nDatabase=kibarin\n"
+                           "User=kibarin_pupil\nSslMode=require\nService=room\n");
+    QPointer<OptionsDialog> dialog = f.open(&f.eraser);
+    QCOMPARE(dialog->findChild<QCheckBox*>(u"UseServer"_s)->isChecked(), true);
+    QCOMPARE(dialog->findChild<QLineEdit*>(u"ServerHost"_s)->text(), u"school-server"_s);
+    QCOMPARE(dialog->findChild<QSpinBox*>(u"ServerPort"_s)->value(), 5433);
+    QCOMPARE(dialog->findChild<QLineEdit*>(u"ServerDatabase"_s)->text(), u"kibarin"_s);
+    QCOMPARE(dialog->findChild<QLineEdit*>(u"ServerUser"_s)->text(), u"kibarin_pupil"_s);
+    QCOMPARE(dialog->findChild<QComboBox*>(u"ServerTls"_s)->currentText(), u"必ず使う"_s);
+    // The history in use is the one the program started with, not the fields.
+    QVERIFY2(TestSupport::labelText(dialog, "HistoryInUse").startsWith(u"使用中の履歴: この PC のファイル"_s),
+             qUtf8Printable(TestSupport::labelText(dialog, "HistoryInUse")));
+
+    auto* className = dialog->findChild<QLineEdit*>(u"ClassName"_s);
+    className->setFocus();
+    className->setText(u"1年2組"_s); // typed through the input method, which the test has not
+    QTest::keyClick(className, Qt::Key_Return);
+    auto* host = dialog->findChild<QLineEdit*>(u"ServerHost"_s);
+    host->selectAll();
+    QTest::keyClicks(host, u"10.0.0.5"_s);
+    QTest::keyClick(host, Qt::Key_Return);
+    const ServerOptions::Values kept = ServerOptions::read(f.state.DataDir, {});
+    QCOMPARE(kept.className, u"1年2組"_s);
+    QCOMPARE(kept.address.host, u"10.0.0.5"_s);
+    QCOMPARE(kept.address.sslMode, u"require"_s);
+    QCOMPARE(kept.address.service, u"room"_s);
+    QVERIFY(!TestSupport::readFile(OptionsStore::path(f.state.DataDir)).toLower().contains("password"));
+    QVERIFY(f.boxes.shown.isEmpty());
+    // Off: the fields wait, and the file history is what the next start uses.
+    QTest::keyClick(dialog->findChild<QCheckBox*>(u"UseServer"_s), Qt::Key_Space);
+    QVERIFY(!host->isEnabled());
+    QVERIFY(!ServerOptions::read(f.state.DataDir, {}).useServer);
+}
+
+void tst_OptionsDialog::serverInUseIsCheckedWithoutWaiting_data()
+{
+    QTest::addColumn<bool>("listening");
+    QTest::addColumn<QString>("says");
+    QTest::newRow("server reached") << true << u"に接続できます"_s;
+    QTest::newRow("a server that never answers") << false << u"に接続できません"_s;
+}
+
+void tst_OptionsDialog::serverInUseIsCheckedWithoutWaiting()
+{
+    QFETCH(bool, listening);
+    QFETCH(QString, says);
+    PostgresServer& server = PostgresServer::shared();
+    QVERIFY2(server.running(), qUtf8Printable(server.problem()));
+    qputenv("PGPASSFILE", server.passwordFile().toLocal8Bit());
+    // Takes the connection and says nothing, as a server behind a broken network: libpq gives up
+    // after its time limit, while the window goes on.
+    const SilentPort silent;
+    QVERIFY(silent.port > 0);
+    Fixture f;
+    f.state.HistoryServer =
+        listening ? server.uri(u"postgres"_s) : u"postgresql://127.0.0.1:%1/kibarin"_s.arg(silent.port);
+    QPointer<OptionsDialog> dialog = f.open(&f.eraser);
+    QVERIFY(
+        TestSupport::labelText(dialog, "HistoryInUse").startsWith(u"使用中の履歴: サーバー 127.0.0.1:"_s));
+    // The window is up before the answer comes.
+    QVERIFY2(TestSupport::labelText(dialog, "HistoryReachable").endsWith(u"に接続しています..."_s),
+             qUtf8Printable(TestSupport::labelText(dialog, "HistoryReachable")));
+    QTRY_VERIFY_WITH_TIMEOUT(TestSupport::labelText(dialog, "HistoryReachable").contains(says), 10000);
+    QVERIFY(f.boxes.shown.isEmpty());
+}
+
+void tst_OptionsDialog::passwordIsAskedForOnRequest()
+{
+    struct Asker final : PasswordAsker
+    {
+        std::optional<QString> askPassword(const QString& prompt) override
+        {
+            prompts.append(prompt);
+            return answer;
+        }
+        QString answer;
+        QStringList prompts;
+    } asker;
+    PostgresServer& server = PostgresServer::shared();
+    QVERIFY2(server.running(), qUtf8Printable(server.problem()));
+    qputenv("PGPASSFILE", "/nonexistent/pgpass");
+    asker.answer = server.password();
+    Fixture f;
+    f.state.HistoryServer = server.uri(u"postgres"_s);
+    QPointer<OptionsDialog> dialog = f.open(&f.eraser);
+    dialog->setPasswordAsker(&asker);
+    auto* enter = dialog->findChild<QPushButton*>(u"EnterPassword"_s);
+    QTRY_VERIFY2_WITH_TIMEOUT(enter->isVisible(),
+                              qUtf8Printable(TestSupport::labelText(dialog, "HistoryReachable")), 10000);
+    QVERIFY2(TestSupport::labelText(dialog, "HistoryReachable").contains(u"パスワードが必要です"_s),
+             qUtf8Printable(TestSupport::labelText(dialog, "HistoryReachable")));
+    enter->click();
+    QCOMPARE(asker.prompts.size(), 1);
+    QCOMPARE(f.state.HistoryServerPassword, server.password());
+    QTRY_VERIFY_WITH_TIMEOUT(TestSupport::labelText(dialog, "HistoryReachable").endsWith(u"に接続できます"_s),
+                             10000);
+    QVERIFY(!enter->isVisible());
+    // Only in memory: nothing of it in the data folder.
+    for (const QString& file : QDir(f.folder()).entryList(QDir::Files))
+        QVERIFY(!TestSupport::readFile(f.folder() + file).contains(server.password().toUtf8()));
+    qputenv("PGPASSFILE", server.passwordFile().toLocal8Bit());
 }
 
 QTEST_MAIN(tst_OptionsDialog)

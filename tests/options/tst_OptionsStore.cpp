@@ -21,6 +21,8 @@ private Q_SLOTS:
     void fileGivesTheOptions();
     void savedOptionsLoadBack_data();
     void savedOptionsLoadBack();
+    void japaneseOptions_data();
+    void japaneseOptions();
     void failedSaveSaysSo();
     void oddFileKeepsTheDefaults_data();
     void oddFileKeepsTheDefaults();
@@ -111,6 +113,42 @@ void tst_OptionsStore::savedOptionsLoadBack()
     OptionsStore::load(loaded);
     QCOMPARE(loaded.MissSound, missSound);
     QCOMPARE(loaded.KeepHistory, keepHistory);
+}
+
+void tst_OptionsStore::japaneseOptions_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<bool>("kunrei");
+    QTest::addColumn<bool>("singleN");
+    QTest::newRow("defaults: Hepburn guide, final n typed twice") << QByteArray() << false << false;
+    QTest::newRow("both set") << QByteArray("[Japanese]\nKunreiGuide=true\nSingleFinalN=true\n") << true
+                              << true;
+    QTest::newRow("one set, the other rubbish")
+        << QByteArray("[Japanese]\nKunreiGuide=yes\nSingleFinalN=TRUE\n") << false << true;
+}
+
+void tst_OptionsStore::japaneseOptions()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(bool, kunrei);
+    QFETCH(bool, singleN);
+    TestSupport::writeFile(OptionsStore::path(m_state.DataDir), file + "[Practice]\nMissSound=false\n");
+    m_state.KunreiGuide = !kunrei;
+    m_state.SingleFinalN = !singleN;
+    OptionsStore::load(m_state);
+    QCOMPARE(m_state.KunreiGuide, kunrei);
+    QCOMPARE(m_state.SingleFinalN, singleN);
+    QCOMPARE(m_state.MissSound, false);
+
+    // Saved and loaded back, beside the other options.
+    m_state.KunreiGuide = !kunrei;
+    QVERIFY(OptionsStore::save(m_state));
+    AppState loaded;
+    loaded.DataDir = m_state.DataDir;
+    OptionsStore::load(loaded);
+    QCOMPARE(loaded.KunreiGuide, !kunrei);
+    QCOMPARE(loaded.SingleFinalN, singleN);
+    QCOMPARE(loaded.MissSound, false);
 }
 
 void tst_OptionsStore::failedSaveSaysSo()

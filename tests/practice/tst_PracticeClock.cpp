@@ -78,6 +78,7 @@ private Q_SLOTS:
     void runEndsExactlyOnce();
     void exitSavesTotalsAndShowsTheAverage();
     void exitNeverStoresARecord();
+    void japaneseRunWritesOnlyTheTotals();
     void loadBestRecords_data();
     void loadBestRecords();
     void twoCopiesOfOneUserKeepBothRuns_data();
@@ -131,6 +132,12 @@ void tst_PracticeClock::resultAndRecordBoxes_data()
     QTest::newRow("word one minute, more misses than hits scores 0")
         << int(Drill::Word) << 1 << 3 << 7 << QStringLiteral("単語１分モード")
         << QStringLiteral("ヒット : 3\r\nミス    : 7\r\nスコア : 0") << false;
+    QTest::newRow("Japanese 30 s tells the speed and never a record")
+        << int(Drill::Japanese) << 0 << 75 << 5 << QStringLiteral("日本語３０秒モード")
+        << QStringLiteral("ヒット : 75\r\nミス    : 5\r\nスコア : 70\r\n速さ    : 2.5 打/秒") << false;
+    QTest::newRow("Japanese one minute")
+        << int(Drill::Japanese) << 1 << 100 << 0 << QStringLiteral("日本語１分モード")
+        << QStringLiteral("ヒット : 100\r\nミス    : 0\r\nスコア : 100\r\n速さ    : 1.7 打/秒") << false;
     QTest::newRow("word 30 s, nothing typed")
         << int(Drill::Word) << 0 << 0 << 0 << QStringLiteral("単語３０秒モード")
         << QStringLiteral("ヒット : 0\r\nミス    : 0\r\nスコア : 0") << false;
@@ -267,6 +274,35 @@ void tst_PracticeClock::exitNeverStoresARecord()
     QCOMPARE(run.boxes.shown.first().title, QStringLiteral("ポジション練習 EXIT"));
     QCOMPARE(run.state.ElapsedSeconds, 0);
     QCOMPARE(run.host.timerStops, 1);
+}
+
+void tst_PracticeClock::japaneseRunWritesOnlyTheTotals()
+{
+    RunFixture timed(Drill::Japanese, 0);
+    const QByteArray before = TestSupport::readFile(timed.dir.filePath(QStringLiteral("kibarin.ini")));
+    timed.clock.LoadBestRecords();
+    timed.state.HitCount = 90;
+    timed.state.TotalHits = 90;
+    timed.state.TotalUses = 1;
+    timed.tick(31);
+    QCOMPARE(timed.boxes.shown.size(), 1);
+    // The totals count the run, and the file holds nothing else new: its best records are the
+    // history's.
+    QByteArray expected = before;
+    expected.replace("TOTAL_HIT=0", "TOTAL_HIT=90").replace("TOTAL_USE=0", "TOTAL_USE=1");
+    QCOMPARE(TestSupport::readFile(timed.dir.filePath(QStringLiteral("kibarin.ini"))), expected);
+
+    // An ended-by-EXIT run tells its speed over the seconds it lasted.
+    RunFixture exited(Drill::Japanese, 1);
+    exited.state.HitCount = 20;
+    exited.state.TotalHits = 20;
+    exited.state.TotalUses = 1;
+    exited.tick(8);
+    exited.clock.ExitRun();
+    QCOMPARE(exited.boxes.shown.first().title, QStringLiteral("日本語入力練習 EXIT"));
+    QCOMPARE(exited.boxes.shown.first().text,
+             QStringLiteral("ヒット　：　20\r\nミス　　：　0\r\nスコア　：　20\r\n速さ　　：　2.5 "
+                            "打/秒\r\n\r\n平均　　：　20"));
 }
 
 void tst_PracticeClock::loadBestRecords_data()

@@ -58,6 +58,7 @@ private Q_SLOTS:
     void movingAverageCoversTheRunsBefore_data();
     void movingAverageCoversTheRunsBefore();
     void progressFollowsTheHistoryAndTheBestRecord();
+    void japaneseBestRecordsComeFromTheHistory();
 };
 
 void tst_ReportFigures::aKeyIsAskedOnceUntilItIsHit_data()
@@ -189,6 +190,44 @@ void tst_ReportFigures::progressFollowsTheHistoryAndTheBestRecord()
     QCOMPARE(data.tables[1].rows[1].score, QStringLiteral("116 "));
     QCOMPARE(data.tables[0].totalHits, QStringLiteral("300 "));
     QCOMPARE(data.weak.runs, 15);
+}
+
+void tst_ReportFigures::japaneseBestRecordsComeFromTheHistory()
+{
+    QCOMPARE(ReportFigures::drillName(Drill::Japanese), QStringLiteral("日本語入力練習"));
+    // Each list twice: typed in romaji, then in kana.
+    QCOMPARE(ReportFigures::courseCount(Drill::Japanese), 14);
+    QCOMPARE(ReportFigures::courseName(Drill::Japanese, 0), QStringLiteral("言葉（小学１・２年）・ローマ字"));
+    QCOMPARE(ReportFigures::courseName(Drill::Japanese, 7), QStringLiteral("都道府県と県庁所在地・かな"));
+
+    QTemporaryDir dir;
+    AppState state;
+    state.DataDir = dir.path() + u'/';
+    SettingsStore settings(state.DataDir + QStringLiteral("kibarin.ini"));
+    const QString user = QStringLiteral("佐藤花子");
+    HistoryStore history(state);
+    const auto japanese = [&](int course, int mode, int score, int minute, RunEnding ending) {
+        RunRecord run = timedRun(user, course, mode, score, minute);
+        run.drill = Drill::Japanese;
+        run.ending = ending;
+        QCOMPARE(history.record(run), HistoryStatus::Written);
+    };
+    japanese(3, 0, 40, 1, RunEnding::Timed);
+    japanese(3, 0, 55, 2, RunEnding::Timed); // the best of the course and mode
+    japanese(3, 0, 90, 3, RunEnding::Exit);  // left early: no record, nor a point of the chart
+    japanese(2, 0, 99, 4, RunEnding::Timed); // the same list in romaji
+    japanese(3, 1, 99, 5, RunEnding::Timed); // another mode
+    QCOMPARE(history.record(timedRun(user, 3, 0, 99, 6)), HistoryStatus::Written); // position drill
+
+    const ProgressSeries series =
+        ReportFigures::progress(history, settings.snapshot(), user, {Drill::Japanese, 3, 0}, 50);
+    QCOMPARE(series.points.size(), size_t(2));
+    QCOMPARE(series.points.back().score, 55);
+    QCOMPARE(series.bestScore, 55);
+    QCOMPARE(series.bestWhen, QStringLiteral("26/12/19 18:02:05"));
+    QCOMPARE(
+        ReportFigures::progress(history, settings.snapshot(), user, {Drill::Japanese, 3, 2}, 50).bestScore,
+        -1);
 }
 
 QTEST_GUILESS_MAIN(tst_ReportFigures)

@@ -1,0 +1,125 @@
+#include "Bench.h"
+#include "BenchServices.h"
+
+#include "app/AppServices.h"
+#include "app/AppState.h"
+#include "history/HistoryStore.h"
+#include "japanese/JapaneseEngine.h"
+#include "japanese/JapaneseSetup.h"
+#include "japanese/JisKeys.h"
+#include "japanese/Tmain3.h"
+#include "practice/KeyboardModel.h"
+#include "settings/SettingsStore.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QTemporaryDir>
+#include <QWindow>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <vector>
+
+// One judged key in the real Japanese practice window, offscreen, in both input ways: the key
+// press with its scan code through the window's key preview, the judge, the guide and typed-part
+// labels, the keyboard copies and the repaint of what they changed; as tmain_key does for the
+// position drill. The sentences list, whose guides are the longest.
+namespace {
+
+constexpr int kWarmUpKeys = 200;
+constexpr int kMeasuredKeys = 4000;
+
+// The X11 key code of each key, found from the judge's own reading of them.
+std::array<uint32_t, JisKeys::kSpaceKey + 1> scanCodes()
+{
+    std::array<uint32_t, JisKeys::kSpaceKey + 1> codes{};
+    for (uint32_t code = 8; code < 256; ++code) {
+        if (const std::optional<int> key = JisKeys::keyOfScanCode(code))
+            codes[size_t(*key)] = code;
+    }
+    return codes;
+}
+
+void pressKey(QWidget& window, KeyStroke stroke, uint32_t scanCode)
+{
+    const std::optional<QChar> cap = KeyboardModel::KeyCharacter(stroke.key);
+    const QString text = stroke.key == JisKeys::kSpaceKey
+                             ? QStringLiteral(" ")
+                             : QString(KeyboardModel::AsciiLower(cap.value_or(u'_')));
+    const Qt::KeyboardModifiers modifiers = stroke.shift ? Qt::ShiftModifier : Qt::NoModifier;
+    QKeyEvent press(QEvent::KeyPress, 0, modifiers, scanCode, 0, 0, text);
+    QKeyEvent release(QEvent::KeyRelease, 0, modifiers, scanCode, 0, 0, text);
+    QApplication::sendEvent(&window, &press);
+    QApplication::sendEvent(&window, &release);
+}
+
+double percentile(std::vector<double> values, double fraction)
+{
+    std::sort(values.begin(), values.end());
+    const size_t index = std::min(values.size() - 1, static_cast<size_t>(fraction * double(values.size())));
+    return values[index];
+}
+
+void measure(int inputWay)
+{
+    const char* name = inputWay == 0 ? "tmain3_romaji_key" : "tmain3_kana_key";
+    QTemporaryDir dir;
+    AppState state;
+    state.AppDir = builtProgramFolder() + QLatin1Char('/');
+    state.DataDir = dir.path() + QLatin1Char('/');
+    state.SettingsPath = dir.filePath(QStringLiteral("kibarin.ini"));
+    state.CurrentUser = QStringLiteral("bench");
+    SettingsStore settings(state.SettingsPath);
+    HistoryStore history{state};
+    QuietServices quiet;
+    AppServices services = quiet.with(state, settings, history);
+    JapaneseSetup setup(state, services.boxes);
+    if (setup.Start(QStringLiteral("短い文"), inputWay, QStringLiteral("無制限")) !=
+        JapaneseSetupOutcome::Confirmed) {
+        std::printf("%s: the sentences list could not be read from %s\n", name, qPrintable(state.AppDir));
+        return;
+    }
+
+    Tmain3 window(services);
+    window.show();
+    window.activateWindow();
+    QElapsedTimer waited;
+    waited.start();
+    while (!(window.windowHandle() && window.windowHandle()->isExposed()) && waited.elapsed() < 5000)
+        QApplication::processEvents();
+    QApplication::processEvents();
+
+    const std::array<uint32_t, JisKeys::kSpaceKey + 1> codes = scanCodes();
+    std::vector<double> microseconds;
+    microseconds.reserve(kMeasuredKeys);
+    QElapsedTimer timer;
+    for (int key = 0; key < kWarmUpKeys + kMeasuredKeys; ++key) {
+        // Three hits to one miss, about as a learner types; Shift+1 types nothing either way asks.
+        const std::optional<KeyStroke> next = window.engine().nextStroke();
+        const KeyStroke stroke = key % 4 == 3 || !next ? KeyStroke{1, true} : *next;
+        timer.start();
+        pressKey(window, stroke, codes[size_t(stroke.key)]);
+        QApplication::processEvents(); // the repaint of the changed boxes and labels
+        const double elapsed = double(timer.nsecsElapsed()) / 1000.0;
+        if (key >= kWarmUpKeys)
+            microseconds.push_back(elapsed);
+    }
+    std::printf("%s: %d keys, %d hits, %d misses\n", name, kMeasuredKeys + kWarmUpKeys, int(state.HitCount),
+                int(state.MissCount));
+
+    char line[128];
+    std::snprintf(line, sizeof line, "bench %s p50_us=%.1f p99_us=%.1f", name, percentile(microseconds, 0.50),
+                  percentile(microseconds, 0.99));
+    addSummaryLine(line);
+}
+
+} // namespace
+
+void runTmain3Bench()
+{
+    const BenchApplication application;
+    measure(0);
+    measure(1);
+}

@@ -1,0 +1,234 @@
+#include "history/PostgresConnection.h"
+
+#include "history/PostgresSchema.h"
+
+#include <QAtomicInteger>
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+
+#include <optional>
+
+namespace {
+
+const QString kDriver = QStringLiteral("QPSQL");
+// SQLSTATE insufficient_privilege, and undefined_table for a database without the history yet.
+const QString kInsufficientPrivilege = QStringLiteral("42501");
+const QString kUndefinedTable = QStringLiteral("42P01");
+// One lock number of this program's own, so that PCs starting together set the schema up once.
+constexpr qint64 kSchemaLock = 0x4B42524E;
+
+QString where(const PostgresAddress& address)
+{
+    return address.shortText();
+}
+
+PostgresCheck failure(PostgresFailure kind, const QString& message)
+{
+    PostgresCheck check;
+    check.failure = kind;
+    check.message = message;
+    return check;
+}
+
+QString errorText(const QSqlError& error)
+{
+    return error.databaseText().isEmpty() ? error.text() : error.databaseText();
+}
+
+} // namespace
+
+PostgresConnection::PostgresConnection(const PostgresAddress& address, const QString& password)
+    : m_address(address), m_password(password)
+{
+    static QAtomicInteger<quint64> made;
+    m_name = QStringLiteral("kibarin-postgres-%1").arg(made.fetchAndAddRelaxed(1));
+}
+
+PostgresConnection::~PostgresConnection()
+{
+    close();
+}
+
+QSqlDatabase PostgresConnection::database() const
+{
+    return QSqlDatabase::database(m_name, false);
+}
+
+void PostgresConnection::close()
+{
+    if (!QSqlDatabase::contains(m_name))
+        return;
+    {
+        QSqlDatabase db = QSqlDatabase::database(m_name, false);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(m_name);
+    m_open = false;
+}
+
+PostgresCheck PostgresConnection::classify(const QString& driverText, const PostgresAddress& address)
+{
+    const QString text = driverText.simplified();
+    if (text.contains(QLatin1String("no password supplied")) ||
+        text.contains(QLatin1String("password is required")))
+        return failure(PostgresFailure::PasswordNeeded,
+                       QStringLiteral("履歴のサーバー %1 にはパスワードが必要です").arg(where(address)));
+    if (text.contains(QLatin1String("password authentication failed")) ||
+        text.contains(QLatin1String("authentication failed")))
+        return failure(
+            PostgresFailure::PasswordWrong,
+            QStringLiteral("履歴のサーバー %1 にパスワードを受け付けられませんでした（ユーザー %2）")
+                .arg(where(address), address.user.isEmpty() ? QStringLiteral("既定") : address.user));
+    if (text.contains(QLatin1String("Connection refused")) ||
+        text.contains(QLatin1String("timeout expired")) ||
+        text.contains(QLatin1String("could not translate host name")) ||
+        text.contains(QLatin1String("No route to host")) ||
+        text.contains(QLatin1String("Network is unreachable")) ||
+        text.contains(QLatin1String("could not connect")) ||
+        text.contains(QLatin1String("server closed the connection")) ||
+        text.contains(QLatin1String("no connection to the server")) ||
+        text.contains(QLatin1String("terminating connection")))
+        return failure(PostgresFailure::Unreachable,
+                       QStringLiteral("履歴のサーバー %1 に接続できません（%2）").arg(where(address), text));
+    if (text.contains(QLatin1String("permission denied")))
+        return failure(PostgresFailure::NoRights,
+                       QStringLiteral("履歴のサーバー %1 で、この接続には履歴を使う権限がありません（%2）")
+                           .arg(where(address), text));
+    return failure(PostgresFailure::Other,
+                   QStringLiteral("履歴のサーバー %1 を使えません（%2）").arg(where(address), text));
+}
+
+QStringList PostgresConnection::schemaSteps()
+{
+    static const QStringList steps = [] {
+        QStringList found;
+        const QString text = QString::fromUtf8(kPostgresSchemaText);
+        static const QRegularExpression marker(QStringLiteral("^-- version (\\d+)$"),
+                                               QRegularExpression::MultilineOption);
+        QRegularExpressionMatchIterator it = marker.globalMatch(text);
+        qsizetype from = -1;
+        while (it.hasNext()) {
+            const QRegularExpressionMatch match = it.next();
+            if (from >= 0)
+                found.append(text.mid(from, match.capturedStart() - from).trimmed());
+            from = match.capturedEnd();
+        }
+        if (from >= 0)
+            found.append(text.mid(from).trimmed());
+        return found;
+    }();
+    return steps;
+}
+
+PostgresCheck PostgresConnection::open()
+{
+    if (m_open && database().isOpen())
+        return {};
+    close();
+    if (!QSqlDatabase::isDriverAvailable(kDriver))
+        return failure(
+            PostgresFailure::DriverMissing,
+            QStringLiteral("PostgreSQL に接続する部品がありません。libqt6sql6-psql を入れてください"));
+    QString openError;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(kDriver, m_name);
+        if (!m_address.host.isEmpty())
+            db.setHostName(m_address.host);
+        if (m_address.port > 0)
+            db.setPort(m_address.port);
+        if (!m_address.database.isEmpty())
+            db.setDatabaseName(m_address.database);
+        if (!m_address.user.isEmpty())
+            db.setUserName(m_address.user);
+        if (!m_password.isEmpty())
+            db.setPassword(m_password);
+        db.setConnectOptions(m_address.connectOptions(kConnectTimeoutSeconds) +
+                             QStringLiteral(";tcp_user_timeout=%1").arg(kNetworkTimeoutMs));
+        if (!db.open())
+            openError = errorText(db.lastError());
+    }
+    if (!openError.isEmpty()) {
+        QSqlDatabase::removeDatabase(m_name);
+        return classify(openError, m_address);
+    }
+    m_open = true;
+    QSqlQuery settings(database());
+    settings.exec(QStringLiteral("SET statement_timeout = %1").arg(kStatementTimeoutMs));
+    settings.exec(QStringLiteral("SET lock_timeout = %1").arg(kStatementTimeoutMs));
+    const PostgresCheck schema = prepareSchema();
+    if (!schema.reachable())
+        close();
+    return schema;
+}
+
+PostgresCheck PostgresConnection::prepareSchema()
+{
+    QSqlDatabase db = database();
+    QSqlQuery query(db);
+    const auto version = [&]() -> std::optional<int> {
+        if (query.exec(QStringLiteral("SELECT version FROM kibarin_schema")) && query.next())
+            return query.value(0).toInt();
+        return std::nullopt;
+    };
+    const auto newer = [&](int found) {
+        PostgresCheck check =
+            failure(PostgresFailure::NewerSchema,
+                    QStringLiteral("履歴のサーバー %1 の履歴は新しい版のプログラムのものです。"
+                                   "この版のプログラムでは記録しません。プログラムを新しくしてください")
+                        .arg(where(m_address)));
+        check.schemaVersion = found;
+        return check;
+    };
+    std::optional<int> found = version();
+    if (!found && query.lastError().nativeErrorCode() != kUndefinedTable)
+        return classify(errorText(query.lastError()), m_address);
+    const QStringList steps = schemaSteps();
+    if (found && *found > kSchemaVersion)
+        return newer(*found);
+    if (found && *found == kSchemaVersion) {
+        PostgresCheck check;
+        check.schemaVersion = *found;
+        return check;
+    }
+    // PCs that start together set the schema up once: the lock waits for the first, and the
+    // version is read again under it.
+    if (!db.transaction())
+        return classify(errorText(db.lastError()), m_address);
+    const auto undo = [&](const QSqlError& error) {
+        db.rollback();
+        PostgresCheck check = classify(errorText(error), m_address);
+        if (error.nativeErrorCode() == kInsufficientPrivilege)
+            check =
+                failure(PostgresFailure::NoRights,
+                        QStringLiteral("履歴のサーバー %1 の履歴が用意されていないか古いため、使えません。"
+                                       "scripts/class-server で用意してください（%2）")
+                            .arg(where(m_address), errorText(error)));
+        return check;
+    };
+    if (!query.exec(QStringLiteral("SELECT pg_advisory_xact_lock(%1)").arg(kSchemaLock)))
+        return undo(query.lastError());
+    query.exec(QStringLiteral("SAVEPOINT reading"));
+    found = version();
+    if (!found) {
+        if (query.lastError().nativeErrorCode() != kUndefinedTable)
+            return undo(query.lastError());
+        query.exec(QStringLiteral("ROLLBACK TO SAVEPOINT reading"));
+    } else if (*found > kSchemaVersion) {
+        db.rollback();
+        return newer(*found);
+    }
+    int at = found.value_or(0);
+    for (; at < kSchemaVersion && at < steps.size(); ++at) {
+        if (!query.exec(steps.at(at)))
+            return undo(query.lastError());
+        if (!query.exec(QStringLiteral("UPDATE kibarin_schema SET version = %1").arg(at + 1)))
+            return undo(query.lastError());
+    }
+    if (!db.commit())
+        return classify(errorText(db.lastError()), m_address);
+    PostgresCheck check;
+    check.schemaVersion = at;
+    return check;
+}

@@ -1,0 +1,335 @@
+#include "history/PostgresRunBackend.h"
+
+#include "app/AppState.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QUuid>
+#include <QVariant>
+
+#include <algorithm>
+
+namespace {
+
+const QString kDateFormat = QStringLiteral("yyyy-MM-ddTHH:mm:ss");
+
+const QString kRunColumns =
+    QStringLiteral("id, run_uid, class_name, user_name, drill, course, list_name, input_way, time_mode, "
+                   "ending, started_at, seconds, hits, misses, score");
+constexpr int kKeyCountsColumn = 15;
+
+RunRecord runFrom(const QSqlQuery& query)
+{
+    RunRecord run;
+    run.id = query.value(0).toLongLong();
+    run.uid = query.value(1).toString();
+    run.className = query.value(2).toString();
+    run.user = query.value(3).toString();
+    run.drill = static_cast<Drill>(query.value(4).toInt());
+    run.course = query.value(5).toInt();
+    run.listName = query.value(6).toString();
+    run.inputWay = query.value(7).toInt();
+    run.timeMode = query.value(8).toInt();
+    run.ending = query.value(9).toInt() == 1 ? RunEnding::Exit : RunEnding::Timed;
+    run.startedAt = QDateTime::fromString(query.value(10).toString(), kDateFormat);
+    run.seconds = query.value(11).toInt();
+    run.hits = query.value(12).toInt();
+    run.misses = query.value(13).toInt();
+    run.score = query.value(14).toInt();
+    return run;
+}
+
+HistoryFault faultOf(PostgresFailure failure)
+{
+    switch (failure) {
+    case PostgresFailure::None:
+        return HistoryFault::None;
+    case PostgresFailure::NewerSchema:
+        return HistoryFault::Newer;
+    case PostgresFailure::Unreachable:
+    case PostgresFailure::PasswordNeeded:
+    case PostgresFailure::PasswordWrong:
+        return HistoryFault::Unreachable;
+    case PostgresFailure::NoRights:
+    case PostgresFailure::DriverMissing:
+    case PostgresFailure::Other:
+        break;
+    }
+    return HistoryFault::Other;
+}
+
+// An empty text is bound as text, not as NULL.
+QVariant text(const QString& value)
+{
+    return value.isNull() ? QVariant(QStringLiteral("")) : QVariant(value);
+}
+
+} // namespace
+
+PostgresRunBackend::PostgresRunBackend(const AppState& state, const PostgresAddress& address)
+    : m_state(state), m_address(address)
+{}
+
+PostgresRunBackend::~PostgresRunBackend() = default;
+
+QString PostgresRunBackend::location() const
+{
+    return QStringLiteral("PostgreSQL %1").arg(m_address.shortText());
+}
+
+HistoryResult PostgresRunBackend::failure(const PostgresCheck& check)
+{
+    m_lastCheck = check;
+    if (check.failure == PostgresFailure::Unreachable || check.failure == PostgresFailure::PasswordNeeded ||
+        check.failure == PostgresFailure::PasswordWrong)
+        m_sinceFailure.start();
+    return HistoryResult::failed(faultOf(check.failure), check.message);
+}
+
+HistoryResult PostgresRunBackend::failure(const QSqlError& error)
+{
+    const QString cause = error.databaseText().isEmpty() ? error.text() : error.databaseText();
+    PostgresCheck check = PostgresConnection::classify(cause, m_address);
+    // A connection that broke (the server stopped or the network went) is made anew next time,
+    // once the queries of this call are gone.
+    if (check.failure == PostgresFailure::Unreachable || !m_connection->database().isOpen())
+        m_broken = true;
+    if (check.failure == PostgresFailure::Other)
+        check.message = QStringLiteral("履歴のサーバー %1 で記録または読み出しができません（%2）")
+                            .arg(m_address.shortText(), cause.simplified());
+    return failure(check);
+}
+
+HistoryResult PostgresRunBackend::open(bool forWrite)
+{
+    if (m_broken) {
+        m_connection.reset();
+        m_broken = false;
+    }
+    if (m_connection && m_connection->isOpen() && m_connectedWith == m_state.HistoryServerPassword)
+        return HistoryResult::written();
+    if (!forWrite && m_sinceFailure.isValid() && !m_sinceFailure.hasExpired(kQuietAfterFailureMs))
+        return HistoryResult::failed(faultOf(m_lastCheck.failure), m_lastCheck.message);
+    m_connection.reset();
+    m_connection = std::make_unique<PostgresConnection>(m_address, m_state.HistoryServerPassword);
+    m_connectedWith = m_state.HistoryServerPassword;
+    const PostgresCheck check = m_connection->open();
+    if (!check.reachable())
+        return failure(check);
+    m_lastCheck = check;
+    m_sinceFailure.invalidate();
+    return HistoryResult::written();
+}
+
+HistoryResult PostgresRunBackend::store(qint64 count, const std::function<const RunRecord&(qint64)>& runAt,
+                                        qint64& added)
+{
+    added = 0;
+    HistoryResult opened = open(true);
+    if (!opened.ok())
+        return opened;
+    QSqlDatabase db = m_connection->database();
+    if (!db.transaction())
+        return failure(db.lastError());
+    QSqlQuery query(db);
+    if (!query.prepare(QStringLiteral(
+            "INSERT INTO runs (run_uid, class_name, user_key, user_name, drill, course, list_name, "
+            "input_way, "
+            "time_mode, ending, started_at, seconds, hits, misses, score, key_counts) "
+            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT (run_uid) DO NOTHING"))) {
+        const QSqlError error = query.lastError();
+        db.rollback();
+        return failure(error);
+    }
+    QString lastUser;
+    QString lastClass;
+    RunOwner owner;
+    qint64 stored = 0;
+    for (qint64 i = 0; i < count; ++i) {
+        const RunRecord& run = runAt(i);
+        if (i == 0 || run.user != lastUser || run.className != lastClass) {
+            lastUser = run.user;
+            lastClass = run.className;
+            owner = RunOwner::of(lastClass, lastUser);
+        }
+        // The history gives every run its uid; one made here still keeps the run once.
+        query.bindValue(0, run.uid.isEmpty() ? QUuid::createUuid().toString(QUuid::WithoutBraces) : run.uid);
+        query.bindValue(1, text(owner.className));
+        query.bindValue(2, owner.userKey);
+        query.bindValue(3, text(run.user));
+        query.bindValue(4, int(run.drill));
+        query.bindValue(5, run.course);
+        query.bindValue(6, text(run.listName));
+        query.bindValue(7, run.inputWay);
+        query.bindValue(8, run.timeMode);
+        query.bindValue(9, static_cast<int>(run.ending));
+        query.bindValue(10,
+                        run.startedAt.isValid() ? run.startedAt.toString(kDateFormat) : QStringLiteral(""));
+        query.bindValue(11, run.seconds);
+        query.bindValue(12, run.hits);
+        query.bindValue(13, run.misses);
+        query.bindValue(14, run.score);
+        query.bindValue(15, KeyCounts::encode(run.keys));
+        if (!query.exec()) {
+            const QSqlError error = query.lastError();
+            db.rollback();
+            return failure(error);
+        }
+        stored += query.numRowsAffected() > 0 ? 1 : 0;
+    }
+    if (!db.commit()) {
+        const QSqlError error = db.lastError();
+        db.rollback();
+        return failure(error);
+    }
+    added = stored;
+    return HistoryResult::written();
+}
+
+HistoryResult PostgresRunBackend::latestRuns(const RunOwner& owner, const CourseChoice& choice, int limit,
+                                             std::vector<RunRecord>& runs)
+{
+    runs.clear();
+    HistoryResult opened = open(false);
+    if (!opened.ok())
+        return opened;
+    QSqlQuery query(m_connection->database());
+    query.setForwardOnly(true);
+    query.prepare(
+        QStringLiteral("SELECT ") + kRunColumns +
+        QStringLiteral(" FROM runs WHERE class_name = ? AND user_key = ? AND drill = ? AND course = ? "
+                       "AND time_mode = ? AND (time_mode = 2 OR ending = 0) ORDER BY id DESC LIMIT ?"));
+    query.addBindValue(text(owner.className));
+    query.addBindValue(owner.userKey);
+    query.addBindValue(int(choice.drill));
+    query.addBindValue(choice.course);
+    query.addBindValue(choice.timeMode);
+    query.addBindValue(limit);
+    if (!query.exec())
+        return failure(query.lastError());
+    while (query.next())
+        runs.push_back(runFrom(query));
+    std::reverse(runs.begin(), runs.end());
+    return HistoryResult::written();
+}
+
+HistoryResult PostgresRunBackend::latestKeys(const RunOwner& owner, int runs, KeyWindow& window)
+{
+    window = KeyWindow{};
+    HistoryResult opened = open(false);
+    if (!opened.ok())
+        return opened;
+    QSqlQuery query(m_connection->database());
+    query.setForwardOnly(true);
+    query.prepare(
+        QStringLiteral("SELECT started_at, key_counts FROM runs WHERE class_name = ? AND user_key = ? "
+                       "ORDER BY id DESC LIMIT ?"));
+    query.addBindValue(text(owner.className));
+    query.addBindValue(owner.userKey);
+    query.addBindValue(runs);
+    if (!query.exec())
+        return failure(query.lastError());
+    while (query.next()) {
+        const QDateTime at = QDateTime::fromString(query.value(0).toString(), kDateFormat);
+        if (window.runs == 0)
+            window.last = at;
+        window.first = at;
+        KeyCounts::addTo(window.keys, query.value(1).toByteArray());
+        ++window.runs;
+    }
+    return HistoryResult::written();
+}
+
+HistoryResult PostgresRunBackend::runCount(const RunOwner& owner, qint64& count)
+{
+    count = 0;
+    HistoryResult opened = open(false);
+    if (!opened.ok())
+        return opened;
+    // The index on (class, user) answers it; a counter row would be one more row that every PC
+    // of the class updates.
+    QSqlQuery query(m_connection->database());
+    query.prepare(QStringLiteral("SELECT count(*) FROM runs WHERE class_name = ? AND user_key = ?"));
+    query.addBindValue(text(owner.className));
+    query.addBindValue(owner.userKey);
+    if (!query.exec() || !query.next())
+        return failure(query.lastError());
+    count = query.value(0).toLongLong();
+    return HistoryResult::written();
+}
+
+HistoryResult PostgresRunBackend::forEachRun(const RunOwner& owner, const RunVisitor& visit)
+{
+    HistoryResult opened = open(false);
+    if (!opened.ok())
+        return opened;
+    QSqlQuery query(m_connection->database());
+    query.setForwardOnly(true);
+    query.prepare(QStringLiteral("SELECT ") + kRunColumns +
+                  QStringLiteral(" FROM runs WHERE class_name = ? AND user_key = ? ORDER BY id"));
+    query.addBindValue(text(owner.className));
+    query.addBindValue(owner.userKey);
+    if (!query.exec())
+        return failure(query.lastError());
+    while (query.next()) {
+        if (!visit(runFrom(query)))
+            return HistoryResult::written();
+    }
+    if (query.lastError().type() != QSqlError::NoError)
+        return failure(query.lastError());
+    return HistoryResult::written();
+}
+
+HistoryResult PostgresRunBackend::forEachClassRun(const QString& className, const QDate& from,
+                                                  const QDate& to, const RunVisitor& visit)
+{
+    HistoryResult opened = open(false);
+    if (!opened.ok())
+        return opened;
+    QSqlQuery query(m_connection->database());
+    query.setForwardOnly(true);
+    // The times are local-time texts in the "C" order, so a day is a range of texts.
+    const QString first = from.isValid() ? from.toString(QStringLiteral("yyyy-MM-dd")) : QStringLiteral("");
+    const QString past =
+        to.isValid() ? to.addDays(1).toString(QStringLiteral("yyyy-MM-dd")) : QStringLiteral("~");
+    query.prepare(QStringLiteral("SELECT ") + kRunColumns + QStringLiteral(", key_counts FROM runs WHERE ") +
+                  (className.isEmpty() ? QString() : QStringLiteral("class_name = ? AND ")) +
+                  QStringLiteral("started_at >= ? AND started_at < ? ORDER BY ") +
+                  (className.isEmpty() ? QStringLiteral("started_at, id")
+                                       : QStringLiteral("class_name, started_at, id")));
+    if (!className.isEmpty())
+        query.addBindValue(className);
+    query.addBindValue(first);
+    query.addBindValue(past);
+    if (!query.exec())
+        return failure(query.lastError());
+    while (query.next()) {
+        RunRecord run = runFrom(query);
+        KeyCounts::addTo(run.keys, query.value(kKeyCountsColumn).toByteArray());
+        if (!visit(run))
+            return HistoryResult::written();
+    }
+    if (query.lastError().type() != QSqlError::NoError)
+        return failure(query.lastError());
+    return HistoryResult::written();
+}
+
+HistoryErasure PostgresRunBackend::eraseUser(const RunOwner& owner)
+{
+    HistoryErasure erasure;
+    HistoryResult opened = open(true);
+    if (!opened.ok()) {
+        static_cast<HistoryResult&>(erasure) = opened;
+        return erasure;
+    }
+    QSqlQuery query(m_connection->database());
+    query.prepare(QStringLiteral("DELETE FROM runs WHERE class_name = ? AND user_key = ?"));
+    query.addBindValue(text(owner.className));
+    query.addBindValue(owner.userKey);
+    if (!query.exec()) {
+        static_cast<HistoryResult&>(erasure) = failure(query.lastError());
+        return erasure;
+    }
+    erasure.erasedRuns = query.numRowsAffected();
+    return erasure;
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "history/PostgresAddress.h"
+#include "history/PostgresConnection.h"
+#include "history/RunBackend.h"
+
+#include <QElapsedTimer>
+
+#include <memory>
+
+struct AppState;
+
+// The practice history in a PostgreSQL database that the PCs of a class share (postgres-schema.sql).
+// Each call connects when there is no connection, so a server that was away is used again as soon as
+// it is back. A run is stored once by its uid whichever PC delivers it and however often.
+//
+// Nothing waits long: connecting and every statement have short time limits (PostgresConnection),
+// and for a few seconds after the server could not be reached the reads fail at once, so that a
+// report window does not wait once per figure.
+class PostgresRunBackend final : public RunBackend
+{
+public:
+    static constexpr int kQuietAfterFailureMs = 5000;
+
+    // The password, when the program asked for one, is state.HistoryServerPassword, read at each
+    // connection.
+    PostgresRunBackend(const AppState& state, const PostgresAddress& address);
+    ~PostgresRunBackend() override;
+    PostgresRunBackend(const PostgresRunBackend&) = delete;
+    PostgresRunBackend& operator=(const PostgresRunBackend&) = delete;
+
+    QString location() const override;
+    HistoryResult store(qint64 count, const std::function<const RunRecord&(qint64)>& runAt,
+                        qint64& added) override;
+    HistoryResult latestRuns(const RunOwner& owner, const CourseChoice& choice, int limit,
+                             std::vector<RunRecord>& runs) override;
+    HistoryResult latestKeys(const RunOwner& owner, int runs, KeyWindow& window) override;
+    HistoryResult runCount(const RunOwner& owner, qint64& count) override;
+    HistoryResult forEachRun(const RunOwner& owner, const RunVisitor& visit) override;
+    HistoryResult forEachClassRun(const QString& className, const QDate& from, const QDate& to,
+                                  const RunVisitor& visit) override;
+    HistoryErasure eraseUser(const RunOwner& owner) override;
+
+    // What the last connection attempt came to, for the options window.
+    const PostgresCheck& lastCheck() const { return m_lastCheck; }
+
+private:
+    // forWrite: a run's end tries the server even right after a failure.
+    HistoryResult open(bool forWrite);
+    HistoryResult failure(const QSqlError& error);
+    HistoryResult failure(const PostgresCheck& check);
+
+    const AppState& m_state;
+    PostgresAddress m_address;
+    std::unique_ptr<PostgresConnection> m_connection;
+    QString m_connectedWith; // the password the connection was made with
+    PostgresCheck m_lastCheck;
+    QElapsedTimer m_sinceFailure;
+    bool m_broken = false;
+};

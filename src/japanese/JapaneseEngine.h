@@ -1,0 +1,56 @@
+#pragma once
+
+#include "japanese/KanaMachine.h"
+#include "japanese/KeyStroke.h"
+#include "japanese/RomajiMachine.h"
+
+#include <QChar>
+#include <QString>
+
+#include <optional>
+
+struct AppState;
+class JapaneseView;
+class KeyboardDisplay;
+class RandomSource;
+
+// The Japanese drill: items drawn at random from JapaneseItems, each typed as its reading in
+// ローマ字 (any common spelling; the guide follows the one being typed) or in かな (each key judged
+// by its place). A wrong key is a miss and does not advance. As the other engines, it is called
+// only while the run is live.
+class JapaneseEngine
+{
+public:
+    JapaneseEngine(AppState& state, JapaneseView& view, KeyboardDisplay& display, RandomSource& random);
+
+    void StartRun();
+    // ローマ字: the character typed.
+    void JudgeRomajiKey(QChar typed);
+    // かな: the key pressed, by its place, and Shift.
+    void JudgeKanaKey(KeyStroke stroke);
+
+    bool isKana() const;
+    // What the repaint lights: the key of the next stroke (0 lights nothing) and a character whose
+    // finger types it (none for a key without a finger in the picture).
+    int targetKeyIndex() const;
+    QChar targetFingerCharacter() const;
+    QString guideText() const;
+    QString typedText() const;
+    // The next key of the guide, Shift included; none once nothing is left to type.
+    std::optional<KeyStroke> nextStroke() const;
+
+private:
+    void drawItem();
+    void showProgress();
+    // After a hit: the next item once this one is typed in full.
+    void afterHit();
+    void lightTarget();
+
+    AppState& m_state;
+    JapaneseView& m_view;
+    KeyboardDisplay& m_display;
+    RandomSource& m_random;
+    int m_item = -1;
+    std::optional<RomajiMachine> m_romaji;
+    std::optional<KanaMachine> m_kana;
+};

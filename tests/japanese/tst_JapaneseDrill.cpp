@@ -1,0 +1,503 @@
+// The Japanese drill through the program's own flow: the practice menu's third button, the setup
+// dialog, the practice window in both input ways, the run's end and the way back.
+#include "app/JapaneseFont.h"
+#include "app/WindowFlow.h"
+#include "history/HistoryStore.h"
+#include "japanese/JapaneseEngine.h"
+#include "japanese/Tmain3.h"
+#include "look/AssetImages.h"
+#include "practice/KeyboardModel.h"
+#include "program/ProgramWindows.h"
+#include "program/StoredHistoryEraser.h"
+#include "support/ServicesFixture.h"
+#include "support/TestSupport.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+using TestSupport::labelText;
+
+namespace {
+
+const QString kUser = QStringLiteral("花子");
+const QString kList = QStringLiteral("言葉（小学１・２年）");
+
+// Every kana the JIS layout prints on a key, unshifted and shifted, key index k at element k - 1
+// (the ろ key last); "・" where a key has no such legend. Written out here from the keyboard,
+// apart from the judge's own table.
+const QString kUnshifted = QStringLiteral("ぬふあうえおやゆよわほへー" // 1 .. 0 - ^ ¥
+                                          "たていすかんなにらせ゛゜"   // Q .. P @ [
+                                          "ちとしはきくまのりれけむ"   // A .. L ; : ]
+                                          "つさそひこみもねるめろ");   // Z .. M , . / ろ
+
+// X11 key codes of the key boxes, in the same order: the yen key is 132, the ろ key 97.
+constexpr uint32_t kScanCodes[] = {10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 132, //
+                                   24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35,      //
+                                   38, 39, 40, 41, 42, 43, 44, 45, 46, 47, 48, 51,      //
+                                   52, 53, 54, 55, 56, 57, 58, 59, 60, 61, 97};
+
+// Shifted kana and their keys.
+const QList<QPair<QChar, int>> kShifted{
+    {u'ぁ', 3},  {u'ぃ', 16}, {u'ぅ', 4},  {u'ぇ', 5},  {u'ぉ', 6},  {u'ゃ', 7},  {u'ゅ', 8},  {u'ょ', 9},
+    {u'っ', 38}, {u'を', 10}, {u'「', 25}, {u'」', 37}, {u'、', 45}, {u'。', 46}, {u'・', 47},
+};
+
+int keyOfKana(QChar kana)
+{
+    return int(kUnshifted.indexOf(kana)) + 1;
+}
+
+// A key press as an X11 desktop delivers it: the place of the key as its native scan code, and
+// a text that need not be the character the drill asks for.
+void pressKey(int keyIndex, bool shift, const QString& text)
+{
+    QWidget* target =
+        QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
+    QVERIFY(target);
+    const Qt::KeyboardModifiers modifiers = shift ? Qt::ShiftModifier : Qt::NoModifier;
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, modifiers, kScanCodes[keyIndex - 1], 0, 0, text);
+    QApplication::sendEvent(target, &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, modifiers, kScanCodes[keyIndex - 1], 0, 0, text);
+    QApplication::sendEvent(target, &release);
+}
+
+template <class Window = QWidget> Window* shown(const QString& name)
+{
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window->isVisible() && window->objectName() == name)
+            return qobject_cast<Window*>(window);
+    }
+    return nullptr;
+}
+
+bool waitShown(const QString& name)
+{
+    return QTest::qWaitFor([&] { return shown(name) && QApplication::activeWindow() == shown(name); });
+}
+
+struct ProgramFlow
+{
+    WindowFlow flow;
+};
+
+// The program's windows and flow over a program folder with the pictures and one list of the
+// test's own; the user is signed in with some practice behind them.
+struct Program : ProgramFlow, ServicesFixture
+{
+    Program() : ServicesFixture(flow)
+    {
+        useFolder();
+        state.DataDir = folder();
+        const QDir source(qEnvironmentVariable("KIBARIN_SOURCE_DIR") + QStringLiteral("/assets"));
+        QDir(dir.path()).mkpath(QStringLiteral("assets"));
+        for (const QString& file : source.entryList(QDir::Files))
+            QFile::copy(source.filePath(file), folder() + QStringLiteral("assets/") + file);
+        QDir(dir.path()).mkpath(QStringLiteral("japanese"));
+        TestSupport::writeFile(state.SettingsPath, TestSupport::cp932(QStringLiteral(
+                                                       "[花子]\r\nTOTAL_HIT=100\r\nTOTAL_USE=4\r\n")));
+        state.CurrentUser = kUser;
+        state.TotalHits = 100;
+        state.TotalUses = 4;
+        ProgramWindows::registerAll(flow, services, historyEraser);
+    }
+    ~Program()
+    {
+        flow.deleteOpenWindows();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    void writeList(const QString& lines)
+    {
+        TestSupport::writeFile(folder() + QStringLiteral("japanese/grade1-2.txt"), lines.toUtf8());
+    }
+
+    // From the practice menu through the setup dialog to the practice window.
+    Tmain3* openRun(int inputWay, int timeMode = 2)
+    {
+        flow.show(WindowId::PracticeMenu);
+        if (!waitShown(QStringLiteral("Tmenu1")))
+            return nullptr;
+        QTest::mouseClick(
+            shown(QStringLiteral("Tmenu1"))->findChild<QPushButton*>(QStringLiteral("Command1(2)")),
+            Qt::LeftButton);
+        if (!waitShown(QStringLiteral("Tnihongo")))
+            return nullptr;
+        QWidget* setup = shown(QStringLiteral("Tnihongo"));
+        auto* list = setup->findChild<QListWidget*>(QStringLiteral("List1"));
+        const QList<QListWidgetItem*> items = list->findItems(kList, Qt::MatchExactly);
+        if (items.isEmpty())
+            return nullptr;
+        list->setCurrentItem(items.first());
+        // On the button's round mark, which (with its text) is where a click takes.
+        QTest::mouseClick(setup->findChild<QRadioButton*>(QStringLiteral("Option1(%1)").arg(inputWay)),
+                          Qt::LeftButton, {}, QPoint(8, 12));
+        setup->findChild<QComboBox*>(QStringLiteral("Combo1"))->setCurrentIndex(timeMode);
+        QTest::mouseClick(setup->findChild<QPushButton*>(QStringLiteral("command1")), Qt::LeftButton);
+        if (!waitShown(QStringLiteral("Tmain3")))
+            return nullptr;
+        return shown<Tmain3>(QStringLiteral("Tmain3"));
+    }
+
+    StoredHistoryEraser historyEraser{history};
+};
+
+QImage labelPicture(QWidget* window, const char* label)
+{
+    return window->grab(window->findChild<QLabel*>(QLatin1String(label))->geometry())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+int inkLevel(QRgb pixel)
+{
+    return qMax(qRed(pixel), qMax(qGreen(pixel), qBlue(pixel)));
+}
+
+// Every solid pixel of the typed part lies on the guide's ink, the first in the same column;
+// the rightmost column with ink in *lastTyped.
+bool typedStandsUnderTheGuide(QWidget* window, int* lastTyped, QString* why)
+{
+    const QImage guide = labelPicture(window, "Label15");
+    const QImage typed = labelPicture(window, "Label13");
+    int firstGuide = -1;
+    int firstTyped = -1;
+    *lastTyped = -1;
+    for (int x = 0; x < typed.width(); ++x) {
+        for (int y = 0; y < typed.height(); ++y) {
+            if (firstGuide < 0 && inkLevel(guide.pixel(x, y)) >= 128)
+                firstGuide = x;
+            if (inkLevel(typed.pixel(x, y)) < 128)
+                continue;
+            if (firstTyped < 0)
+                firstTyped = x;
+            *lastTyped = x;
+            if (inkLevel(guide.pixel(x, y)) < 32) {
+                *why = QStringLiteral("typed ink at (%1, %2) is not under the guide").arg(x).arg(y);
+                return false;
+            }
+        }
+    }
+    if (firstTyped >= 0 && firstTyped != firstGuide) {
+        *why =
+            QStringLiteral("typed part starts at column %1, the guide at %2").arg(firstTyped).arg(firstGuide);
+        return false;
+    }
+    return true;
+}
+
+QImage boxPicture(QWidget* box)
+{
+    return box->grab().toImage().convertToFormat(QImage::Format_RGB32).copy(0, 0, 32, 32);
+}
+
+} // namespace
+
+class tst_JapaneseDrill : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void cleanup();
+    void setupDialogLooksLikeTheOthers();
+    void setupTellsAMissingList();
+    void romajiFollowsTheSpellingTyped();
+    void kanaJudgesEveryKeyByItsPlace();
+    void yenKeyAndRoKeyAreTwoKeys();
+    void timedRunEndsOnceAndLeadsBackToTheSetup();
+    void longGuideKeepsTheNextKeyInSight_data();
+    void longGuideKeepsTheNextKeyInSight();
+    void anItemNoKeyTypesIsPassedOver();
+};
+
+void tst_JapaneseDrill::initTestCase()
+{
+    JapaneseFont::install();
+}
+
+void tst_JapaneseDrill::cleanup()
+{
+    TestSupport::deleteAllWindows();
+}
+
+void tst_JapaneseDrill::setupDialogLooksLikeTheOthers()
+{
+    Program p;
+    p.writeList(QStringLiteral("学校\tがっこう\n"));
+    p.flow.show(WindowId::JapaneseSetup);
+    QVERIFY(waitShown(QStringLiteral("Tnihongo")));
+    QWidget* setup = shown(QStringLiteral("Tnihongo"));
+    QCOMPARE(setup->windowTitle(), QStringLiteral("日本語入力練習"));
+    QVERIFY(!(setup->windowFlags() & (Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)));
+    QCOMPARE(setup->minimumSize(), setup->maximumSize());
+    QCOMPARE(labelText(setup, "Label1"), QStringLiteral("練習リスト"));
+    QCOMPARE(labelText(setup, "Label3"), QStringLiteral("入力方式"));
+    QCOMPARE(setup->findChild<QPushButton*>(QStringLiteral("Command2"))->text(), QStringLiteral("ｷｬﾝｾﾙ"));
+    auto* list = setup->findChild<QListWidget*>(QStringLiteral("List1"));
+    QVERIFY(!list->findItems(kList, Qt::MatchExactly).isEmpty());
+    QVERIFY(!list->findItems(QStringLiteral("登録日本語"), Qt::MatchExactly).isEmpty());
+    QVERIFY(setup->findChild<QRadioButton*>(QStringLiteral("Option1(0)"))->isChecked());
+    QCOMPARE(TestSupport::childrenOutside(*setup, 3), QStringList());
+
+    // Tab goes list, input way, time mode, OK, cancel; Escape leads back to the practice menu.
+    QCOMPARE(QApplication::focusWidget(), list);
+    const QStringList order{QStringLiteral("Option1(0)"), QStringLiteral("Combo1"),
+                            QStringLiteral("command1"), QStringLiteral("Command2")};
+    for (const QString& next : order) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QWidget* focus = QApplication::focusWidget();
+        while (focus && focus->objectName().isEmpty())
+            focus = focus->parentWidget(); // the combo's line edit
+        QCOMPARE(focus ? focus->objectName() : QString(), next);
+    }
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QVERIFY(waitShown(QStringLiteral("Tmenu1")));
+}
+
+void tst_JapaneseDrill::setupTellsAMissingList()
+{
+    Program p;
+    p.flow.show(WindowId::JapaneseSetup);
+    QVERIFY(waitShown(QStringLiteral("Tnihongo")));
+    QWidget* setup = shown(QStringLiteral("Tnihongo"));
+    QTest::mouseClick(setup->findChild<QPushButton*>(QStringLiteral("command1")), Qt::LeftButton);
+    QCOMPARE(p.boxes.shown.size(), 1);
+    QCOMPARE(p.boxes.shown[0].text, QStringLiteral("練習したいリストを\r\n選んでください"));
+
+    setup->findChild<QListWidget*>(QStringLiteral("List1"))->setCurrentRow(0);
+    QTest::mouseClick(setup->findChild<QPushButton*>(QStringLiteral("command1")), Qt::LeftButton);
+    QCOMPARE(p.boxes.shown.size(), 2);
+    QVERIFY2(p.boxes.shown[1].text.endsWith(
+                 QDir::toNativeSeparators(p.folder() + QStringLiteral("japanese/grade1-2.txt"))),
+             qPrintable(p.boxes.shown[1].text));
+    QCOMPARE(p.boxes.shown[1].icon, BoxIcon::Warning);
+    QCOMPARE(shown(QStringLiteral("Tnihongo")), setup);
+}
+
+void tst_JapaneseDrill::romajiFollowsTheSpellingTyped()
+{
+    Program p;
+    p.writeList(QStringLiteral("学校\tがっこう\n"));
+    Tmain3* run = p.openRun(0);
+    QVERIFY(run);
+    QCOMPARE(labelText(run, "Label1"), QStringLiteral("学校"));
+    QCOMPARE(labelText(run, "Label14"), QStringLiteral("がっこう"));
+    QCOMPARE(labelText(run, "Label15"), QStringLiteral("gakkou"));
+    QCOMPARE(labelText(run, "Label13"), QStringLiteral("      "));
+    // The keyboard lights G, the first key of the guide.
+    const AssetImages assets(p.state.AppDir);
+    const QImage sheet = assets.image(AssetImages::Asset::TileSheet);
+    const int g = *KeyboardModel::KeyIndexOf(u'G');
+    QTRY_COMPARE(boxPicture(run->keyboardPanel().keyBox(g - 1)),
+                 sheet.copy(QRect(KeyboardModel::TileOrigin(g, KeyboardModel::TileSet::Lit), QSize(32, 32)))
+                     .convertToFormat(QImage::Format_RGB32));
+
+    // "gaxtu" takes the small っ alone: the guide follows, a wrong key is a miss that does not
+    // advance.
+    QTest::keyClicks(run, QStringLiteral("gaxq"));
+    QCOMPARE(labelText(run, "Label5"), QStringLiteral("1"));
+    QCOMPARE(labelText(run, "Label15"), QStringLiteral("gaxtukou"));
+    QCOMPARE(labelText(run, "Label13"), QStringLiteral("gax     "));
+    QCOMPARE(run->engine().targetKeyIndex(), *KeyboardModel::KeyIndexOf(u'T'));
+    QTest::keyClicks(run, QStringLiteral("tukou"));
+    QCOMPARE(labelText(run, "Label4"), QStringLiteral("8"));
+    // A list of one item gives it again, untyped.
+    QCOMPARE(labelText(run, "Label13"), QStringLiteral("      "));
+    QCOMPARE(p.state.TotalHits, 108);
+
+    QTest::keyClick(run, Qt::Key_Escape);
+    QVERIFY(waitShown(QStringLiteral("Tnihongo")));
+    QCOMPARE(p.boxes.shown.last().title, QStringLiteral("日本語入力練習 EXIT"));
+    QVERIFY2(p.boxes.shown.last().text.contains(QStringLiteral("速さ")),
+             qPrintable(p.boxes.shown.last().text));
+}
+
+void tst_JapaneseDrill::kanaJudgesEveryKeyByItsPlace()
+{
+    Program p;
+    // Every kana legend of the keyboard, unshifted then shifted, and a voiced and a semi-voiced
+    // kana, which are two keys each.
+    QString reading = kUnshifted;
+    reading.remove(u'゛').remove(u'゜');
+    for (const auto& [kana, key] : kShifted)
+        reading += kana;
+    reading += QStringLiteral("がぱ");
+    p.writeList(QStringLiteral("全部のキー\t") + reading + u'\n');
+    Tmain3* run = p.openRun(1);
+    QVERIFY(run);
+    QCOMPARE(labelText(run, "Label14"), reading);
+
+    int strokes = 0;
+    int misses = 0;
+    // The text an input method's kana mode or a latin layout gives does not matter: the place does.
+    const auto type = [&](int key, bool shift) {
+        QCOMPARE(run->engine().targetKeyIndex(), key);
+        pressKey(key, shift, QStringLiteral("x"));
+        ++strokes;
+        QVERIFY2(labelText(run, "Label5") == QString::number(misses),
+                 qPrintable(QStringLiteral("key %1 shift %2 missed").arg(key).arg(shift)));
+        QCOMPARE(labelText(run, "Label4"), QString::number(strokes));
+    };
+    for (const QChar kana : reading.left(reading.size() - 2 - kShifted.size())) {
+        type(keyOfKana(kana), false);
+        if (QTest::currentTestFailed())
+            return;
+    }
+    for (const auto& [kana, key] : kShifted) {
+        type(key, true);
+        if (QTest::currentTestFailed())
+            return;
+    }
+    type(keyOfKana(u'か'), false);
+    type(keyOfKana(u'゛'), false);
+    type(keyOfKana(u'は'), false);
+    // A miss: the next item is the same one, its first key ぬ; Shift on it is another key.
+    pressKey(keyOfKana(u'ぬ'), true, QStringLiteral("ぬ"));
+    QCOMPARE(labelText(run, "Label5"), QStringLiteral("1"));
+    misses = 1;
+    type(keyOfKana(u'゜'), false); // still the ぱ
+    QCOMPARE(labelText(run, "Label13").trimmed(), QString());
+}
+
+void tst_JapaneseDrill::yenKeyAndRoKeyAreTwoKeys()
+{
+    Program p;
+    p.writeList(QStringLiteral("ローロー\tろーろー\n"));
+    Tmain3* run = p.openRun(1);
+    QVERIFY(run);
+    // The keyboard shows the kana legends, the ろ key lit as the first key to type.
+    const AssetImages assets(p.state.AppDir);
+    const QImage sheet = assets.image(AssetImages::Asset::KanaTileSheet);
+    QTRY_COMPARE(boxPicture(run->keyboardPanel().keyBox(47)),
+                 sheet.copy(QRect(KeyboardModel::TileOrigin(48, KeyboardModel::TileSet::Lit), QSize(32, 32)))
+                     .convertToFormat(QImage::Format_RGB32));
+    QCOMPARE(boxPicture(run->keyboardPanel().keyBox(0)),
+             sheet.copy(QRect(KeyboardModel::TileOrigin(1, KeyboardModel::TileSet::Normal), QSize(32, 32)))
+                 .convertToFormat(QImage::Format_RGB32));
+    // Both keys type a backslash in a latin layout; only the scan code tells them apart.
+    pressKey(13, false, QStringLiteral("\\")); // the yen key, where ろ is asked for
+    QCOMPARE(labelText(run, "Label5"), QStringLiteral("1"));
+    pressKey(48, false, QStringLiteral("\\"));
+    QCOMPARE(labelText(run, "Label4"), QStringLiteral("1"));
+    QCOMPARE(run->engine().targetKeyIndex(), 13);
+    pressKey(48, false, QStringLiteral("\\")); // the ろ key, where ー is asked for
+    QCOMPARE(labelText(run, "Label5"), QStringLiteral("2"));
+    pressKey(13, false, QStringLiteral("\\"));
+    QCOMPARE(labelText(run, "Label4"), QStringLiteral("2"));
+    // The key counts keep each key's ask and its miss under its own index, the ろ key's too.
+    QCOMPARE(p.state.RunKeys.targets[13], 1);
+    QCOMPARE(p.state.RunKeys.misses[13], 1);
+    QCOMPARE(p.state.RunKeys.targets[48], 1);
+    QCOMPARE(p.state.RunKeys.misses[48], 1);
+}
+
+void tst_JapaneseDrill::timedRunEndsOnceAndLeadsBackToTheSetup()
+{
+    Program p;
+    p.writeList(QStringLiteral("犬\tいぬ\n猫\tねこ\n"));
+    Tmain3* run = p.openRun(0, 0);
+    QVERIFY(run);
+    QVERIFY(run->isTimerRunning());
+    const QString reading = labelText(run, "Label14");
+    QTest::keyClicks(run, reading == QStringLiteral("いぬ") ? QStringLiteral("inu") : QStringLiteral("neko"));
+    const int hits = labelText(run, "Label4").toInt();
+    QVERIFY(hits >= 3);
+    QPointer<Tmain3> left = run;
+    p.monotonic.ms = 31'000;
+    run->onTimer1();
+    QCOMPARE(p.boxes.shown.size(), 1);
+    QCOMPARE(p.boxes.shown[0].title, QStringLiteral("日本語３０秒モード"));
+    QCOMPARE(p.boxes.shown[0].text,
+             QStringLiteral("ヒット : %1\r\nミス    : 0\r\nスコア : %1\r\n速さ    : %2 打/秒")
+                 .arg(hits)
+                 .arg(QString::number(hits / 30.0, 'f', 1)));
+    QVERIFY(waitShown(QStringLiteral("Tnihongo")));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(left.isNull());
+    // The run is the user's practice: the totals count it.
+    QCOMPARE(TestSupport::readFile(p.state.SettingsPath),
+             TestSupport::cp932(QStringLiteral("[花子]\r\nTOTAL_HIT=%1\r\nTOTAL_USE=5\r\n").arg(100 + hits)));
+    // And the history keeps it as the Japanese drill's, with its list and input way.
+    int kept = 0;
+    QVERIFY(p.history.forEachRun(kUser, [&](const RunRecord& r) {
+        ++kept;
+        QCOMPARE(r.drill, Drill::Japanese);
+        QCOMPARE(r.listName, kList);
+        QCOMPARE(r.inputWay, 0);
+        QCOMPARE(r.course, 0);
+        QCOMPARE(r.timeMode, 0);
+        QCOMPARE(r.hits, hits);
+    }));
+    QCOMPARE(kept, 1);
+}
+
+void tst_JapaneseDrill::longGuideKeepsTheNextKeyInSight_data()
+{
+    QTest::addColumn<int>("inputWay");
+    QTest::addColumn<int>("strokes");
+    QTest::newRow("romaji, at the start") << 0 << 0;
+    QTest::newRow("romaji, far into a long sentence") << 0 << 60;
+    QTest::newRow("kana, shifted keys in the guide") << 1 << 3;
+    QTest::newRow("kana, far into a long sentence") << 1 << 30;
+}
+
+void tst_JapaneseDrill::longGuideKeepsTheNextKeyInSight()
+{
+    QFETCH(int, inputWay);
+    QFETCH(int, strokes);
+    Program p;
+    const QString reading = QStringLiteral(
+        "きょうは、とてもいいてんきですね。あしたもはれるでしょうか。しゅくだいをわすれないでね。");
+    p.writeList(QStringLiteral("長い文\t") + reading + u'\n');
+    Tmain3* run = p.openRun(inputWay);
+    QVERIFY(run);
+    for (int stroke = 0; stroke < strokes; ++stroke) {
+        const std::optional<KeyStroke> next = run->engine().nextStroke();
+        QVERIFY(next);
+        // Romaji is judged by the character typed, kana by the key's place.
+        if (inputWay == 0)
+            QTest::keyClick(run,
+                            KeyboardModel::AsciiLower(*KeyboardModel::KeyCharacter(next->key)).toLatin1());
+        else
+            pressKey(next->key, next->shift, QStringLiteral("x"));
+    }
+    QCOMPARE(labelText(run, "Label5"), QStringLiteral("0"));
+    QCOMPARE(labelText(run, "Label4"), QString::number(strokes));
+    QApplication::processEvents();
+    int lastTyped = -1;
+    QString why;
+    QVERIFY2(typedStandsUnderTheGuide(run, &lastTyped, &why), qPrintable(why));
+    // What is typed so far ends inside the line, with room after it for the keys to come.
+    const int width = run->findChild<QLabel*>(QStringLiteral("Label15"))->width();
+    QVERIFY2(lastTyped < width / 2, qPrintable(QString::number(lastTyped)));
+    QCOMPARE(lastTyped >= 0, strokes > 0);
+}
+
+void tst_JapaneseDrill::anItemNoKeyTypesIsPassedOver()
+{
+    // Items that did not come through the list's checks (a kanji in the reading).
+    Program p;
+    for (int way : {0, 1}) {
+        p.state.InputWay = int16_t(way);
+        p.state.TimeMode = TimeModeValue::Unlimited;
+        p.state.JapaneseItems = {{QStringLiteral("漢字"), QStringLiteral("漢字")},
+                                 {QStringLiteral("犬"), QStringLiteral("いぬ")}};
+        for (int run = 0; run < 5; ++run) {
+            QPointer<Tmain3> window = TestSupport::openShown(new Tmain3(p.services));
+            QCOMPARE(labelText(window, "Label14"), QStringLiteral("いぬ"));
+            QVERIFY(window->engine().nextStroke());
+            delete window;
+        }
+    }
+}
+
+QTEST_MAIN(tst_JapaneseDrill)
+#include "tst_JapaneseDrill.moc"
