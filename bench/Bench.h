@@ -20,6 +20,7 @@ void runStartupBench();
 void runHistoryBench();
 void runUserListBench();
 void runJapaneseBench();
+void runClassViewBench();
 void runServerHistoryBench();
 void runTmain3Bench();
 

@@ -45,7 +45,7 @@ int main(int argc, char* argv[])
         {"tmain", runTmainBench},       {"startup", runStartupBench},
         {"history", runHistoryBench},   {"user_list", runUserListBench},
         {"japanese", runJapaneseBench}, {"server_history", runServerHistoryBench},
-        {"tmain3", runTmain3Bench},
+        {"tmain3", runTmain3Bench},     {"class_view", runClassViewBench},
     };
     const std::vector<std::string> chosen(argv + 1, argv + argc);
     for (const auto& [name, bench] : benches) {

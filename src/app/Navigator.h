@@ -20,6 +20,7 @@ enum class WindowId
     JapaneseEditor, // the registered Japanese list's editor, opened beside the words' editor
     Options,        // the program's own options
     Report,         // Treport
+    ClassView,      // Tclass, the class's figures
 };
 
 class Navigator

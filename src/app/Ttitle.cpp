@@ -48,8 +48,10 @@ Ttitle::Ttitle(AppServices& services, const QString& programFolder, QWidget* par
              {QStringLiteral("練習開始(&L)"), kSeparator, QStringLiteral("ユーザー登録(&U)"), kSeparator,
               QStringLiteral("終了(&E)")},
              &Ttitle::M1_1_Click);
-    makeMenu(QStringLiteral("M2"), QStringLiteral("成績(&S)"),
-             {QStringLiteral("成績表示(&L)"), QStringLiteral("成績印刷(&P)")}, &Ttitle::M2_1_Click);
+    makeMenu(
+        QStringLiteral("M2"), QStringLiteral("成績(&S)"),
+        {QStringLiteral("成績表示(&L)"), QStringLiteral("成績印刷(&P)"), QStringLiteral("クラス成績(&C)")},
+        &Ttitle::M2_1_Click);
     makeMenu(QStringLiteral("M3"), QStringLiteral("ｵﾌﾟｼｮﾝ(&O)"),
              {QStringLiteral("ﾌｧｲﾙｴﾃﾞｨﾄ(&F)"), QStringLiteral("環境設定(&E)")}, &Ttitle::M3_1_Click);
     makeMenu(QStringLiteral("M4"), QStringLiteral("ﾍﾙﾌﾟ(&H)"),
@@ -174,6 +176,9 @@ void Ttitle::M2_1_Click(int index)
         // The report lists the users itself; it opens on the signed-in one.
         hide();
         m_services.navigator.show(WindowId::Report);
+    } else if (index == 2) {
+        hide();
+        m_services.navigator.show(WindowId::ClassView);
     }
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "settings/FileDescriptor.h"
+
 #include <QString>
 
 // The lock the copies sharing a data folder take around the few steps of the history that must not
@@ -13,7 +15,6 @@ public:
 
     // Waits for the lock in the folder (ending in '/').
     explicit HistoryLock(const QString& folder);
-    ~HistoryLock();
     HistoryLock(const HistoryLock&) = delete;
     HistoryLock& operator=(const HistoryLock&) = delete;
 
@@ -21,6 +22,6 @@ public:
     bool held() const { return m_held; }
 
 private:
-    int m_fd = -1;
+    FileDescriptor m_file;
     bool m_held = false;
 };

@@ -21,6 +21,7 @@ enum class HistoryFault
     Unreachable, // a server that cannot be reached
     Damaged,     // the file is not a history this program can read
     Newer,       // written by a newer version of the program, left alone
+    Denied,      // the server's role for this connection may not do it (the class view's reads)
     Other,
 };
 

@@ -119,8 +119,13 @@ QSet<QString> HistoryStore::deliver()
     if (waiting.path().isEmpty() || waiting.isEmpty())
         return delivered;
     PendingJournal::Waiting runs;
-    if (!took(waiting.read(runs), false) || runs.runs.empty())
+    if (!took(waiting.read(runs), false))
         return delivered;
+    if (runs.runs.empty()) {
+        // Only what a crash cut short: nothing to hand over, and the journal is empty again.
+        took(waiting.remove([](const RunRecord&) { return false; }), false);
+        return delivered;
+    }
     qint64 added = 0;
     const HistoryResult stored = m_backend->store(
         qint64(runs.runs.size()), [&runs](qint64 i) -> const RunRecord& { return runs.runs[size_t(i)]; },

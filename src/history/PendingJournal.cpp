@@ -2,6 +2,8 @@
 
 #include "history/HistoryLock.h"
 #include "settings/DurableFile.h"
+#include "settings/FileDescriptor.h"
+#include "settings/SharedFolder.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -39,20 +41,6 @@ HistoryResult journalFailure(int error, const QString& what, const QString& path
                                : error == EROFS || error == EACCES || error == EPERM ? HistoryFault::ReadOnly
                                                                                      : HistoryFault::Other;
     return HistoryResult::failed(fault, QStringLiteral("%1 %2（%3）").arg(what, path, systemText(error)));
-}
-
-bool writeFully(int fd, const char* data, qsizetype size)
-{
-    while (size > 0) {
-        const ssize_t written = ::write(fd, data, static_cast<size_t>(size));
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return false;
-        data += written;
-        size -= written;
-    }
-    return true;
 }
 
 } // namespace
@@ -144,49 +132,47 @@ HistoryResult PendingJournal::append(const RunRecord& run, const QString& why)
         return HistoryResult::failed(
             HistoryFault::ReadOnly,
             QStringLiteral("記録待ちの練習を残せません（フォルダー %1 は読み取り専用です）").arg(m_folder));
-    const int fd = ::open(native.constData(), O_RDWR | O_CREAT | O_APPEND | O_NONBLOCK | O_CLOEXEC, 0666);
-    if (fd < 0)
+    const FileDescriptor fd =
+        FileDescriptor::open(native, O_RDWR | O_CREAT | O_APPEND | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (!fd.valid())
         return journalFailure(errno, QStringLiteral("記録待ちの練習を残せません"), file);
+    if (!existed)
+        SharedFolder::shareNew(fd.get(), folder);
     struct stat info
     {
     };
-    HistoryResult result;
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        result = HistoryResult::failed(
+    if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode))
+        return HistoryResult::failed(
             HistoryFault::Other,
             QStringLiteral("記録待ちの練習を残せません（%1 は普通のファイルではありません）").arg(file));
-    } else {
-        // A line a crash cut short was never acknowledged: it goes, so that this run starts a line.
-        if (info.st_size > 0) {
-            char last = '\n';
-            if (::pread(fd, &last, 1, info.st_size - 1) == 1 && last != '\n') {
-                QFile torn(file);
-                QByteArray bytes;
-                if (torn.open(QIODevice::ReadOnly))
-                    bytes = torn.read(kMostBytes);
-                if (::ftruncate(fd, bytes.lastIndexOf('\n') + 1) != 0)
-                    result = journalFailure(errno, QStringLiteral("記録待ちの練習を残せません"), file);
-            }
-        }
-        const QByteArray line = lineOf(run, why);
-        if (result.ok() && (!writeFully(fd, line.constData(), line.size()) || ::fdatasync(fd) != 0)) {
-            const int error = errno;
-            // A failed append is taken back, so the file never ends in part of a line.
-            if (::ftruncate(fd, info.st_size) == 0)
-                ::fdatasync(fd);
-            result = journalFailure(error, QStringLiteral("記録待ちの練習を残せません"), file);
+    // A line a crash cut short was never acknowledged: it goes, so that this run starts a line.
+    if (info.st_size > 0) {
+        char last = '\n';
+        if (::pread(fd.get(), &last, 1, info.st_size - 1) == 1 && last != '\n') {
+            QFile torn(file);
+            QByteArray bytes;
+            if (torn.open(QIODevice::ReadOnly))
+                bytes = torn.read(kMostBytes);
+            info.st_size = bytes.lastIndexOf('\n') + 1;
+            if (::ftruncate(fd.get(), info.st_size) != 0)
+                return journalFailure(errno, QStringLiteral("記録待ちの練習を残せません"), file);
         }
     }
-    ::close(fd);
+    const QByteArray line = lineOf(run, why);
+    if (!fd.writeFully(line.constData(), line.size()) || ::fdatasync(fd.get()) != 0) {
+        const int error = errno;
+        // A failed append is taken back, so the file never ends in part of a line.
+        if (::ftruncate(fd.get(), info.st_size) == 0)
+            ::fdatasync(fd.get());
+        return journalFailure(error, QStringLiteral("記録待ちの練習を残せません"), file);
+    }
     // A new file is in its folder only once the folder is on disk.
-    if (result.ok() && !existed) {
-        const int folderFd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (folderFd >= 0) {
-            ::fsync(folderFd);
-            ::close(folderFd);
-        }
+    if (!existed) {
+        const FileDescriptor folderFd = FileDescriptor::open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (folderFd.valid())
+            ::fsync(folderFd.get());
     }
-    return result;
+    return HistoryResult::written();
 }
 
 HistoryResult PendingJournal::readLocked(Waiting& waiting, QByteArray* bytes) const

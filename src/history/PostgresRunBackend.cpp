@@ -1,6 +1,7 @@
 #include "history/PostgresRunBackend.h"
 
 #include "app/AppState.h"
+#include "history/StoredTime.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -31,7 +32,7 @@ RunRecord runFrom(const QSqlQuery& query)
     run.inputWay = query.value(7).toInt();
     run.timeMode = query.value(8).toInt();
     run.ending = query.value(9).toInt() == 1 ? RunEnding::Exit : RunEnding::Timed;
-    run.startedAt = QDateTime::fromString(query.value(10).toString(), kDateFormat);
+    run.startedAt = StoredTime::parse(query.value(10).toString());
     run.seconds = query.value(11).toInt();
     run.hits = query.value(12).toInt();
     run.misses = query.value(13).toInt();
@@ -51,6 +52,7 @@ HistoryFault faultOf(PostgresFailure failure)
     case PostgresFailure::PasswordWrong:
         return HistoryFault::Unreachable;
     case PostgresFailure::NoRights:
+        return HistoryFault::Denied;
     case PostgresFailure::DriverMissing:
     case PostgresFailure::Other:
         break;
@@ -230,7 +232,7 @@ HistoryResult PostgresRunBackend::latestKeys(const RunOwner& owner, int runs, Ke
     if (!query.exec())
         return failure(query.lastError());
     while (query.next()) {
-        const QDateTime at = QDateTime::fromString(query.value(0).toString(), kDateFormat);
+        const QDateTime at = StoredTime::parse(query.value(0).toString());
         if (window.runs == 0)
             window.last = at;
         window.first = at;

@@ -3,6 +3,7 @@
 #include "app/AppState.h"
 #include "history/HistoryLock.h"
 #include "history/StoredTime.h"
+#include "settings/SharedFolder.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -249,6 +250,10 @@ HistoryResult SqliteRunBackend::open()
         }
         const std::optional<FileId> after = idOf(file);
         if (after && (!before || before == after)) {
+            // A new file in a class's shared folder is for every account of the group; its log and
+            // shared-memory file take its permissions.
+            if (!before && !m_readOnly)
+                SharedFolder::shareNewPath(file);
             m_openId = *after;
             m_open = true;
             m_openPath = file;
@@ -468,7 +473,11 @@ HistoryResult SqliteRunBackend::write(const std::function<HistoryResult()>& stat
         if (m_readOnly)
             return HistoryResult::failed(
                 HistoryFault::ReadOnly,
-                QStringLiteral("履歴を記録できません（履歴ファイル %1 は読み取り専用です）").arg(m_openPath));
+                isReadOnly(m_openPath)
+                    ? QStringLiteral("履歴を記録できません（履歴ファイル %1 は読み取り専用です）")
+                          .arg(m_openPath)
+                    : QStringLiteral("履歴を記録できません（フォルダー %1 は読み取り専用です）")
+                          .arg(QFileInfo(m_openPath).absolutePath()));
         QSqlDatabase db = QSqlDatabase::database(m_connection, false);
         QSqlQuery transaction(db);
         // The write lock at once: a transaction that read first could find its snapshot gone when it
@@ -721,7 +730,7 @@ HistoryErasure SqliteRunBackend::eraseUser(const RunOwner& owner)
         erasure.status = HistoryStatus::Pending;
         erasure.fault = HistoryFault::Busy;
         erasure.problem =
-            QStringLiteral("消去した記録は、ほかのコピーが履歴を読み終えるまで履歴ファイル %1 に残ります")
+            QStringLiteral("消去した記録は、ほかのコピーが履歴を使い終えるまで履歴ファイル %1 に残ります")
                 .arg(m_openPath);
     }
     return erasure;

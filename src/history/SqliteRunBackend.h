@@ -31,7 +31,7 @@ public:
     // An erase removes this many runs per transaction, so a copy recording meanwhile waits for
     // one step (tens of milliseconds), not for the whole erase.
     static constexpr int kEraseStep = 4000;
-    static constexpr int kEraseBusyTries = 12;
+    static constexpr int kEraseBusyTries = 4;
     static const QString kFileName;
 
     explicit SqliteRunBackend(const AppState& state);

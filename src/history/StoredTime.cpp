@@ -26,7 +26,11 @@ QDateTime parse(const QString& text)
     if (text.size() != 19 || text[4] != u'-' || text[7] != u'-' || text[10] != u'T' || text[13] != u':' ||
         text[16] != u':')
         return {};
-    const QDate date(number(text, 0, 4), number(text, 5, 2), number(text, 8, 2));
+    const int year = number(text, 0, 4);
+    // A year that is no number would be read as -1, which QDate takes for 2 BC.
+    if (year < 0)
+        return {};
+    const QDate date(year, number(text, 5, 2), number(text, 8, 2));
     const QTime time(number(text, 11, 2), number(text, 14, 2), number(text, 17, 2));
     if (!date.isValid() || !time.isValid())
         return {};

@@ -483,7 +483,7 @@ void OptionsDialog::eraseHistory()
         break;
     case EraseResult::StillInFile:
         m_services.boxes.information(QStringLiteral("履歴を消去しました") + state.CrLf +
-                                         QStringLiteral("ほかのコピーが履歴を読み終えるまで、"
+                                         QStringLiteral("ほかのコピーが履歴を使い終えるまで、"
                                                         "消去した履歴は履歴ファイルに残ります"),
                                      kCaption);
         break;

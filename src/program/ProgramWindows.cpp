@@ -5,6 +5,7 @@
 #include "app/Tmenu1.h"
 #include "app/Ttitle.h"
 #include "app/WindowFlow.h"
+#include "classview/Tclass.h"
 #include "japanese/JapaneseEditor.h"
 #include "japanese/Tmain3.h"
 #include "japanese/Tnihongo.h"
@@ -49,6 +50,7 @@ void registerAll(WindowFlow& flow, AppServices& services, HistoryEraser& history
     flow.registerWindow(WindowId::Options,
                         [&services, &historyEraser] { return new OptionsDialog(services, &historyEraser); });
     add<Treport>(flow, services, WindowId::Report);
+    add<Tclass>(flow, services, WindowId::ClassView);
 }
 
 void attachTitle(WindowFlow& flow, Ttitle& title)

@@ -180,6 +180,11 @@ QBoxLayout* Treport::makeUserRow()
     row->addWidget(m_users);
     row->addSpacing(16);
     row->addWidget(m_status, 1);
+    // The whole class, as from the title window's menu.
+    m_classView = new QPushButton(QStringLiteral("クラス成績(&C)..."));
+    m_classView->setObjectName(QStringLiteral("ClassView"));
+    m_classView->setAutoDefault(false);
+    row->addWidget(m_classView);
     return row;
 }
 
@@ -232,6 +237,10 @@ void Treport::connectActions()
     connect(m_actions[2], &QPushButton::clicked, this, &Treport::savePdf);
     connect(m_actions[3], &QPushButton::clicked, this, &Treport::saveCsv);
     connect(m_close, &QPushButton::clicked, this, &QWidget::close);
+    connect(m_classView, &QPushButton::clicked, this, [this] {
+        m_next = WindowId::ClassView;
+        close();
+    });
     DropDownEscape::guard(*this);
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     connect(escape, &QShortcut::activated, this, &QWidget::close);
@@ -655,5 +664,5 @@ void Treport::closeEvent(QCloseEvent* event)
 {
     keep();
     event->accept();
-    m_services.navigator.show(WindowId::Title);
+    m_services.navigator.show(m_next);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/Navigator.h"
 #include "report/ReportCsv.h"
 #include "report/ReportFigures.h"
 #include "report/ReportSheet.h"
@@ -103,5 +104,7 @@ private:
     QCheckBox* m_cp932 = nullptr;
     QLabel* m_status = nullptr;
     std::array<QPushButton*, 4> m_actions{};
+    QPushButton* m_classView = nullptr;
     QPushButton* m_close = nullptr;
+    WindowId m_next = WindowId::Title; // where closing goes on to: the class view from its button
 };

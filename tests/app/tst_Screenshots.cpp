@@ -14,6 +14,7 @@
 #include "app/Tabout.h"
 #include "app/Tmenu1.h"
 #include "app/Ttitle.h"
+#include "classview/Tclass.h"
 #include "japanese/JapaneseEditor.h"
 #include "japanese/JapaneseEngine.h"
 #include "japanese/JapaneseSetup.h"
@@ -306,6 +307,52 @@ std::function<QWidget*(QWidget*)> reportView(int tab)
     };
 }
 
+// A class of twelve in its first term, three runs a week of the home row in 30 seconds (and
+// some of the lower row), each pupil improving at a pace of their own; the view as it opens on
+// the PC's class, once it has read the history.
+QWidget* classView(Gallery& g)
+{
+    g.useFolder();
+    g.state.DataDir = g.folder();
+    g.state.ClassName = QStringLiteral("1年2組");
+    g.clock.moment = QDateTime(QDate(2024, 7, 19), QTime(15, 30));
+    const QStringList pupils{QStringLiteral("青木"), QStringLiteral("石井"), QStringLiteral("上田"),
+                             QStringLiteral("江藤"), QStringLiteral("岡本"), QStringLiteral("加藤"),
+                             QStringLiteral("木村"), QStringLiteral("小林"), QStringLiteral("佐々木"),
+                             QStringLiteral("高橋"), QStringLiteral("中村"), QStringLiteral("山口")};
+    g.services.history.recordAll(12 * 45, [&pupils](qint64 i, RunRecord& run) {
+        const int pupil = int(i % 12);
+        const int n = int(i / 12);
+        run.user = pupils[pupil];
+        run.className = QStringLiteral("1年2組");
+        run.course = n % 5 == 4 ? 3 : 0;
+        run.startedAt = QDateTime(QDate(2024, 4, 8), QTime(10, 40)).addDays(n * 7 / 3).addSecs(pupil * 95);
+        run.seconds = 30;
+        const int wobble = int((i * 37) % 9) - 4;
+        run.hits = 24 + pupil * 2 + n * (3 + pupil % 4) / 5 + wobble;
+        run.misses = std::max(1, 9 - n / 8 - pupil % 3 + int(i % 3));
+        run.score = run.hits - run.misses;
+        const QString keys = run.course == 0 ? QStringLiteral("ASDFGHJKL;:]") : QStringLiteral("ZXCVBNM,./");
+        for (int k = 0; k < run.hits + run.misses; ++k) {
+            const QChar key = keys[(k * 7 + int(i)) % keys.size()];
+            const bool weak = key == u'B' || key == u'N' || key == u';' || key == u':' || key == u'/';
+            run.keys.count(*KeyboardModel::KeyIndexOf(key), (k + int(i)) % (weak ? 3 : 17) == 0);
+        }
+    });
+    return new Tclass(g.services);
+}
+
+std::function<QWidget*(QWidget*)> classViewTab(int tab)
+{
+    return [tab](QWidget* window) -> QWidget* {
+        auto* view = static_cast<Tclass*>(window);
+        if (!QTest::qWaitFor([view] { return !view->isLoading() && view->figures().runs > 0; }))
+            return nullptr;
+        view->findChild<QTabWidget*>(QStringLiteral("Views"))->setCurrentIndex(tab);
+        return window;
+    };
+}
+
 QWidget* openMenu(QWidget* window, const QString& name)
 {
     auto* menu = window->findChild<QMenu*>(name);
@@ -429,6 +476,8 @@ QList<Shot> shots()
         {QStringLiteral("Treport_tables"), report, reportView(0)},
         {QStringLiteral("Treport_progress"), report, reportView(1)},
         {QStringLiteral("Treport_weakkeys"), report, reportView(2)},
+        {QStringLiteral("Tclass_pupils"), classView, classViewTab(0)},
+        {QStringLiteral("Tclass_weeks"), classView, classViewTab(1)},
         {QStringLiteral("HelpViewer"),
          [](Gallery& g) -> QWidget* {
              auto index = HelpIndex::load(g.folder() + QStringLiteral("help/KBR.HLP"));
@@ -632,7 +681,8 @@ void tst_Screenshots::window()
                  qPrintable(entry.name + QLatin1Char(' ') + child->objectName()));
     }
     // Windows that name their place keep a fixed size; the help viewer and the report can be resized.
-    if (!qobject_cast<HelpViewer*>(window.get()) && !qobject_cast<Treport*>(window.get()))
+    if (!qobject_cast<HelpViewer*>(window.get()) && !qobject_cast<Treport*>(window.get()) &&
+        !qobject_cast<Tclass*>(window.get()))
         QCOMPARE(window->minimumSize(), window->maximumSize());
 
     if (!m_outDir.isEmpty())

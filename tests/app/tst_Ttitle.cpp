@@ -91,7 +91,8 @@ void tst_Ttitle::menusAreThoseOfTheTitleWindow()
         {QStringLiteral("練習(&L)"),
          {QStringLiteral("練習開始(&L)"), QString(), QStringLiteral("ユーザー登録(&U)"), QString(),
           QStringLiteral("終了(&E)")}},
-        {QStringLiteral("成績(&S)"), {QStringLiteral("成績表示(&L)"), QStringLiteral("成績印刷(&P)")}},
+        {QStringLiteral("成績(&S)"),
+         {QStringLiteral("成績表示(&L)"), QStringLiteral("成績印刷(&P)"), QStringLiteral("クラス成績(&C)")}},
         {QStringLiteral("ｵﾌﾟｼｮﾝ(&O)"), {QStringLiteral("ﾌｧｲﾙｴﾃﾞｨﾄ(&F)"), QStringLiteral("環境設定(&E)")}},
         {QStringLiteral("ﾍﾙﾌﾟ(&H)"),
          {QStringLiteral("目次(&C)"), QStringLiteral("ｷｰﾜｰﾄﾞで検索(&S)...."), QString(),
@@ -130,6 +131,8 @@ void tst_Ttitle::menuItemsGoOn_data()
         << QStringLiteral("M2_1(0)") << 2 << QList<WindowId>{WindowId::UserSelection} << true;
     QTest::newRow("成績印刷 opens the report")
         << QStringLiteral("M2_1(1)") << 9 << QList<WindowId>{WindowId::Report} << true;
+    QTest::newRow("クラス成績 opens the class view")
+        << QStringLiteral("M2_1(2)") << 9 << QList<WindowId>{WindowId::ClassView} << true;
     QTest::newRow("ﾌｧｲﾙｴﾃﾞｨﾄ opens the word editor")
         << QStringLiteral("M3_1(0)") << 9 << QList<WindowId>{WindowId::WordEditor} << true;
     QTest::newRow("環境設定 opens the options")

@@ -6,12 +6,16 @@
 //   fill <folder> <user> <runs>                        keeps a large history of one user in one go
 //   erase <folder> <user>                              erases the user's runs, prints "erased <n> <status>"
 //   deliver <folder>                                   hands the pending runs over, prints what is left
+//   hold <folder> <times>                              holds the history's write lock for a second, again
+//                                                      and again, as a copy importing a large file would
 
 #include "app/AppState.h"
 #include "history/HistoryStore.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QThread>
 #include <QUuid>
 
@@ -95,6 +99,22 @@ int main(int argc, char* argv[])
         const HistoryErasure erased = history.eraseUser(arguments.at(3));
         std::printf("erased %lld %c\n", static_cast<long long>(erased.erasedRuns), letterOf(erased.status));
         return erased.status == HistoryStatus::Written ? 0 : 1;
+    }
+    if (mode == QLatin1String("hold") && arguments.size() == 4) {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("hold"));
+        db.setDatabaseName(state.DataDir + HistoryStore::kFileName);
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
+        if (!db.open())
+            return 1;
+        QSqlQuery query(db);
+        for (int i = 0; i < arguments.at(3).toInt(); ++i) {
+            if (!query.exec(QStringLiteral("BEGIN IMMEDIATE")))
+                return 1;
+            QThread::msleep(1000);
+            query.exec(QStringLiteral("COMMIT"));
+            QThread::msleep(100);
+        }
+        return 0;
     }
     if (mode == QLatin1String("deliver") && arguments.size() == 3) {
         const bool all = history.deliverPending();

@@ -69,6 +69,18 @@ QStringList storedUids(const QString& file)
     return uids;
 }
 
+// The uids of the runs kept: in the file, or waiting in the journal (a copy slowed down by a busy
+// machine may find the other holding the file longer than a run's end waits).
+QStringList keptUids(const QString& folder)
+{
+    QStringList uids = storedUids(QDir(folder).filePath(HistoryStore::kFileName));
+    PendingJournal::Waiting waiting;
+    PendingJournal(folder + u'/').read(waiting);
+    for (const RunRecord& run : waiting.runs)
+        uids.append(run.uid);
+    return uids;
+}
+
 QStringList setAside(const QString& folder)
 {
     return QDir(folder).entryList({HistoryStore::kFileName + QStringLiteral(".damaged-*")}, QDir::Files);
@@ -105,7 +117,7 @@ void tst_HistoryCopies::twoCopiesStartingAHistoryAgreeOnOneFile()
         QVERIFY(a.finish(30000));
         QVERIFY(b.finish(30000));
         const QStringList acknowledged = a.acknowledged() + b.acknowledged();
-        const QStringList stored = storedUids(dir.filePath(HistoryStore::kFileName));
+        const QStringList stored = keptUids(dir.path());
         for (const QString& uid : acknowledged)
             lost += stored.contains(uid) ? 0 : 1;
         lost += 2 - int(acknowledged.size());
@@ -143,7 +155,7 @@ void tst_HistoryCopies::twoCopiesFindingADamagedFileSetItAsideOnce()
         QVERIFY(a.finish(30000));
         QVERIFY(b.finish(30000));
         const QStringList acknowledged = a.acknowledged() + b.acknowledged();
-        const QStringList stored = storedUids(dir.filePath(HistoryStore::kFileName));
+        const QStringList stored = keptUids(dir.path());
         QStringList asides =
             setAside(dir.path()).filter(QRegularExpression(QStringLiteral("damaged-[0-9-]+$")));
         if (acknowledged.size() != 2 || QSet<QString>(stored.cbegin(), stored.cend()) !=
@@ -170,18 +182,24 @@ void tst_HistoryCopies::copiesRecordingAndErasingAtOnceKeepEveryRunOnce()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     constexpr int kLargeUser = 200000;
-    constexpr int kRuns = 300;
+    constexpr int kRuns = 500;
     Copy filler({QStringLiteral("fill"), dir.path(), QStringLiteral("large"), QString::number(kLargeUser)});
     QVERIFY(filler.finish(120000));
     QCOMPARE(filler.process.exitCode(), 0);
 
-    // Two copies recording as fast as they can while a third erases the large user.
+    // Two copies recording as fast as they can while a third erases the large user; a fourth holds
+    // the history for a second now and then, longer than a run's end waits.
     Copy a({QStringLiteral("record"), dir.path(), QStringLiteral("a"), QString::number(kRuns)});
     Copy b({QStringLiteral("record"), dir.path(), QStringLiteral("b"), QString::number(kRuns)});
     QTest::qWait(100);
     Copy eraser({QStringLiteral("erase"), dir.path(), QStringLiteral("large")});
-    for (Copy* copy : {&a, &b, &eraser})
+    Copy holder({QStringLiteral("hold"), dir.path(), QStringLiteral("3")});
+    for (Copy* copy : {&a, &b, &eraser, &holder})
         QVERIFY(copy->finish(120000));
+    QCOMPARE(holder.process.exitCode(), 0);
+    int waited = 0;
+    for (const QString& line : a.output + b.output)
+        waited += line.startsWith(u"P ") ? 1 : 0;
     QVERIFY2(eraser.output.value(0).startsWith(QStringLiteral("erased %1 ").arg(kLargeUser)),
              qPrintable(eraser.output.join(u'\n') + eraser.errors));
     // Every run of either copy was acknowledged: written, or waiting in the journal.
@@ -193,8 +211,9 @@ void tst_HistoryCopies::copiesRecordingAndErasingAtOnceKeepEveryRunOnce()
     HistoryStore history(state);
     const QStringList stored = storedUids(dir.filePath(HistoryStore::kFileName));
     const qint64 waiting = history.pendingRuns();
-    qInfo("%lld of %lld runs waited in the journal; %s", static_cast<long long>(waiting),
-          static_cast<long long>(acknowledged.size()), qPrintable(eraser.output.value(0)));
+    qInfo("%d of %lld runs waited in the journal, %lld still wait; %s", waited,
+          static_cast<long long>(acknowledged.size()), static_cast<long long>(waiting),
+          qPrintable(eraser.output.value(0)));
     QCOMPARE(qint64(stored.size()) + waiting, qint64(acknowledged.size()));
     QVERIFY(history.deliverPending());
     const QStringList after = storedUids(dir.filePath(HistoryStore::kFileName));

@@ -1,4 +1,5 @@
 #include "history/HistoryStore.h"
+#include "history/HistoryLock.h"
 #include "history/PendingJournal.h"
 
 #include "app/AppState.h"
@@ -10,6 +11,8 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/stat.h>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QScopeGuard>
@@ -97,6 +100,7 @@ private Q_SLOTS:
     void erasingTakesTheUsersWaitingRunsToo();
     void anEraseWhileAnotherCopyReadsSaysSo();
     void aFullDiskIsNamedAsTheCause();
+    void newFilesInAGroupFolderAreTheGroups();
 };
 
 void tst_HistoryStore::runsAreReadBackByUserAndCourse()
@@ -607,9 +611,10 @@ void tst_HistoryStore::aRunThatCannotBeWrittenWaitsAndIsKeptOnce()
     const QByteArray before = TestSupport::readFile(folder.file());
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^practice history: ")));
     if (cause == QLatin1String("folder")) {
-        // The journal cannot live in a read-only folder either: it goes beside, as a journal made
-        // before the folder became read-only would be.
+        // No new file can be made in a read-only folder: the journal and the lock are there from
+        // before the folder became read-only.
         TestSupport::writeFile(journal, QByteArray());
+        TestSupport::writeFile(folder.state.DataDir + HistoryLock::kFileName, QByteArray());
         QVERIFY(QFile::setPermissions(folder.dir.path(), QFile::ReadOwner | QFile::ExeOwner));
         QVERIFY(QFile::setPermissions(journal, QFile::ReadOwner | QFile::WriteOwner));
     }
@@ -710,6 +715,13 @@ void tst_HistoryStore::aLineCutShortByACrashIsDropped()
     QVERIFY(journal.read(waiting).ok());
     QCOMPARE(waiting.runs.size(), size_t(1));
     QCOMPARE(waiting.runs[0].uid, third.uid);
+
+    // A journal left with only a cut line is emptied by the next handing over.
+    TestSupport::writeFile(journal.path(), second.left(10));
+    HistoryStore history(folder.state);
+    QVERIFY(!journal.isEmpty());
+    QVERIFY(history.deliverPending());
+    QVERIFY(journal.isEmpty());
 }
 
 void tst_HistoryStore::aCopyFollowsTheFileAtThePath()
@@ -824,6 +836,32 @@ void tst_HistoryStore::aFullDiskIsNamedAsTheCause()
         QCOMPARE(history.record(run(user, 0, 0, 0, RunEnding::Timed, 3)), HistoryStatus::Written);
         QCOMPARE(history.runCount(user), status == HistoryStatus::Pending ? 3 : 2);
         QCOMPARE(history.pendingRuns(), 0);
+    }
+}
+
+void tst_HistoryStore::newFilesInAGroupFolderAreTheGroups()
+{
+    Folder folder;
+    QVERIFY(QFile::setPermissions(folder.dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                                         QFile::ReadGroup | QFile::WriteGroup |
+                                                         QFile::ExeGroup));
+    const mode_t before = ::umask(022);
+    const auto restore = qScopeGuard([before] { ::umask(before); });
+    HistoryStore history(folder.state);
+    QCOMPARE(history.record(run(QStringLiteral("abcd"), 0, 0, 0, RunEnding::Timed, 1)),
+             HistoryStatus::Written);
+    {
+        OtherCopy other(folder.file());
+        QVERIFY(other.exec(QStringLiteral("BEGIN IMMEDIATE")));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^practice history: ")));
+        QCOMPARE(history.record(run(QStringLiteral("abcd"), 0, 0, 0, RunEnding::Timed, 2)),
+                 HistoryStatus::Pending);
+    }
+    for (const QString& name : {HistoryStore::kFileName, HistoryStore::kFileName + QStringLiteral("-wal"),
+                                PendingJournal::kFileName, HistoryLock::kFileName}) {
+        const QFile::Permissions permissions = QFileInfo(folder.state.DataDir + name).permissions();
+        QVERIFY2(permissions.testFlag(QFile::ReadGroup) && permissions.testFlag(QFile::WriteGroup),
+                 qPrintable(name));
     }
 }
 

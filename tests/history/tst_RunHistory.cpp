@@ -11,6 +11,9 @@
 #include <QDir>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QElapsedTimer>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTest>
 
 namespace {
@@ -175,39 +178,65 @@ void tst_RunHistory::aBrokenHistoryLeavesTheRunAsItWas_data()
 {
     QTest::addColumn<int>("timeMode");
     QTest::addColumn<int>("ending");
-    QTest::addColumn<bool>("damaged"); // else the data folder is a file, so nothing can be written
-    QTest::newRow("damaged file, new best") << 0 << int(RunEnding::Timed) << true;
-    QTest::newRow("damaged file, EXIT") << 1 << int(RunEnding::Exit) << true;
-    QTest::newRow("unwritable, new best") << 1 << int(RunEnding::Timed) << false;
-    QTest::newRow("unwritable, EXIT") << 2 << int(RunEnding::Exit) << false;
+    QTest::addColumn<QString>("cause");
+    QTest::newRow("damaged file, new best") << 0 << int(RunEnding::Timed) << QStringLiteral("damaged");
+    QTest::newRow("damaged file, EXIT") << 1 << int(RunEnding::Exit) << QStringLiteral("damaged");
+    // The data folder is a file, so nothing can be written.
+    QTest::newRow("unwritable, new best") << 1 << int(RunEnding::Timed) << QStringLiteral("unwritable");
+    QTest::newRow("unwritable, EXIT") << 2 << int(RunEnding::Exit) << QStringLiteral("unwritable");
+    // Another copy holds the history longer than a run's end waits: the run waits in the journal.
+    QTest::newRow("busy, new best") << 0 << int(RunEnding::Timed) << QStringLiteral("busy");
+    QTest::newRow("busy, EXIT") << 2 << int(RunEnding::Exit) << QStringLiteral("busy");
 }
 
 void tst_RunHistory::aBrokenHistoryLeavesTheRunAsItWas()
 {
     QFETCH(int, timeMode);
     QFETCH(int, ending);
-    QFETCH(bool, damaged);
+    QFETCH(QString, cause);
     Run plain(Drill::Word, static_cast<int16_t>(timeMode), false);
     plain.end(static_cast<RunEnding>(ending));
 
     Run run(Drill::Word, static_cast<int16_t>(timeMode), true);
     const QByteArray garbage = QByteArray("no database here\n").repeated(100);
-    if (damaged) {
+    const QString holder = QStringLiteral("holder");
+    if (cause == QLatin1String("damaged")) {
         TestSupport::writeFile(run.historyFile(), garbage);
-    } else {
+    } else if (cause == QLatin1String("unwritable")) {
         TestSupport::writeFile(run.dir.filePath(QStringLiteral("blocked")), "a file, not a folder");
         run.state.DataDir = run.dir.filePath(QStringLiteral("blocked")) + u'/';
+    } else {
+        RunRecord other;
+        other.user = QStringLiteral("someone else");
+        QCOMPARE(run.history.record(other), HistoryStatus::Written);
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), holder);
+        db.setDatabaseName(run.historyFile());
+        QVERIFY(db.open());
+        QVERIFY(QSqlQuery(db).exec(QStringLiteral("BEGIN IMMEDIATE")));
     }
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^practice history: ")));
+    QElapsedTimer waited;
+    waited.start();
     run.end(static_cast<RunEnding>(ending));
+    QVERIFY2(waited.elapsed() < 3000, "a run's end waits for one short try of the history");
+    if (cause == QLatin1String("busy")) {
+        QSqlDatabase::database(holder, false).close();
+        QSqlDatabase::removeDatabase(holder);
+    }
 
     QCOMPARE(run.host.closes, 1);
     QCOMPARE(boxTexts(run.boxes), boxTexts(plain.boxes));
     QCOMPARE(TestSupport::readFile(run.dir.filePath(QStringLiteral("kibarin.ini"))),
              TestSupport::readFile(plain.dir.filePath(QStringLiteral("kibarin.ini"))));
     QVERIFY(!run.history.problem().isEmpty());
-    if (damaged) {
+    if (cause == QLatin1String("damaged")) {
         QCOMPARE(TestSupport::readFile(run.history.setAsidePath()), garbage);
+        QCOMPARE(run.history.runCount(kUser), 1);
+    }
+    if (cause == QLatin1String("busy")) {
+        QCOMPARE(run.history.pendingRuns(), 1);
+        QCOMPARE(run.history.runCount(kUser), 0);
+        QVERIFY(run.history.deliverPending());
         QCOMPARE(run.history.runCount(kUser), 1);
     }
 }

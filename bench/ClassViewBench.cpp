@@ -1,0 +1,165 @@
+#include "Bench.h"
+
+#include "app/AppState.h"
+#include "classview/ClassLoader.h"
+#include "history/HistoryStore.h"
+#include "history/PostgresRunBackend.h"
+#include "support/PostgresServer.h"
+
+#include <QCoreApplication>
+
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+// The class view over a class's six years in the SQLite history: 40 pupils with 1,200 runs each,
+// and as many runs of another class in the same file, read and turned into the class's figures
+// (the pupils' rows, the weekly medians and the weak keys over each pupil's latest 20 runs). The
+// history is built in one transaction; the reading is timed five times, the file already open.
+// Then the same on a local PostgreSQL server started by the benchmark, as the teacher's PC reads
+// a school's server.
+namespace {
+
+constexpr int kPupils = 40;
+constexpr int kRunsEach = 1200;
+constexpr int kRepeats = 5;
+const QString kClass = QStringLiteral("3年1組");
+
+void fillRun(qint64 i, RunRecord& run)
+{
+    const qint64 total = qint64{kPupils} * kRunsEach;
+    const bool otherClass = i >= total;
+    const qint64 n = otherClass ? i - total : i;
+    run.className = otherClass ? QStringLiteral("3年2組") : kClass;
+    run.user = QStringLiteral("生徒%1").arg(n % kPupils + 1, 2, 10, QChar(u'0'));
+    run.drill = n % 4 == 0 ? Drill::Word : Drill::Position;
+    run.course = int(n / kPupils % 8);
+    run.timeMode = int(n % 3);
+    run.ending = run.timeMode == 2 || n % 11 == 0 ? RunEnding::Exit : RunEnding::Timed;
+    // Six school years from April 2020, the runs spread evenly; UTC spares the time zone files.
+    run.startedAt = QDateTime(QDate(2020, 4, 1), QTime(8, 0), Qt::UTC).addSecs(n * 3942);
+    run.seconds = run.timeMode == 0 ? 30 : 60;
+    run.hits = 40 + int(n % 50);
+    run.misses = int(n % 7);
+    run.score = run.hits - run.misses;
+    for (int k = 0; k < 12; ++k) {
+        const int key = 14 + int((n + k * 3) % 34);
+        run.keys.targets[static_cast<size_t>(key)] = 3 + int((n + k) % 9);
+        run.keys.misses[static_cast<size_t>(key)] = int((n * k) % 3);
+    }
+}
+
+double msSince(const QElapsedTimer& timer)
+{
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+const ClassQuery kQuery{kClass, QDate(2020, 4, 1), QDate(2026, 3, 31), 20};
+
+// The median and slowest of the readings, and the last reading's figures.
+void timeLoads(RunBackend& backend, const char* where)
+{
+    std::vector<double> times;
+    ClassLoad load;
+    for (int repeat = 0; repeat < kRepeats; ++repeat) {
+        QElapsedTimer timer;
+        timer.start();
+        load = ClassLoader::load(backend, kQuery, [](qint64, double) { return true; });
+        times.push_back(msSince(timer));
+    }
+    std::sort(times.begin(), times.end());
+    std::printf("%s: %lld runs, %zu pupils, %zu choices, %d runs of keys%s%s\n", where, load.figures.runs,
+                load.figures.pupils.size(), load.figures.choices.size(), load.figures.weak.runs,
+                load.complete() ? "" : " (incomplete) ", qUtf8Printable(load.problem()));
+    char line[160];
+    std::snprintf(line, sizeof line, "bench %s pupils=%d runs=%lld ms=%.1f max_ms=%.1f", where, kPupils,
+                  load.figures.runs, times[times.size() / 2], times.back());
+    addSummaryLine(line);
+}
+
+void serverBench()
+{
+    PostgresServer server(false);
+    if (!server.running()) {
+        std::printf("class_view_server: %s\n", qUtf8Printable(server.problem()));
+        addSummaryLine("bench class_view_server pupils=40 runs=48000 ms=failed");
+        return;
+    }
+    qputenv("PGPASSFILE", server.passwordFile().toLocal8Bit());
+    const QString database = server.createDatabase(QStringLiteral("classview"));
+    AppState state;
+    state.ClassName = kClass;
+    HistoryStore history(state);
+    history.useBackend(
+        std::make_unique<PostgresRunBackend>(state, PostgresAddresses::parse(server.uri(database)).address));
+    history.runCount(QStringLiteral("生徒01")); // sets the schema up
+    QElapsedTimer timer;
+    timer.start();
+    // The same spread as the file's: 40 pupils, six school years, twelve keys a run; the other
+    // class as large.
+    const bool filled = server.psql(
+        database, QStringLiteral(
+                      "INSERT INTO runs (run_uid, class_name, user_key, user_name, drill, course, time_mode, "
+                      "ending, started_at, seconds, hits, misses, score, key_counts) "
+                      "SELECT 'bench-' || i, CASE WHEN i < %1 THEN '3年1組' ELSE '3年2組' END, "
+                      "convert_to('生徒' || lpad((i % 40 + 1)::text, 2, '0'), 'UTF8'), "
+                      "'生徒' || lpad((i % 40 + 1)::text, 2, '0'), (i % 4 = 0)::int, i / 40 % 8, i % 3, "
+                      "CASE WHEN i % 3 = 2 OR i % 11 = 0 THEN 1 ELSE 0 END, "
+                      "to_char(timestamp '2020-04-01 08:00' + (i % %1) * interval '3942 seconds', "
+                      "'YYYY-MM-DD\"T\"HH24:MI:SS'), 30, 40 + i % 50, i % 7, 40 + i % 50 - i % 7, "
+                      "decode('0e0301100200120301140201160301180300', 'hex') "
+                      "FROM generate_series(0, %2) i; ANALYZE runs")
+                      .arg(qint64{kPupils} * kRunsEach)
+                      .arg(2 * qint64{kPupils} * kRunsEach - 1));
+    if (!filled) {
+        addSummaryLine("bench class_view_server pupils=40 runs=48000 ms=failed");
+        return;
+    }
+    std::printf("class_view_server: %lld runs of two classes stored in %.0f ms\n",
+                2 * qint64{kPupils} * kRunsEach, msSince(timer));
+    timeLoads(history.backend(), "class_view_server");
+}
+
+} // namespace
+
+void runClassViewBench()
+{
+    QTemporaryDir dir;
+    AppState state;
+    state.DataDir = dir.path() + u'/';
+    HistoryStore history(state);
+    const qint64 runs = qint64{kPupils} * kRunsEach;
+    QElapsedTimer timer;
+    timer.start();
+    if (history.recordAll(2 * runs, fillRun) != HistoryStatus::Written) {
+        std::printf("class_view: could not build the history: %s\n", qPrintable(history.problem()));
+        addSummaryLine("bench class_view pupils=40 runs=48000 ms=failed");
+        return;
+    }
+    std::printf("class_view: %lld runs of two classes built in %.0f ms, %.1f MB\n", 2 * runs, msSince(timer),
+                double(QFileInfo(history.path()).size()) / 1e6);
+
+    {
+        qint64 seen = 0;
+        timer.start();
+        history.backend().forEachClassRun(kQuery.className, kQuery.from, kQuery.to,
+                                          [&seen](const RunRecord&) {
+                                              ++seen;
+                                              return true;
+                                          });
+        std::printf("class_view: reading the %lld runs alone %.1f ms\n", seen, msSince(timer));
+    }
+    timeLoads(history.backend(), "class_view");
+
+    int argc = 1;
+    char name[] = "kibarin_bench";
+    char* argv[] = {name, nullptr};
+    std::unique_ptr<QCoreApplication> application;
+    if (!QCoreApplication::instance())
+        application = std::make_unique<QCoreApplication>(argc, argv);
+    serverBench();
+}

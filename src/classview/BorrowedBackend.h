@@ -1,0 +1,28 @@
+#pragma once
+
+#include "history/RunBackend.h"
+
+// Another history's backend, lent: a report opened from the class view reads the pupil's class
+// through a history of its own (whose state names that class) while the runs stay where the
+// program's history keeps them, on the same connection.
+class BorrowedBackend final : public RunBackend
+{
+public:
+    explicit BorrowedBackend(RunBackend& lent) : m_lent(lent) {}
+
+    QString location() const override;
+    HistoryResult store(qint64 count, const std::function<const RunRecord&(qint64)>& runAt,
+                        qint64& added) override;
+    HistoryResult latestRuns(const RunOwner& owner, const CourseChoice& choice, int limit,
+                             std::vector<RunRecord>& runs) override;
+    HistoryResult latestKeys(const RunOwner& owner, int runs, KeyWindow& window) override;
+    HistoryResult runCount(const RunOwner& owner, qint64& count) override;
+    HistoryResult forEachRun(const RunOwner& owner, const RunVisitor& visit) override;
+    HistoryResult forEachClassRun(const QString& className, const QDate& from, const QDate& to,
+                                  const RunVisitor& visit) override;
+    HistoryErasure eraseUser(const RunOwner& owner) override;
+    QString setAsidePath() const override;
+
+private:
+    RunBackend& m_lent;
+};

@@ -1,0 +1,48 @@
+#include "classview/ClassLoader.h"
+
+#include "history/RunBackend.h"
+
+#include <QElapsedTimer>
+
+#include <algorithm>
+
+QString ClassLoad::problem() const
+{
+    if (stopped)
+        return QStringLiteral("読み込みを中止しました。表示は途中までの練習のものです。");
+    if (complete())
+        return {};
+    if (result.fault == HistoryFault::Denied)
+        return QStringLiteral("この接続には、クラス全体の成績を読む権限がありません。"
+                              "先生用のデータベースユーザーで接続してください。（%1）")
+            .arg(result.problem);
+    return QStringLiteral("クラスの成績を読めませんでした。%1").arg(result.problem);
+}
+
+namespace ClassLoader {
+
+ClassLoad load(RunBackend& backend, const ClassQuery& query, const Progress& progress, int intervalMs)
+{
+    ClassLoad load;
+    ClassFiguresBuilder builder(query);
+    QElapsedTimer sinceTold;
+    sinceTold.start();
+    const qint64 days = query.from.isValid() && query.to.isValid() ? query.from.daysTo(query.to) + 1 : 0;
+    load.result = backend.forEachClassRun(query.className, query.from, query.to, [&](const RunRecord& run) {
+        const qint64 runs = builder.add(run);
+        if (!progress || sinceTold.elapsed() < intervalMs)
+            return true;
+        sinceTold.restart();
+        double share = -1;
+        if (days > 0)
+            share = std::clamp(double(query.from.daysTo(run.startedAt.date())) / double(days), 0.0, 1.0);
+        if (progress(runs, share))
+            return true;
+        load.stopped = true;
+        return false;
+    });
+    load.figures = builder.finish();
+    return load;
+}
+
+} // namespace ClassLoader

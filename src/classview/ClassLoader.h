@@ -1,0 +1,34 @@
+#pragma once
+
+#include "classview/ClassFigures.h"
+#include "history/HistoryResult.h"
+
+#include <functional>
+
+class RunBackend;
+
+// What reading a class came to: the figures of the runs read, and why reading stopped short if
+// it did.
+struct ClassLoad
+{
+    ClassFigures figures;
+    HistoryResult result;
+    bool stopped = false; // the progress asked to stop; the figures are of the runs read till then
+
+    bool complete() const { return !stopped && (result.ok() || result.status == HistoryStatus::NotKept); }
+    // Why the figures are missing or short, in Japanese for the window; empty when they are whole.
+    QString problem() const;
+};
+
+namespace ClassLoader {
+
+// Told now and then how far the reading got: the runs taken in and the share of the query's
+// days read (the runs come in the order they started), or -1 while the days have no first one.
+// Returns false to stop reading.
+using Progress = std::function<bool(qint64 runs, double share)>;
+
+// Reads the class's runs a run at a time, calling progress at most every intervalMs (and never
+// for a read that takes less).
+ClassLoad load(RunBackend& backend, const ClassQuery& query, const Progress& progress, int intervalMs = 40);
+
+} // namespace ClassLoader

@@ -1,0 +1,319 @@
+#include "classview/ClassSheet.h"
+
+#include "practice/KeyboardModel.h"
+
+#include <limits>
+
+namespace {
+
+const QString kDash = QStringLiteral("－");
+const QString kDay = QStringLiteral("yyyy/MM/dd");
+
+SheetBlock noteBlock(const QString& name, const QString& text, NoteStyle style = NoteStyle::Plain)
+{
+    SheetBlock block;
+    block.note = {name, text, style};
+    return block;
+}
+
+SheetBlock tableBlock(SheetTable table)
+{
+    SheetBlock block;
+    block.kind = SheetBlock::Kind::Table;
+    block.table = std::move(table);
+    return block;
+}
+
+QString fingerOfKey(int key)
+{
+    const auto finger = KeyboardModel::FingerOfCharacter(*KeyboardModel::KeyCharacter(key));
+    return finger ? ReportFigures::fingerName(*finger) : QString();
+}
+
+SheetColumn pupilColumn(ClassSheet::PupilColumn column)
+{
+    using C = ClassSheet::PupilColumn;
+    switch (column) {
+    case C::Name:
+        return {QStringLiteral("名前"), SheetAlignment::Left, 110};
+    case C::Class:
+        return {QStringLiteral("クラス"), SheetAlignment::Left, 60};
+    case C::Runs:
+        return {QStringLiteral("練習回数"), SheetAlignment::Right, 48};
+    case C::Time:
+        return {QStringLiteral("練習時間"), SheetAlignment::Right, 62};
+    case C::MissShare:
+        return {QStringLiteral("ミス率"), SheetAlignment::Right, 44};
+    case C::LastRun:
+        return {QStringLiteral("最終練習日"), SheetAlignment::Centre, 64};
+    case C::ChoiceRuns:
+        return {QStringLiteral("対象回数"), SheetAlignment::Right, 48};
+    case C::Best:
+        return {QStringLiteral("最高"), SheetAlignment::Right, 38};
+    case C::Latest:
+        return {QStringLiteral("最新"), SheetAlignment::Right, 38};
+    case C::Trend:
+        return {QStringLiteral("傾向"), SheetAlignment::Right, 40};
+    }
+    return {};
+}
+
+QString pupilCell(const PupilFigures& pupil, ClassSheet::PupilColumn column, const ChoiceFigures* choice)
+{
+    using C = ClassSheet::PupilColumn;
+    switch (column) {
+    case C::Name:
+        return pupil.name;
+    case C::Class:
+        return pupil.className;
+    case C::Runs:
+        return QString::number(pupil.runs);
+    case C::Time:
+        return ClassFiguresText::duration(pupil.seconds);
+    case C::MissShare:
+        return ReportFigures::percent(pupil.missShare);
+    case C::LastRun:
+        return pupil.lastAt.toString(kDay);
+    case C::ChoiceRuns:
+        return QString::number(choice ? choice->runs : 0);
+    case C::Best:
+        return choice ? QString::number(choice->best) : kDash;
+    case C::Latest:
+        return choice ? QString::number(choice->latest) : kDash;
+    case C::Trend:
+        return choice && choice->trend ? ClassFiguresText::trend(*choice->trend) : kDash;
+    }
+    return {};
+}
+
+SheetPart pupilsPart(const ClassFigures& figures, const CourseChoice& shown)
+{
+    SheetPart part{QStringLiteral("クラス成績"), {}};
+    SheetBlock facts;
+    facts.kind = SheetBlock::Kind::Facts;
+    facts.note.name = QStringLiteral("Facts");
+    facts.facts = {{QStringLiteral("クラス"), ClassSheet::className(figures.query.className)},
+                   {QStringLiteral("期間"), ClassSheet::period(figures.query.from, figures.query.to)},
+                   {QStringLiteral("生徒"), QStringLiteral("%1人").arg(figures.pupils.size())},
+                   {QStringLiteral("練習"), QStringLiteral("%1回").arg(figures.runs)}};
+    part.blocks.push_back(std::move(facts));
+    part.blocks.push_back(
+        noteBlock(QStringLiteral("ChoiceText"),
+                  QStringLiteral("対象回数・最高・最新・傾向：") + ClassFiguresText::choiceText(shown),
+                  NoteStyle::Title));
+
+    SheetTable table{QStringLiteral("Pupils"), QStringLiteral("生徒ごとの成績"), {}, {}};
+    const std::vector<ClassSheet::PupilColumn> columns = ClassSheet::pupilColumns(figures);
+    for (ClassSheet::PupilColumn column : columns)
+        table.columns.push_back(pupilColumn(column));
+    for (const PupilFigures& pupil : figures.pupils) {
+        const ChoiceFigures* choice = pupil.find(shown);
+        QStringList row;
+        for (ClassSheet::PupilColumn column : columns)
+            row.append(pupilCell(pupil, column, choice));
+        table.rows.push_back(row);
+    }
+    part.blocks.push_back(tableBlock(std::move(table)));
+    // One line each, as the page holds them.
+    part.blocks.push_back(noteBlock(
+        QStringLiteral("PupilsNote"),
+        QStringLiteral("練習回数・練習時間・ミス率（打鍵のうちミスの割合）は、期間中のすべての練習から。"),
+        NoteStyle::Small));
+    part.blocks.push_back(noteBlock(QStringLiteral("ChoiceNote"),
+                                    QStringLiteral("対象回数・最高・最新・傾向は、上の練習で時間いっぱい練習"
+                                                   "した回（時間無制限ではすべての回）から。"),
+                                    NoteStyle::Small));
+    part.blocks.push_back(noteBlock(
+        QStringLiteral("TrendNote"),
+        QStringLiteral(
+            "傾向は、最新%1回の平均スコアからその前の%1回の平均を引いた差。%2回に満たなければ「－」。")
+            .arg(ChoiceFigures::kTrendRuns)
+            .arg(2 * ChoiceFigures::kTrendRuns),
+        NoteStyle::Small));
+    return part;
+}
+
+SheetPart weeksPart(const ClassFigures& figures, const CourseChoice& shown)
+{
+    SheetPart part{QStringLiteral("週ごとの推移"), {}};
+    part.blocks.push_back(
+        noteBlock(QStringLiteral("WeeksTitle"), ClassFiguresText::choiceText(shown), NoteStyle::Title));
+    SheetTable table{QStringLiteral("Weeks"),
+                     QStringLiteral("クラスの中央値（週ごと）"),
+                     {{QStringLiteral("週（月曜日から）"), SheetAlignment::Centre, 110},
+                      {QStringLiteral("練習した生徒"), SheetAlignment::Right, 80},
+                      {QStringLiteral("中央値"), SheetAlignment::Right, 60}},
+                     {}};
+    const ClassChoice* choice = figures.find(shown);
+    if (choice) {
+        for (const WeekMedian& week : choice->weeks)
+            table.rows.push_back({week.monday.toString(kDay), QStringLiteral("%1人").arg(week.pupils),
+                                  QString::number(week.median, 'f', 1)});
+    }
+    part.blocks.push_back(noteBlock(QStringLiteral("WeeksText"),
+                                    choice ? QStringLiteral("%1週、%2人、%3回")
+                                                 .arg(choice->weeks.size())
+                                                 .arg(choice->pupils)
+                                                 .arg(choice->runs)
+                                           : QStringLiteral("この練習の記録は期間中にありません。")));
+    part.blocks.push_back(tableBlock(std::move(table)));
+    part.blocks.push_back(noteBlock(QStringLiteral("WeeksNote"),
+                                    QStringLiteral("その週に練習した生徒ひとりずつの平均スコアを並べた真ん中"
+                                                   "の値です（偶数人なら真ん中の二人の平均）。"),
+                                    NoteStyle::Small));
+    return part;
+}
+
+SheetPart weakKeysPart(const WeakKeys& weak)
+{
+    SheetPart part{QStringLiteral("苦手キー"), {}};
+    part.blocks.push_back(
+        noteBlock(QStringLiteral("KeyWindowText"), ClassSheet::keyWindow(weak), NoteStyle::Title));
+    SheetBlock keyboard;
+    keyboard.kind = SheetBlock::Kind::Keyboard;
+    keyboard.picture = 0;
+    part.blocks.push_back(std::move(keyboard));
+    part.blocks.push_back(
+        noteBlock(QStringLiteral("KeyLegend"),
+                  QStringLiteral("色が濃いキーほどミスが多く、数字はミス率（%、打鍵のうちミスの割合）。"
+                                 "灰色のキーは出題されていません。"),
+                  NoteStyle::Small));
+
+    SheetTable weakest{
+        QStringLiteral("Weakest"),
+        QStringLiteral("クラスでミスの多いキー（%1回以上出題されたキー）").arg(WeakKeys::kRankedFrom),
+        {{QStringLiteral("順位"), SheetAlignment::Right, 40},
+         {QStringLiteral("キー"), SheetAlignment::Centre, 50},
+         {QStringLiteral("指"), SheetAlignment::Centre, 90},
+         {QStringLiteral("出題回数"), SheetAlignment::Right, 70},
+         {QStringLiteral("ミス回数"), SheetAlignment::Right, 70},
+         {QStringLiteral("ミス率"), SheetAlignment::Right, 70}},
+        {}};
+    int rank = 1;
+    for (const KeyRate& key : weak.weakest)
+        weakest.rows.push_back({QString::number(rank++), ReportFigures::keyCap(key.key), fingerOfKey(key.key),
+                                QString::number(key.targets), QString::number(key.misses),
+                                ReportFigures::percent(key.rate)});
+    part.blocks.push_back(tableBlock(std::move(weakest)));
+
+    SheetTable fingers{QStringLiteral("Fingers"),
+                       QStringLiteral("指ごとのミス率"),
+                       {{QStringLiteral("指"), SheetAlignment::Centre, 90},
+                        {QStringLiteral("出題回数"), SheetAlignment::Right, 70},
+                        {QStringLiteral("ミス回数"), SheetAlignment::Right, 70},
+                        {QStringLiteral("ミス率"), SheetAlignment::Right, 70}},
+                       {}};
+    for (const FingerRate& finger : weak.fingers)
+        fingers.rows.push_back({ReportFigures::fingerName(finger.finger), QString::number(finger.targets),
+                                QString::number(finger.misses),
+                                finger.targets > 0 ? ReportFigures::percent(finger.rate) : kDash});
+    part.blocks.push_back(tableBlock(std::move(fingers)));
+    return part;
+}
+
+} // namespace
+
+namespace ClassSheet {
+
+ReportSheet of(const ClassFigures& figures, const CourseChoice& shown)
+{
+    ReportSheet sheet;
+    sheet.user = className(figures.query.className);
+    sheet.title = QStringLiteral("クラス成績 ") + sheet.user;
+    sheet.keyboards.push_back(figures.weak);
+    sheet.parts.push_back(pupilsPart(figures, shown));
+    sheet.parts.push_back(weeksPart(figures, shown));
+    sheet.parts.push_back(weakKeysPart(figures.weak));
+    return sheet;
+}
+
+SheetTable choicesTable(const ClassFigures& figures)
+{
+    const bool everyClass = figures.query.className.isEmpty();
+    SheetTable table{QStringLiteral("Choices"), QStringLiteral("生徒ごと・練習ごとの成績"), {}, {}};
+    table.columns.push_back({QStringLiteral("名前")});
+    if (everyClass)
+        table.columns.push_back({QStringLiteral("クラス")});
+    for (const QString& title : {QStringLiteral("練習"), QStringLiteral("コース"), QStringLiteral("時間"),
+                                 QStringLiteral("対象回数"), QStringLiteral("最高"), QStringLiteral("最新"),
+                                 QStringLiteral("最新の日時"), QStringLiteral("傾向")})
+        table.columns.push_back({title});
+    for (const PupilFigures& pupil : figures.pupils) {
+        for (const ChoiceFigures& choice : pupil.choices) {
+            QStringList row{pupil.name};
+            if (everyClass)
+                row.append(pupil.className);
+            row << ReportFigures::drillName(choice.choice.drill)
+                << ReportFigures::courseName(choice.choice.drill, choice.choice.course)
+                << ReportFigures::timeModeName(choice.choice.timeMode) << QString::number(choice.runs)
+                << QString::number(choice.best) << QString::number(choice.latest)
+                << ReportSheet::runTime(choice.latestAt)
+                << (choice.trend ? ClassFiguresText::trend(*choice.trend) : kDash);
+            table.rows.push_back(row);
+        }
+    }
+    return table;
+}
+
+std::vector<PupilColumn> pupilColumns(const ClassFigures& figures)
+{
+    std::vector<PupilColumn> columns{PupilColumn::Name};
+    if (figures.query.className.isEmpty())
+        columns.push_back(PupilColumn::Class);
+    for (PupilColumn column :
+         {PupilColumn::Runs, PupilColumn::Time, PupilColumn::MissShare, PupilColumn::LastRun,
+          PupilColumn::ChoiceRuns, PupilColumn::Best, PupilColumn::Latest, PupilColumn::Trend})
+        columns.push_back(column);
+    return columns;
+}
+
+double sortValue(const PupilFigures& pupil, PupilColumn column, const CourseChoice& shown)
+{
+    constexpr double none = -std::numeric_limits<double>::infinity();
+    const ChoiceFigures* choice = pupil.find(shown);
+    switch (column) {
+    case PupilColumn::Name:
+    case PupilColumn::Class:
+        return 0; // sorted by their text
+    case PupilColumn::Runs:
+        return pupil.runs;
+    case PupilColumn::Time:
+        return double(pupil.seconds);
+    case PupilColumn::MissShare:
+        return pupil.missShare;
+    case PupilColumn::LastRun:
+        return double(pupil.lastAt.toSecsSinceEpoch());
+    case PupilColumn::ChoiceRuns:
+        return choice ? choice->runs : 0;
+    case PupilColumn::Best:
+        return choice ? choice->best : none;
+    case PupilColumn::Latest:
+        return choice ? choice->latest : none;
+    case PupilColumn::Trend:
+        return choice && choice->trend ? *choice->trend : none;
+    }
+    return none;
+}
+
+QString className(const QString& name)
+{
+    return name.isEmpty() ? QStringLiteral("すべてのクラス") : name;
+}
+
+QString period(const QDate& from, const QDate& to)
+{
+    return (from.isValid() ? from.toString(kDay) : QString()) + u'〜' +
+           (to.isValid() ? to.toString(kDay) : QString());
+}
+
+QString keyWindow(const WeakKeys& weak)
+{
+    if (weak.runs == 0)
+        return QStringLiteral("各生徒の直近%1回の練習が対象（記録はまだありません）").arg(weak.windowRuns);
+    return QStringLiteral("各生徒の直近%1回の練習が対象：計%2回分（%3〜%4）")
+        .arg(weak.windowRuns)
+        .arg(weak.runs)
+        .arg(weak.first.toString(kDay), weak.last.toString(kDay));
+}
+
+} // namespace ClassSheet

@@ -1,0 +1,122 @@
+#pragma once
+
+#include "history/RunRecord.h"
+#include "practice/KeyboardModel.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+#include <algorithm>
+#include <vector>
+
+// A class of four pupils in April 2024 (the 1st is a Monday), small enough that every figure of
+// the class view can be worked out by hand; the expected figures are written down beside each
+// test. Runs of another class and outside the month are mixed in and must be left out.
+//
+// 田中: 22 timed runs of the home row in 30 seconds, one a day from 1 April, scoring 10, 11, ..., 31
+//       (hits = score + 2, misses 2), then on the 23rd a run left by EXIT scoring 99 (12 s, 20 hits,
+//       5 misses). Every timed run asks A ten times without a miss and, all but the last, S five
+//       times with five misses; the EXIT run asks A ten times with four misses.
+// Sato: home row, 30 seconds on 2, 9 and 10 April (10:00), scoring 20, 40, 30; a word run (course 2,
+//       one minute) on 10 April at 15:00 scoring 50. Signed in as "sato" on 2 and 9 April. Each
+//       home-row run asks A ten times with one miss, the word run "." eight times with two misses.
+// 伊藤: one home-row 30-second run on 3 April scoring 5; A five times, five misses.
+// 山本: one unlimited home-row run, left by EXIT as every unlimited run is, on 5 April scoring 15;
+//       J six times, three misses.
+namespace ClassFixture {
+
+inline const QString kClass = QStringLiteral("1年2組");
+inline const QDate kFrom{2024, 4, 1};
+inline const QDate kTo{2024, 4, 30};
+
+inline int keyOf(char16_t character)
+{
+    return *KeyboardModel::KeyIndexOf(QChar(character));
+}
+
+inline void ask(RunRecord& run, char16_t character, int targets, int misses)
+{
+    run.keys.targets[static_cast<size_t>(keyOf(character))] = targets;
+    run.keys.misses[static_cast<size_t>(keyOf(character))] = misses;
+}
+
+inline RunRecord run(const QString& user, Drill drill, int course, int mode, const QDateTime& at, int score)
+{
+    RunRecord r;
+    r.user = user;
+    r.className = kClass;
+    r.drill = drill;
+    r.course = course;
+    r.timeMode = mode;
+    r.ending = mode == 2 ? RunEnding::Exit : RunEnding::Timed;
+    r.startedAt = at;
+    r.seconds = mode == 0 ? 30 : 60;
+    r.hits = score + 2;
+    r.misses = 2;
+    r.score = score;
+    return r;
+}
+
+inline QDateTime april(int day, int hour = 16)
+{
+    return QDateTime(QDate(2024, 4, day), QTime(hour, 0));
+}
+
+// Oldest first, ids given in that order.
+inline std::vector<RunRecord> runs()
+{
+    std::vector<RunRecord> all;
+    const QString tanaka = QStringLiteral("田中");
+    RunRecord before = run(tanaka, Drill::Position, 0, 0, QDateTime(QDate(2024, 3, 31), QTime(23, 59)), 500);
+    all.push_back(before);
+    for (int i = 0; i < 22; ++i) {
+        RunRecord r = run(tanaka, Drill::Position, 0, 0, april(1 + i), 10 + i);
+        ask(r, u'A', 10, 0);
+        if (i < 21)
+            ask(r, u'S', 5, 5);
+        all.push_back(r);
+    }
+    RunRecord left = run(tanaka, Drill::Position, 0, 0, april(23), 99);
+    left.ending = RunEnding::Exit;
+    left.seconds = 12;
+    left.hits = 20;
+    left.misses = 5;
+    ask(left, u'A', 10, 4);
+    all.push_back(left);
+
+    for (const auto& [day, score] : {std::pair{2, 20}, std::pair{9, 40}, std::pair{10, 30}}) {
+        RunRecord r = run(day == 10 ? QStringLiteral("Sato") : QStringLiteral("sato"), Drill::Position, 0, 0,
+                          april(day, 10), score);
+        ask(r, u'A', 10, 1);
+        all.push_back(r);
+    }
+    RunRecord word = run(QStringLiteral("Sato"), Drill::Word, 1, 1, april(10, 15), 50);
+    ask(word, u'.', 8, 2);
+    all.push_back(word);
+
+    RunRecord ito = run(QStringLiteral("伊藤"), Drill::Position, 0, 0, april(3), 5);
+    ask(ito, u'A', 5, 5);
+    all.push_back(ito);
+    RunRecord yamamoto = run(QStringLiteral("山本"), Drill::Position, 0, 2, april(5), 15);
+    yamamoto.seconds = 95;
+    ask(yamamoto, u'J', 6, 3);
+    all.push_back(yamamoto);
+
+    RunRecord otherClass = run(QStringLiteral("鈴木"), Drill::Position, 0, 0, april(8), 70);
+    otherClass.className = QStringLiteral("1年3組");
+    ask(otherClass, u'J', 100, 100);
+    all.push_back(otherClass);
+    RunRecord after = run(tanaka, Drill::Position, 0, 0, QDateTime(QDate(2024, 5, 1), QTime(0, 0)), 600);
+    ask(after, u'J', 100, 100);
+    all.push_back(after);
+
+    std::stable_sort(all.begin(), all.end(),
+                     [](const RunRecord& a, const RunRecord& b) { return a.startedAt < b.startedAt; });
+    for (size_t i = 0; i < all.size(); ++i)
+        all[i].id = qint64(i + 1);
+    return all;
+}
+
+} // namespace ClassFixture

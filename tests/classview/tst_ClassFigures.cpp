@@ -1,0 +1,328 @@
+#include "classview/ClassFigures.h"
+
+#include "classview/ClassFixture.h"
+#include "classview/ClassLoader.h"
+#include "app/AppState.h"
+#include "history/HistoryStore.h"
+#include "practice/KeyboardModel.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <algorithm>
+
+namespace {
+
+ClassFigures build(bool newestFirst, int keyRuns = 2)
+{
+    std::vector<RunRecord> runs = ClassFixture::runs();
+    if (newestFirst)
+        std::reverse(runs.begin(), runs.end());
+    ClassFiguresBuilder builder({ClassFixture::kClass, ClassFixture::kFrom, ClassFixture::kTo, keyRuns});
+    for (const RunRecord& run : runs)
+        builder.add(run);
+    return builder.finish();
+}
+
+QString choiceLine(const ChoiceFigures& c)
+{
+    return QStringLiteral("%1/%2/%3 runs=%4 best=%5 latest=%6 at=%7 trend=%8")
+        .arg(int(c.choice.drill))
+        .arg(c.choice.course)
+        .arg(c.choice.timeMode)
+        .arg(c.runs)
+        .arg(c.best)
+        .arg(c.latest)
+        .arg(c.latestAt.toString(QStringLiteral("MM-dd HH")))
+        .arg(c.trend ? QString::number(*c.trend, 'f', 2) : QStringLiteral("none"));
+}
+
+} // namespace
+
+class tst_ClassFigures : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void onePupilARowInAnyOrder_data();
+    void onePupilARowInAnyOrder();
+    void everyClassKeepsTheSameNameApart();
+    void weeklyMediansCountEachPupilOnce();
+    void weakKeysAddEachPupilsLatestRuns_data();
+    void weakKeysAddEachPupilsLatestRuns();
+    void trendNeedsTwentyComparableRuns_data();
+    void trendNeedsTwentyComparableRuns();
+    void readsTheHistoryFileAndStopsWhenAsked();
+    void problemsInWords_data();
+    void problemsInWords();
+    void texts_data();
+    void texts();
+};
+
+void tst_ClassFigures::onePupilARowInAnyOrder_data()
+{
+    QTest::addColumn<bool>("newestFirst");
+    QTest::newRow("oldest first, as the history reads") << false;
+    QTest::newRow("newest first") << true;
+}
+
+void tst_ClassFigures::onePupilARowInAnyOrder()
+{
+    QFETCH(bool, newestFirst);
+    const ClassFigures figures = build(newestFirst);
+    // 23 + 4 + 1 + 1 runs: 鈴木's class and the runs of 31 March and 1 May are left out.
+    QCOMPARE(figures.runs, qint64{29});
+    QStringList names;
+    for (const PupilFigures& pupil : figures.pupils)
+        names.append(pupil.name);
+    // "sato" and "Sato" are one pupil, named as the latest run spelt it.
+    QCOMPARE(names, (QStringList{QStringLiteral("Sato"), QStringLiteral("伊藤"), QStringLiteral("山本"),
+                                 QStringLiteral("田中")}));
+
+    const PupilFigures& sato = figures.pupils[0];
+    QCOMPARE(sato.runs, 4);
+    QCOMPARE(sato.seconds, qint64{150});
+    QCOMPARE(sato.hits, qint64{148});
+    QCOMPARE(sato.misses, qint64{8});
+    QCOMPARE(sato.missShare, 8.0 / 156.0);
+    QCOMPARE(sato.firstAt, ClassFixture::april(2, 10));
+    QCOMPARE(sato.lastAt, ClassFixture::april(10, 15));
+    QCOMPARE(sato.choices.size(), size_t(2));
+    QCOMPARE(choiceLine(sato.choices[0]),
+             QStringLiteral("0/0/0 runs=3 best=40 latest=30 at=04-10 10 trend=none"));
+    QCOMPARE(choiceLine(sato.choices[1]),
+             QStringLiteral("1/1/1 runs=1 best=50 latest=50 at=04-10 15 trend=none"));
+
+    const PupilFigures& yamamoto = figures.pupils[2];
+    // An unlimited run always ends by EXIT and still counts.
+    QCOMPARE(yamamoto.choices.size(), size_t(1));
+    QCOMPARE(choiceLine(yamamoto.choices[0]),
+             QStringLiteral("0/0/2 runs=1 best=15 latest=15 at=04-05 16 trend=none"));
+    QCOMPARE(yamamoto.seconds, qint64{95});
+
+    const PupilFigures& tanaka = figures.pupils[3];
+    QCOMPARE(tanaka.runs, 23);
+    QCOMPARE(tanaka.seconds, qint64{22 * 30 + 12});
+    QCOMPARE(tanaka.hits, qint64{495 + 20});
+    QCOMPARE(tanaka.misses, qint64{44 + 5});
+    QCOMPARE(tanaka.lastAt, ClassFixture::april(23));
+    // The run left by EXIT (99) is not compared: best and latest are those of 22 April. Latest ten
+    // 22..31, mean 26.5; the ten before 12..21, mean 16.5.
+    QCOMPARE(tanaka.choices.size(), size_t(1));
+    QCOMPARE(choiceLine(tanaka.choices[0]),
+             QStringLiteral("0/0/0 runs=22 best=31 latest=31 at=04-22 16 trend=10.00"));
+    QVERIFY(tanaka.find({Drill::Position, 0, 0}));
+    QVERIFY(!tanaka.find({Drill::Position, 0, 1}));
+
+    QCOMPARE(figures.choices.size(), size_t(3));
+    QCOMPARE(figures.choices[0].runs, 26);
+    QCOMPARE(figures.choices[0].pupils, 3);
+    QCOMPARE(figures.mostPractised(), &figures.choices[0]);
+    QCOMPARE(figures.choices[2].choice.drill, Drill::Word);
+}
+
+void tst_ClassFigures::everyClassKeepsTheSameNameApart()
+{
+    std::vector<RunRecord> runs = ClassFixture::runs();
+    RunRecord otherTanaka = runs.back();
+    otherTanaka.startedAt = ClassFixture::april(20);
+    otherTanaka.className = QStringLiteral("1年3組");
+    runs.push_back(otherTanaka);
+    ClassFiguresBuilder builder({QString(), ClassFixture::kFrom, ClassFixture::kTo, 2});
+    for (const RunRecord& run : runs)
+        builder.add(run);
+    const ClassFigures figures = builder.finish();
+    QCOMPARE(figures.runs, qint64{31});
+    QStringList pupils;
+    for (const PupilFigures& pupil : figures.pupils)
+        pupils.append(pupil.name + u' ' + pupil.className + u' ' + QString::number(pupil.runs));
+    QCOMPARE(pupils, (QStringList{QStringLiteral("Sato 1年2組 4"), QStringLiteral("伊藤 1年2組 1"),
+                                  QStringLiteral("山本 1年2組 1"), QStringLiteral("田中 1年2組 23"),
+                                  QStringLiteral("田中 1年3組 1"), QStringLiteral("鈴木 1年3組 1")}));
+    QCOMPARE(figures.classNames, (QStringList{QStringLiteral("1年2組"), QStringLiteral("1年3組")}));
+}
+
+void tst_ClassFigures::weeklyMediansCountEachPupilOnce()
+{
+    // Week of 1 April: 田中 10..16 (mean 13), Sato 20, 伊藤 5 -> 13. Week of 8 April: 田中 17..23
+    // (20), Sato 40 and 30 (35) -> 27.5. Then 田中 alone: 24..30 (27), and 31.
+    const ClassFigures figures = build(false);
+    QStringList weeks;
+    for (const WeekMedian& week : figures.find({Drill::Position, 0, 0})->weeks)
+        weeks.append(QStringLiteral("%1 %2 %3")
+                         .arg(week.monday.toString(Qt::ISODate))
+                         .arg(week.pupils)
+                         .arg(week.median));
+    QCOMPARE(weeks, (QStringList{QStringLiteral("2024-04-01 3 13"), QStringLiteral("2024-04-08 2 27.5"),
+                                 QStringLiteral("2024-04-15 1 27"), QStringLiteral("2024-04-22 1 31")}));
+    QVERIFY(!figures.find({Drill::Word, 0, 0}));
+}
+
+void tst_ClassFigures::weakKeysAddEachPupilsLatestRuns_data()
+{
+    QTest::addColumn<int>("keyRuns");
+    QTest::addColumn<int>("runs");
+    QTest::addColumn<QString>("weakest"); // tries/misses, ranked as the report ranks them
+    QTest::addColumn<QString>("sKey");
+    // The latest two: 田中's EXIT run and 22 April (A 20, 4 misses, no S), Sato's two runs of
+    // 10 April (A 10/1, "." 8/2), 伊藤 (A 5/5) and 山本 (J 6/3).
+    QTest::newRow("latest two") << 2 << 6 << QStringLiteral("J 6/3,A 35/10,. 8/2") << QStringLiteral("0/0");
+    // All of them: 田中's 21 runs asking S add 105 tries and misses; A 230 + 30 + 5 tries, 4 + 3 + 5
+    // misses.
+    QTest::newRow("latest hundred") << 100 << 29 << QStringLiteral("S 105/105,J 6/3,. 8/2,A 265/12")
+                                    << QStringLiteral("105/105");
+}
+
+void tst_ClassFigures::weakKeysAddEachPupilsLatestRuns()
+{
+    QFETCH(int, keyRuns);
+    QFETCH(int, runs);
+    QFETCH(QString, weakest);
+    QFETCH(QString, sKey);
+    for (const bool newestFirst : {false, true}) {
+        const WeakKeys weak = build(newestFirst, keyRuns).weak;
+        QCOMPARE(weak.windowRuns, keyRuns);
+        QCOMPARE(weak.runs, runs);
+        QStringList ranking;
+        for (const KeyRate& key : weak.weakest)
+            ranking.append(ReportFigures::keyCap(key.key) +
+                           QStringLiteral(" %1/%2").arg(key.targets).arg(key.misses));
+        QCOMPARE(ranking.join(u','), weakest);
+        const KeyRate& s = weak.keys[static_cast<size_t>(ClassFixture::keyOf(u'S'))];
+        QCOMPARE(QStringLiteral("%1/%2").arg(s.targets).arg(s.misses), sKey);
+        QCOMPARE(weak.first, keyRuns == 2 ? ClassFixture::april(3) : ClassFixture::april(1));
+        QCOMPARE(weak.last, ClassFixture::april(23));
+        QCOMPARE(weak.fingers.front().finger, 0);
+        // The left little finger types A (S is the ring finger's).
+        QCOMPARE(weak.fingers.front().misses, keyRuns == 2 ? 10 : 12);
+    }
+}
+
+void tst_ClassFigures::trendNeedsTwentyComparableRuns_data()
+{
+    QTest::addColumn<QList<int>>("scores");
+    QTest::addColumn<QString>("trend");
+    const QList<int> nineteen(19, 50);
+    QTest::newRow("nineteen runs: none") << nineteen << QStringLiteral("none");
+    QList<int> twenty(10, 40);
+    twenty += QList<int>(10, 45);
+    QTest::newRow("twenty: the latest ten against the ten before") << twenty << QStringLiteral("5.00");
+    QList<int> older = QList<int>(5, 1000) + QList<int>(10, 60) + QList<int>(10, 57);
+    QTest::newRow("runs before those twenty do not count") << older << QStringLiteral("-3.00");
+}
+
+void tst_ClassFigures::trendNeedsTwentyComparableRuns()
+{
+    QFETCH(QList<int>, scores);
+    QFETCH(QString, trend);
+    ClassFiguresBuilder builder({ClassFixture::kClass, {}, {}, 20});
+    for (int i = 0; i < scores.size(); ++i) {
+        RunRecord run = ClassFixture::run(QStringLiteral("a"), Drill::Position, 1, 1,
+                                          ClassFixture::april(1).addSecs(i * 60), scores[i]);
+        run.id = i + 1;
+        builder.add(run);
+        // EXIT in a timed mode: never compared, whatever it scored.
+        run.ending = RunEnding::Exit;
+        run.score = -500;
+        builder.add(run);
+    }
+    const ClassFigures figures = builder.finish();
+    const ChoiceFigures& choice = figures.pupils.at(0).choices.at(0);
+    QCOMPARE(choice.trend ? QString::number(*choice.trend, 'f', 2) : QStringLiteral("none"), trend);
+    QCOMPARE(figures.runs, qint64{2 * scores.size()});
+}
+
+void tst_ClassFigures::readsTheHistoryFileAndStopsWhenAsked()
+{
+    QTemporaryDir dir;
+    AppState state;
+    state.DataDir = dir.path() + u'/';
+    HistoryStore history(state);
+    const std::vector<RunRecord> runs = ClassFixture::runs();
+    QCOMPARE(
+        history.recordAll(qint64(runs.size()), [&runs](qint64 i, RunRecord& run) { run = runs[size_t(i)]; }),
+        HistoryStatus::Written);
+    const ClassQuery query{ClassFixture::kClass, ClassFixture::kFrom, ClassFixture::kTo, 2};
+
+    QList<double> shares;
+    const ClassLoad whole = ClassLoader::load(
+        history.backend(), query,
+        [&shares](qint64, double share) {
+            shares.append(share);
+            return true;
+        },
+        0);
+    QVERIFY(whole.complete());
+    QVERIFY(whole.problem().isEmpty());
+    QCOMPARE(whole.figures.runs, qint64{29});
+    QCOMPARE(whole.figures.pupils.back().choices.at(0).trend, std::optional<double>(10.0));
+    // Told after every run, the days read growing from the first of April to the 23rd.
+    QCOMPARE(shares.size(), 29);
+    QCOMPARE(shares.first(), 0.0);
+    QCOMPARE(shares.last(), 22.0 / 30.0);
+    QVERIFY(std::is_sorted(shares.cbegin(), shares.cend()));
+
+    qint64 told = 0;
+    const ClassLoad stopped = ClassLoader::load(
+        history.backend(), query,
+        [&told](qint64 runs, double) {
+            told = runs;
+            return runs < 5;
+        },
+        0);
+    QVERIFY(stopped.stopped);
+    QVERIFY(!stopped.complete());
+    QCOMPARE(told, qint64{5});
+    QCOMPARE(stopped.figures.runs, qint64{5});
+    QCOMPARE(stopped.problem(), QStringLiteral("読み込みを中止しました。表示は途中までの練習のものです。"));
+}
+
+void tst_ClassFigures::problemsInWords_data()
+{
+    QTest::addColumn<int>("fault");
+    QTest::addColumn<QString>("cause");
+    QTest::addColumn<QString>("problem");
+    QTest::newRow("the connection's role may not read the class")
+        << int(HistoryFault::Denied) << QStringLiteral("権限がありません")
+        << QStringLiteral("この接続には、クラス全体の成績を読む権限がありません。"
+                          "先生用のデータベースユーザーで接続してください。（権限がありません）");
+    QTest::newRow("a server that cannot be reached")
+        << int(HistoryFault::Unreachable) << QStringLiteral("サーバーに接続できません")
+        << QStringLiteral("クラスの成績を読めませんでした。サーバーに接続できません");
+}
+
+void tst_ClassFigures::problemsInWords()
+{
+    QFETCH(int, fault);
+    QFETCH(QString, cause);
+    QFETCH(QString, problem);
+    ClassLoad load;
+    load.result = HistoryResult::failed(static_cast<HistoryFault>(fault), cause);
+    QVERIFY(!load.complete());
+    QCOMPARE(load.problem(), problem);
+    load.result = HistoryResult::notKept();
+    QVERIFY(load.complete());
+    QVERIFY(load.problem().isEmpty());
+}
+
+void tst_ClassFigures::texts_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("under a minute") << ClassFiguresText::duration(59) << QStringLiteral("0分");
+    QTest::newRow("minutes") << ClassFiguresText::duration(12 * 60 + 30) << QStringLiteral("12分");
+    QTest::newRow("hours") << ClassFiguresText::duration(3900) << QStringLiteral("1時間05分");
+    QTest::newRow("trend up") << ClassFiguresText::trend(4.46) << QStringLiteral("+4.5");
+    QTest::newRow("trend down") << ClassFiguresText::trend(-0.3) << QStringLiteral("-0.3");
+    QTest::newRow("trend too small to show") << ClassFiguresText::trend(-0.04) << QStringLiteral("±0.0");
+}
+
+void tst_ClassFigures::texts()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+    QCOMPARE(text, expected);
+}
+
+QTEST_GUILESS_MAIN(tst_ClassFigures)
+#include "tst_ClassFigures.moc"
