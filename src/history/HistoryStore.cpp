@@ -232,7 +232,17 @@ bool HistoryStore::forEachRun(const RunOwner& owner, const std::function<void(co
 
 bool HistoryStore::forEachRunFigures(const QString& user, const RunVisitor& visit)
 {
-    const HistoryResult result = m_backend->forEachRunFigures(owner(user), visit);
+    return figuresOf(user, std::nullopt, visit);
+}
+
+bool HistoryStore::forEachRunFigures(const QString& user, Drill drill, const RunVisitor& visit)
+{
+    return figuresOf(user, drill, visit);
+}
+
+bool HistoryStore::figuresOf(const QString& user, std::optional<Drill> drill, const RunVisitor& visit)
+{
+    const HistoryResult result = m_backend->forEachRunFigures(owner(user), drill, visit);
     took(result, false);
     return result.status == HistoryStatus::Written || result.status == HistoryStatus::NotKept;
 }

@@ -78,6 +78,7 @@ public:
     // The same with the runs' figures alone (see RunBackend::forEachRunFigures); visit returns false to
     // stop.
     bool forEachRunFigures(const QString& user, const RunVisitor& visit);
+    bool forEachRunFigures(const QString& user, Drill drill, const RunVisitor& visit);
     // Every run of a class (of every class for an empty name) that started from `from` to `to`, both
     // days included (an invalid date leaves that side open), with key counts, in the order they
     // started; visit returns false to stop. False when reading failed.
@@ -98,6 +99,7 @@ public:
     RunOwner owner(const QString& userName) const;
 
 private:
+    bool figuresOf(const QString& user, std::optional<Drill> drill, const RunVisitor& visit);
     // Takes in what an operation came to: a problem is kept for the report and logged once; a write
     // that goes through ends the failure before it.
     bool took(const HistoryResult& result, bool wrote);

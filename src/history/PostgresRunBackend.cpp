@@ -282,7 +282,8 @@ HistoryResult PostgresRunBackend::forEachRun(const RunOwner& owner, const RunVis
     return HistoryResult::written();
 }
 
-HistoryResult PostgresRunBackend::forEachRunFigures(const RunOwner& owner, const RunVisitor& visit)
+HistoryResult PostgresRunBackend::forEachRunFigures(const RunOwner& owner, std::optional<Drill> drill,
+                                                    const RunVisitor& visit)
 {
     HistoryResult opened = open(false);
     if (!opened.ok())
@@ -290,11 +291,13 @@ HistoryResult PostgresRunBackend::forEachRunFigures(const RunOwner& owner, const
     QSqlQuery query(m_connection->database());
     query.setForwardOnly(true);
     // As from the file: the texts the CSV does not show stay on the server.
-    query.prepare(
-        QStringLiteral("SELECT id, drill, course, time_mode, ending, started_at, seconds, hits, "
-                       "misses, score FROM runs WHERE class_name = ? AND user_key = ? ORDER BY id"));
+    query.prepare(QStringLiteral("SELECT id, drill, course, time_mode, ending, started_at, seconds, hits, "
+                                 "misses, score FROM runs WHERE class_name = ? AND user_key = ? ") +
+                  (drill ? QStringLiteral("AND drill = ? ") : QString()) + QStringLiteral("ORDER BY id"));
     query.addBindValue(text(owner.className));
     query.addBindValue(owner.userKey);
+    if (drill)
+        query.addBindValue(int(*drill));
     if (!query.exec())
         return failure(query.lastError());
     RunRecord run;

@@ -633,7 +633,8 @@ HistoryResult SqliteRunBackend::forEachRun(const RunOwner& owner, const RunVisit
     return HistoryResult::written();
 }
 
-HistoryResult SqliteRunBackend::forEachRunFigures(const RunOwner& owner, const RunVisitor& visit)
+HistoryResult SqliteRunBackend::forEachRunFigures(const RunOwner& owner, std::optional<Drill> drill,
+                                                  const RunVisitor& visit)
 {
     HistoryResult opened = open();
     if (!opened.ok())
@@ -642,11 +643,13 @@ HistoryResult SqliteRunBackend::forEachRunFigures(const RunOwner& owner, const R
     query.setForwardOnly(true);
     // Each column read is a value the driver makes for every row: the texts the CSV does not show
     // are left in the file.
-    query.prepare(
-        QStringLiteral("SELECT id, drill, course, time_mode, ending, started_at, seconds, hits, "
-                       "misses, score FROM runs WHERE class_name = ? AND user_key = ? ORDER BY id"));
+    query.prepare(QStringLiteral("SELECT id, drill, course, time_mode, ending, started_at, seconds, hits, "
+                                 "misses, score FROM runs WHERE class_name = ? AND user_key = ? ") +
+                  (drill ? QStringLiteral("AND drill = ? ") : QString()) + QStringLiteral("ORDER BY id"));
     query.addBindValue(text(owner.className));
     query.addBindValue(owner.userKey);
+    if (drill)
+        query.addBindValue(int(*drill));
     if (!query.exec())
         return readFailure(query.lastError());
     RunRecord run;
