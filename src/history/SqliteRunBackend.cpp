@@ -642,9 +642,12 @@ HistoryResult SqliteRunBackend::forEachRunFigures(const RunOwner& owner, std::op
     QSqlQuery query(QSqlDatabase::database(m_connection, false));
     query.setForwardOnly(true);
     // Each column read is a value the driver makes for every row: the texts the CSV does not show
-    // are left in the file.
+    // are left in the file. One drill's runs are found through runs_by_course and sorted, which the
+    // planner would not choose by itself: it would rather read all the user's runs in order.
     query.prepare(QStringLiteral("SELECT id, drill, course, time_mode, ending, started_at, seconds, hits, "
-                                 "misses, score FROM runs WHERE class_name = ? AND user_key = ? ") +
+                                 "misses, score FROM runs ") +
+                  (drill ? QStringLiteral("INDEXED BY runs_by_course ") : QString()) +
+                  QStringLiteral("WHERE class_name = ? AND user_key = ? ") +
                   (drill ? QStringLiteral("AND drill = ? ") : QString()) + QStringLiteral("ORDER BY id"));
     query.addBindValue(text(owner.className));
     query.addBindValue(owner.userKey);
