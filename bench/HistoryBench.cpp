@@ -176,9 +176,11 @@ void runHistoryBench()
         addSummaryLine(line);
         timer.start();
         qint64 read = 0;
+        history.forEachRunFigures(kUser, [&read](const RunRecord&) { return ++read > 0; });
+        std::printf("report_csv: of which reading the history %.0f ms\n", msSince(timer));
+        timer.start();
         history.forEachRun(kUser, [&read](const RunRecord&) { ++read; });
-        const double readMs = msSince(timer);
-        std::printf("report_csv: of which reading the history %.0f ms\n", readMs);
+        std::printf("report_csv: reading every field of the runs instead %.0f ms\n", msSince(timer));
         delete window;
     }
 }

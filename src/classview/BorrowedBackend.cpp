@@ -32,6 +32,12 @@ HistoryResult BorrowedBackend::forEachRun(const RunOwner& owner, const RunVisito
     return m_lent.forEachRun(owner, visit);
 }
 
+HistoryResult BorrowedBackend::forEachRunFigures(const RunOwner& owner, std::optional<Drill> drill,
+                                                 const RunVisitor& visit)
+{
+    return m_lent.forEachRunFigures(owner, drill, visit);
+}
+
 HistoryResult BorrowedBackend::forEachClassRun(const QString& className, const QDate& from, const QDate& to,
                                                const RunVisitor& visit)
 {

@@ -230,6 +230,23 @@ bool HistoryStore::forEachRun(const RunOwner& owner, const std::function<void(co
     return result.status == HistoryStatus::Written || result.status == HistoryStatus::NotKept;
 }
 
+bool HistoryStore::forEachRunFigures(const QString& user, const RunVisitor& visit)
+{
+    return figuresOf(user, std::nullopt, visit);
+}
+
+bool HistoryStore::forEachRunFigures(const QString& user, Drill drill, const RunVisitor& visit)
+{
+    return figuresOf(user, drill, visit);
+}
+
+bool HistoryStore::figuresOf(const QString& user, std::optional<Drill> drill, const RunVisitor& visit)
+{
+    const HistoryResult result = m_backend->forEachRunFigures(owner(user), drill, visit);
+    took(result, false);
+    return result.status == HistoryStatus::Written || result.status == HistoryStatus::NotKept;
+}
+
 bool HistoryStore::forEachClassRun(const QString& className, const QDate& from, const QDate& to,
                                    const RunVisitor& visit)
 {

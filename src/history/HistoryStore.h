@@ -34,7 +34,7 @@ struct AppState;
 class HistoryStore
 {
 public:
-    static constexpr int kSchemaVersion = 2;
+    static constexpr int kSchemaVersion = 3;
     static constexpr int32_t kApplicationId = 0x4B42524E;
     static const QString kFileName;
 
@@ -75,6 +75,10 @@ public:
     // Every run of the user, oldest first, without key counts; false when reading failed.
     bool forEachRun(const QString& user, const std::function<void(const RunRecord&)>& visit);
     bool forEachRun(const RunOwner& owner, const std::function<void(const RunRecord&)>& visit);
+    // The same with the runs' figures alone (see RunBackend::forEachRunFigures); visit returns false to
+    // stop.
+    bool forEachRunFigures(const QString& user, const RunVisitor& visit);
+    bool forEachRunFigures(const QString& user, Drill drill, const RunVisitor& visit);
     // Every run of a class (of every class for an empty name) that started from `from` to `to`, both
     // days included (an invalid date leaves that side open), with key counts, in the order they
     // started; visit returns false to stop. False when reading failed.
@@ -95,6 +99,7 @@ public:
     RunOwner owner(const QString& userName) const;
 
 private:
+    bool figuresOf(const QString& user, std::optional<Drill> drill, const RunVisitor& visit);
     // Takes in what an operation came to: a problem is kept for the report and logged once; a write
     // that goes through ends the failure before it.
     bool took(const HistoryResult& result, bool wrote);

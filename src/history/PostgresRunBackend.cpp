@@ -282,6 +282,44 @@ HistoryResult PostgresRunBackend::forEachRun(const RunOwner& owner, const RunVis
     return HistoryResult::written();
 }
 
+HistoryResult PostgresRunBackend::forEachRunFigures(const RunOwner& owner, std::optional<Drill> drill,
+                                                    const RunVisitor& visit)
+{
+    HistoryResult opened = open(false);
+    if (!opened.ok())
+        return opened;
+    QSqlQuery query(m_connection->database());
+    query.setForwardOnly(true);
+    // As from the file: the texts the CSV does not show stay on the server.
+    query.prepare(QStringLiteral("SELECT id, drill, course, time_mode, ending, started_at, seconds, hits, "
+                                 "misses, score FROM runs WHERE class_name = ? AND user_key = ? ") +
+                  (drill ? QStringLiteral("AND drill = ? ") : QString()) + QStringLiteral("ORDER BY id"));
+    query.addBindValue(text(owner.className));
+    query.addBindValue(owner.userKey);
+    if (drill)
+        query.addBindValue(int(*drill));
+    if (!query.exec())
+        return failure(query.lastError());
+    RunRecord run;
+    while (query.next()) {
+        run.id = query.value(0).toLongLong();
+        run.drill = static_cast<Drill>(query.value(1).toInt());
+        run.course = query.value(2).toInt();
+        run.timeMode = query.value(3).toInt();
+        run.ending = query.value(4).toInt() == 1 ? RunEnding::Exit : RunEnding::Timed;
+        run.startedAt = StoredTime::parseReading(query.value(5).toString());
+        run.seconds = query.value(6).toInt();
+        run.hits = query.value(7).toInt();
+        run.misses = query.value(8).toInt();
+        run.score = query.value(9).toInt();
+        if (!visit(run))
+            return HistoryResult::written();
+    }
+    if (query.lastError().type() != QSqlError::NoError)
+        return failure(query.lastError());
+    return HistoryResult::written();
+}
+
 HistoryResult PostgresRunBackend::forEachClassRun(const QString& className, const QDate& from,
                                                   const QDate& to, const RunVisitor& visit)
 {

@@ -37,6 +37,8 @@ public:
     HistoryResult latestKeys(const RunOwner& owner, int runs, KeyWindow& window) override;
     HistoryResult runCount(const RunOwner& owner, qint64& count) override;
     HistoryResult forEachRun(const RunOwner& owner, const RunVisitor& visit) override;
+    HistoryResult forEachRunFigures(const RunOwner& owner, std::optional<Drill> drill,
+                                    const RunVisitor& visit) override;
     HistoryResult forEachClassRun(const QString& className, const QDate& from, const QDate& to,
                                   const RunVisitor& visit) override;
     HistoryErasure eraseUser(const RunOwner& owner) override;

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 // Which runs a progress chart shows: one drill, course and time mode.
@@ -72,6 +73,16 @@ public:
     virtual HistoryResult runCount(const RunOwner& owner, qint64& count) = 0;
     // Every run of the owner, oldest first, without key counts.
     virtual HistoryResult forEachRun(const RunOwner& owner, const RunVisitor& visit) = 0;
+    // The same runs, of one drill or of all, with their figures alone (id, drill, course, mode, ending,
+    // time, seconds, hits, misses, score; no uid, names, list or key counts): a long history's CSV reads
+    // no more than it writes. Only the date and time of startedAt are meant: it may be the clock reading
+    // held as UTC (StoredTime::parseReading).
+    virtual HistoryResult forEachRunFigures(const RunOwner& owner, std::optional<Drill> drill,
+                                            const RunVisitor& visit)
+    {
+        return forEachRun(owner,
+                          [&](const RunRecord& run) { return (drill && run.drill != *drill) || visit(run); });
+    }
     // Every run of a class (every run of all classes for an empty class name) that started on a day
     // from `from` to `to`, both included (an invalid date leaves that side open), with key counts, in
     // the order they started.

@@ -82,6 +82,9 @@ const std::vector<SchemaStep>& schemaSteps()
           QStringLiteral("INSERT INTO user_runs_by_class SELECT '', user_key, runs FROM user_runs"),
           QStringLiteral("DROP TABLE user_runs"),
           QStringLiteral("ALTER TABLE user_runs_by_class RENAME TO user_runs")}},
+        // A class's runs in the order they started, read without sorting them: the class view. About
+        // 40 bytes a run.
+        {3, {QStringLiteral("CREATE INDEX runs_by_class ON runs (class_name, started_at)")}},
     };
     return steps;
 }
@@ -630,6 +633,48 @@ HistoryResult SqliteRunBackend::forEachRun(const RunOwner& owner, const RunVisit
     return HistoryResult::written();
 }
 
+HistoryResult SqliteRunBackend::forEachRunFigures(const RunOwner& owner, std::optional<Drill> drill,
+                                                  const RunVisitor& visit)
+{
+    HistoryResult opened = open();
+    if (!opened.ok())
+        return opened;
+    QSqlQuery query(QSqlDatabase::database(m_connection, false));
+    query.setForwardOnly(true);
+    // Each column read is a value the driver makes for every row: the texts the CSV does not show
+    // are left in the file. One drill's runs are found through runs_by_course and sorted, which the
+    // planner would not choose by itself: it would rather read all the user's runs in order.
+    query.prepare(QStringLiteral("SELECT id, drill, course, time_mode, ending, started_at, seconds, hits, "
+                                 "misses, score FROM runs ") +
+                  (drill ? QStringLiteral("INDEXED BY runs_by_course ") : QString()) +
+                  QStringLiteral("WHERE class_name = ? AND user_key = ? ") +
+                  (drill ? QStringLiteral("AND drill = ? ") : QString()) + QStringLiteral("ORDER BY id"));
+    query.addBindValue(text(owner.className));
+    query.addBindValue(owner.userKey);
+    if (drill)
+        query.addBindValue(int(*drill));
+    if (!query.exec())
+        return readFailure(query.lastError());
+    RunRecord run;
+    while (query.next()) {
+        run.id = query.value(0).toLongLong();
+        run.drill = static_cast<Drill>(query.value(1).toInt());
+        run.course = query.value(2).toInt();
+        run.timeMode = query.value(3).toInt();
+        run.ending = query.value(4).toInt() == 1 ? RunEnding::Exit : RunEnding::Timed;
+        run.startedAt = StoredTime::parseReading(query.value(5).toString());
+        run.seconds = query.value(6).toInt();
+        run.hits = query.value(7).toInt();
+        run.misses = query.value(8).toInt();
+        run.score = query.value(9).toInt();
+        if (!visit(run))
+            return HistoryResult::written();
+    }
+    if (query.lastError().type() != QSqlError::NoError)
+        return readFailure(query.lastError());
+    return HistoryResult::written();
+}
+
 HistoryResult SqliteRunBackend::forEachClassRun(const QString& className, const QDate& from, const QDate& to,
                                                 const RunVisitor& visit)
 {
@@ -639,7 +684,7 @@ HistoryResult SqliteRunBackend::forEachClassRun(const QString& className, const 
     QSqlQuery query(QSqlDatabase::database(m_connection, false));
     query.setForwardOnly(true);
     // The times are kept as local-time texts that sort as they read, so a day is a range of texts. A
-    // class's runs are found through runs_by_user, whose first column is the class.
+    // class's runs are read through runs_by_class, in its order (its last column is the id).
     const QString first = from.isValid() ? from.toString(QStringLiteral("yyyy-MM-dd")) : QStringLiteral("");
     const QString past =
         to.isValid() ? to.addDays(1).toString(QStringLiteral("yyyy-MM-dd")) : QStringLiteral("~");

@@ -23,7 +23,7 @@ class QSqlError;
 class SqliteRunBackend final : public RunBackend
 {
 public:
-    static constexpr int kSchemaVersion = 2;
+    static constexpr int kSchemaVersion = 3;
     static constexpr int32_t kApplicationId = 0x4B42524E;
     static constexpr int kBusyMs = 750;
     // An erase waits this long for a reader of another copy before it says that copy still reads.
@@ -47,6 +47,8 @@ public:
     HistoryResult latestKeys(const RunOwner& owner, int runs, KeyWindow& window) override;
     HistoryResult runCount(const RunOwner& owner, qint64& count) override;
     HistoryResult forEachRun(const RunOwner& owner, const RunVisitor& visit) override;
+    HistoryResult forEachRunFigures(const RunOwner& owner, std::optional<Drill> drill,
+                                    const RunVisitor& visit) override;
     HistoryResult forEachClassRun(const QString& className, const QDate& from, const QDate& to,
                                   const RunVisitor& visit) override;
     HistoryErasure eraseUser(const RunOwner& owner) override;

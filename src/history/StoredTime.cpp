@@ -2,6 +2,9 @@
 
 #include <QTimeZone>
 
+#include <optional>
+#include <utility>
+
 namespace StoredTime {
 
 namespace {
@@ -19,9 +22,8 @@ int number(const QString& text, qsizetype from, qsizetype count)
     return value;
 }
 
-} // namespace
-
-QDateTime parse(const QString& text)
+// The date and time of the text, or nothing for text of another form.
+std::optional<std::pair<QDate, QTime>> fieldsOf(const QString& text)
 {
     if (text.size() != 19 || text[4] != u'-' || text[7] != u'-' || text[10] != u'T' || text[13] != u':' ||
         text[16] != u':')
@@ -34,8 +36,25 @@ QDateTime parse(const QString& text)
     const QTime time(number(text, 11, 2), number(text, 14, 2), number(text, 17, 2));
     if (!date.isValid() || !time.isValid())
         return {};
+    return std::pair{date, time};
+}
+
+} // namespace
+
+QDateTime parse(const QString& text)
+{
+    const auto fields = fieldsOf(text);
+    if (!fields)
+        return {};
     static const QTimeZone zone = QTimeZone::systemTimeZone();
-    return zone.isValid() ? QDateTime(date, time, zone) : QDateTime(date, time);
+    return zone.isValid() ? QDateTime(fields->first, fields->second, zone)
+                          : QDateTime(fields->first, fields->second);
+}
+
+QDateTime parseReading(const QString& text)
+{
+    const auto fields = fieldsOf(text);
+    return fields ? QDateTime(fields->first, fields->second, Qt::UTC) : QDateTime();
 }
 
 } // namespace StoredTime

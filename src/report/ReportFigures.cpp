@@ -170,17 +170,17 @@ WeakKeys weakKeys(const KeyWindow& window, int windowRuns)
 std::vector<JapaneseBest> japaneseBests(HistoryStore& history, const QString& user)
 {
     std::map<int, JapaneseBest> bests;
-    history.forEachRun(user, [&bests](const RunRecord& run) {
-        if (run.drill != Drill::Japanese)
-            return;
+    // The drill's runs alone, through the index of the courses: the other drills' may be a million.
+    history.forEachRunFigures(user, Drill::Japanese, [&bests](const RunRecord& run) {
         JapaneseBest& best = bests[run.course];
         best.course = run.course;
         if (run.ending != RunEnding::Timed || (run.timeMode != 0 && run.timeMode != 1) || run.score <= 0)
-            return;
+            return true;
         // Oldest first: a later run of an equal score does not take the record.
         std::optional<BestRun>& record = best.modes[static_cast<size_t>(run.timeMode)];
         if (!record || run.score > record->score)
             record = BestRun{run.hits, run.misses, run.score, run.startedAt};
+        return true;
     });
     std::vector<JapaneseBest> list;
     list.reserve(bests.size());

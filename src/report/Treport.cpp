@@ -604,8 +604,10 @@ bool Treport::saveCsvTo(const QString& path, CsvEncoding encoding)
 {
     // A long history takes seconds: the window shows how far it is, stays drawn and can be left.
     const auto rows = [this](const std::function<void(const QStringList&)>& row) {
-        return m_services.history.forEachRun(
-            user(), [&row](const RunRecord& run) { row(ReportSheet::historyRow(run)); });
+        return m_services.history.forEachRunFigures(user(), [&row](const RunRecord& run) {
+            row(ReportSheet::historyRow(run));
+            return true;
+        });
     };
     switch (CsvExport::write(this, m_services.busy, path, encoding, m_sheet, ReportSheet::historyTable(),
                              m_data.runCount, rows)) {

@@ -136,6 +136,20 @@ void tst_HistoryStore::runsAreReadBackByUserAndCourse()
         all.append(QStringLiteral("%1:%2:%3").arg(int(r.drill)).arg(r.timeMode).arg(r.score));
     }));
     QCOMPARE(all.join(u' '), QStringLiteral("0:0:40 0:0:12 0:1:90 1:0:55 0:0:44 1:2:70"));
+    // The CSV's read: the same runs and figures, the same clock reading, and it stops when told.
+    QStringList figures;
+    QVERIFY(history.forEachRunFigures(user, [&](const RunRecord& r) {
+        const QDateTime kept = run(user, int(r.drill), r.course, r.timeMode, r.ending, r.score).startedAt;
+        figures.append(QStringLiteral("%1:%2:%3%4")
+                           .arg(int(r.drill))
+                           .arg(r.timeMode)
+                           .arg(r.score)
+                           .arg(r.startedAt.date() == kept.date() && r.startedAt.time() == kept.time()
+                                    ? QString()
+                                    : r.startedAt.toString(Qt::ISODate)));
+        return figures.size() < 5;
+    }));
+    QCOMPARE(figures.join(u' '), QStringLiteral("0:0:40 0:0:12 0:1:90 1:0:55 0:0:44"));
 
     const KeyWindow last3 = history.latestKeys(user, 3);
     QCOMPARE(last3.runs, 3);
@@ -541,7 +555,12 @@ void tst_HistoryStore::aFirstVersionHistoryIsBroughtUpToDate()
         QVERIFY(db.open());
         QSqlQuery query(db);
         QVERIFY(query.exec(QStringLiteral("PRAGMA user_version")) && query.next());
-        QCOMPARE(query.value(0).toInt(), 2);
+        QCOMPARE(query.value(0).toInt(), HistoryStore::kSchemaVersion);
+        // Every step ran: the last one's index is there.
+        QVERIFY(
+            query.exec(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = 'runs_by_class'")) &&
+            query.next());
+        QCOMPARE(query.value(0).toInt(), 1);
         QVERIFY(query.exec(QStringLiteral("PRAGMA integrity_check")) && query.next());
         QCOMPARE(query.value(0).toString(), QStringLiteral("ok"));
         QVERIFY(query.exec(QStringLiteral("SELECT count(*) FROM runs WHERE run_uid IS NULL")) &&

@@ -151,6 +151,15 @@ void tst_PostgresRunBackend::classesKeepUsersApart()
     QList<int> scores;
     QVERIFY(server.history.forEachRun(tanaka, [&](const RunRecord& r) { scores.append(r.score); }));
     QCOMPARE(scores, (QList<int>{70, 80}));
+    // The CSV's read: the figures and the clock reading of the same runs.
+    QStringList figures;
+    QVERIFY(server.history.forEachRunFigures(tanaka, [&](const RunRecord& r) {
+        figures.append(
+            QStringLiteral("%1 %2").arg(r.score).arg(r.startedAt.toString(QStringLiteral("HH:mm"))));
+        return true;
+    }));
+    QCOMPARE(figures, (QStringList{QStringLiteral("70 %1").arg(kMorning.toString(QStringLiteral("HH:mm"))),
+                                   QStringLiteral("80 %1").arg(kMorning.toString(QStringLiteral("HH:mm")))}));
 }
 
 void tst_PostgresRunBackend::classRunsByDay_data()
