@@ -55,13 +55,6 @@ void pressKey(QWidget& window, KeyStroke stroke, uint32_t scanCode)
     QApplication::sendEvent(&window, &release);
 }
 
-double percentile(std::vector<double> values, double fraction)
-{
-    std::sort(values.begin(), values.end());
-    const size_t index = std::min(values.size() - 1, static_cast<size_t>(fraction * double(values.size())));
-    return values[index];
-}
-
 void measure(int inputWay)
 {
     const char* name = inputWay == 0 ? "tmain3_romaji_key" : "tmain3_kana_key";

@@ -50,13 +50,6 @@ void typeKey(QWidget& window, QChar character)
     QApplication::sendEvent(&window, &release);
 }
 
-double percentile(std::vector<double> values, double fraction)
-{
-    std::sort(values.begin(), values.end());
-    const size_t index = std::min(values.size() - 1, static_cast<size_t>(fraction * double(values.size())));
-    return values[index];
-}
-
 } // namespace
 
 void runTmainBench()
