@@ -6,12 +6,15 @@
 #include "practice/DateTimeSource.h"
 #include "settings/DurableFile.h"
 
+#include <QBoxLayout>
+#include <QCheckBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QPushButton>
 #include <QStandardPaths>
 
 #include <optional>
@@ -20,6 +23,32 @@
 ReportFiles::ReportFiles(AppServices& services, QWidget* window, QString title)
     : m_services(services), m_window(window), m_title(std::move(title))
 {}
+
+std::array<QPushButton*, 4> ReportFiles::addButtons(QBoxLayout* row)
+{
+    const std::array<std::pair<QString, QString>, 4> actions{{
+        {QStringLiteral("Print"), QStringLiteral("印刷(&P)...")},
+        {QStringLiteral("Preview"), QStringLiteral("印刷プレビュー(&V)...")},
+        {QStringLiteral("SavePdf"), QStringLiteral("PDF保存(&D)...")},
+        {QStringLiteral("SaveCsv"), QStringLiteral("CSV出力(&S)...")},
+    }};
+    std::array<QPushButton*, 4> buttons{};
+    for (size_t i = 0; i < actions.size(); ++i) {
+        buttons[i] = new QPushButton(actions[i].second);
+        buttons[i]->setObjectName(actions[i].first);
+        buttons[i]->setAutoDefault(false);
+        row->addWidget(buttons[i]);
+    }
+    return buttons;
+}
+
+QCheckBox* ReportFiles::makeCp932Choice()
+{
+    auto* cp932 = new QCheckBox(QStringLiteral("CSVをCP932で書く(&J)"));
+    cp932->setObjectName(QStringLiteral("Cp932"));
+    cp932->setToolTip(QStringLiteral("古い表計算ソフト向けです。ふだんはUTF-8（BOM付き）で書きます。"));
+    return cp932;
+}
 
 QString ReportFiles::fileNameOf(const QString& name)
 {

@@ -2,12 +2,16 @@
 
 #include <QString>
 
+#include <array>
 #include <functional>
 
 struct AppServices;
+class QBoxLayout;
 class QByteArray;
+class QCheckBox;
 class QLabel;
 class QPrinter;
+class QPushButton;
 class QWidget;
 
 // The files and printouts of a window that shows a sheet, by the same rules in every such window:
@@ -18,6 +22,11 @@ class ReportFiles final
 {
 public:
     ReportFiles(AppServices& services, QWidget* window, QString title);
+
+    // The buttons print, preview, save as PDF and as CSV, in that order, added to row.
+    static std::array<QPushButton*, 4> addButtons(QBoxLayout* row);
+    // The choice of CP932 in place of UTF-8 for the CSV.
+    static QCheckBox* makeCp932Choice();
 
     // The label that tells what was saved; none until the window has made it.
     void setStatus(QLabel* status) { m_status = status; }

@@ -187,27 +187,14 @@ QTabWidget* Treport::makeViews()
 
 QBoxLayout* Treport::makeActions()
 {
-    const std::array<std::pair<QString, QString>, 4> actions{{
-        {QStringLiteral("Print"), QStringLiteral("印刷(&P)...")},
-        {QStringLiteral("Preview"), QStringLiteral("印刷プレビュー(&V)...")},
-        {QStringLiteral("SavePdf"), QStringLiteral("PDF保存(&D)...")},
-        {QStringLiteral("SaveCsv"), QStringLiteral("CSV出力(&S)...")},
-    }};
     auto* row = new QHBoxLayout;
-    for (size_t i = 0; i < actions.size(); ++i) {
-        m_actions[i] = new QPushButton(actions[i].second);
-        m_actions[i]->setObjectName(actions[i].first);
-        m_actions[i]->setAutoDefault(false);
-        row->addWidget(m_actions[i]);
-    }
+    m_actions = ReportFiles::addButtons(row);
     m_everyChart = new QCheckBox(QStringLiteral("推移をすべて入れる(&A)"));
     m_everyChart->setObjectName(QStringLiteral("EveryChart"));
     m_everyChart->setToolTip(QStringLiteral(
         "印刷とPDFに、記録のあるすべての練習・コース・時間の推移を入れます。ふだんは選んだ推移だけです。"));
     row->addWidget(m_everyChart);
-    m_cp932 = new QCheckBox(QStringLiteral("CSVをCP932で書く(&J)"));
-    m_cp932->setObjectName(QStringLiteral("Cp932"));
-    m_cp932->setToolTip(QStringLiteral("古い表計算ソフト向けです。ふだんはUTF-8（BOM付き）で書きます。"));
+    m_cp932 = ReportFiles::makeCp932Choice();
     row->addWidget(m_cp932);
     row->addStretch(1);
     m_close = new QPushButton(QStringLiteral("閉じる(&X)"));
