@@ -15,7 +15,6 @@
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QTemporaryDir>
-#include <QWindow>
 
 #include <algorithm>
 #include <array>
@@ -76,13 +75,7 @@ void measure(int inputWay)
     }
 
     Tmain3 window(services);
-    window.show();
-    window.activateWindow();
-    QElapsedTimer waited;
-    waited.start();
-    while (!(window.windowHandle() && window.windowHandle()->isExposed()) && waited.elapsed() < 5000)
-        QApplication::processEvents();
-    QApplication::processEvents();
+    showOnScreen(window);
 
     const std::array<uint32_t, JisKeys::kSpaceKey + 1> codes = scanCodes();
     std::vector<double> microseconds;

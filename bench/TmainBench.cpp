@@ -19,7 +19,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QTemporaryDir>
-#include <QWindow>
 
 #include <algorithm>
 #include <cstdio>
@@ -72,13 +71,7 @@ void runTmainBench()
         std::printf("tmain_key: pictures missing in %s, the copies draw nothing\n", qPrintable(state.AppDir));
 
     Tmain window(services);
-    window.show();
-    window.activateWindow();
-    QElapsedTimer waited;
-    waited.start();
-    while (!(window.windowHandle() && window.windowHandle()->isExposed()) && waited.elapsed() < 5000)
-        QApplication::processEvents();
-    QApplication::processEvents();
+    showOnScreen(window);
 
     std::vector<double> microseconds;
     microseconds.reserve(kMeasuredKeys);

@@ -621,14 +621,14 @@ void Tclass::previewSheet()
 
 void Tclass::savePdf()
 {
-    const QString path = m_files.askPath(fileName(), QStringLiteral(".pdf"), QStringLiteral("PDF (*.pdf)"));
+    const QString path = m_files.askPdfPath(fileName());
     if (!path.isEmpty())
         savePdfTo(path);
 }
 
 void Tclass::saveCsv()
 {
-    const QString path = m_files.askPath(fileName(), QStringLiteral(".csv"), QStringLiteral("CSV (*.csv)"));
+    const QString path = m_files.askCsvPath(fileName());
     if (!path.isEmpty())
         saveCsvTo(path, m_cp932->isChecked() ? CsvEncoding::Cp932 : CsvEncoding::Utf8WithBom);
 }

@@ -91,6 +91,16 @@ QString ReportFiles::askPath(const QString& name, const QString& extension, cons
     return path;
 }
 
+QString ReportFiles::askPdfPath(const QString& name)
+{
+    return askPath(name, QStringLiteral(".pdf"), QStringLiteral("PDF (*.pdf)"));
+}
+
+QString ReportFiles::askCsvPath(const QString& name)
+{
+    return askPath(name, QStringLiteral(".csv"), QStringLiteral("CSV (*.csv)"));
+}
+
 bool ReportFiles::write(const QString& path, const QByteArray& bytes)
 {
     if (!DurableFile::replace(path, bytes)) {

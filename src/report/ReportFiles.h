@@ -40,6 +40,8 @@ public:
     QString suggestedPath(const QString& name, const QString& extension) const;
     // The path to write to, once the user agreed to replace an existing file; empty for none.
     QString askPath(const QString& name, const QString& extension, const QString& filter);
+    QString askPdfPath(const QString& name);
+    QString askCsvPath(const QString& name);
     // false, after saying why, when nothing was written.
     bool write(const QString& path, const QByteArray& bytes);
     void saved(const QString& path);

@@ -580,14 +580,14 @@ void Treport::previewReport()
 
 void Treport::savePdf()
 {
-    const QString path = m_files.askPath(fileName(), QStringLiteral(".pdf"), QStringLiteral("PDF (*.pdf)"));
+    const QString path = m_files.askPdfPath(fileName());
     if (!path.isEmpty())
         savePdfTo(path);
 }
 
 void Treport::saveCsv()
 {
-    const QString path = m_files.askPath(fileName(), QStringLiteral(".csv"), QStringLiteral("CSV (*.csv)"));
+    const QString path = m_files.askCsvPath(fileName());
     if (!path.isEmpty())
         saveCsvTo(path, m_cp932->isChecked() ? CsvEncoding::Cp932 : CsvEncoding::Utf8WithBom);
 }
