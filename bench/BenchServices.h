@@ -9,6 +9,9 @@
 #include "practice/MonotonicClock.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QWidget>
+#include <QWindow>
 
 #include <optional>
 
@@ -76,3 +79,16 @@ private:
     char* m_argv[2] = {m_name, nullptr};
     std::optional<QApplication> m_application;
 };
+
+// Shows a window and waits (5 s at the most) until it is on the screen, so the measured keys find
+// it drawn and active.
+inline void showOnScreen(QWidget& window)
+{
+    window.show();
+    window.activateWindow();
+    QElapsedTimer waited;
+    waited.start();
+    while (!(window.windowHandle() && window.windowHandle()->isExposed()) && waited.elapsed() < 5000)
+        QApplication::processEvents();
+    QApplication::processEvents();
+}

@@ -1,9 +1,9 @@
 #include "Bench.h"
+#include "BenchServer.h"
 
 #include "app/AppState.h"
 #include "classview/ClassLoader.h"
 #include "history/HistoryStore.h"
-#include "history/PostgresRunBackend.h"
 #include "support/PostgresServer.h"
 
 #include <QCoreApplication>
@@ -53,11 +53,6 @@ void fillRun(qint64 i, RunRecord& run)
     }
 }
 
-double msSince(const QElapsedTimer& timer)
-{
-    return double(timer.nsecsElapsed()) / 1e6;
-}
-
 const ClassQuery kQuery{kClass, QDate(2020, 4, 1), QDate(2026, 3, 31), 20};
 
 // The median and slowest of the readings, and the last reading's figures.
@@ -84,18 +79,12 @@ void timeLoads(RunBackend& backend, const char* where)
 void serverBench()
 {
     PostgresServer server(false);
-    if (!server.running()) {
-        std::printf("class_view_server: %s\n", qUtf8Printable(server.problem()));
-        addSummaryLine("bench class_view_server pupils=40 runs=48000 ms=failed");
+    if (!serverRunning(server, "class_view_server", "bench class_view_server pupils=40 runs=48000 ms=failed"))
         return;
-    }
-    qputenv("PGPASSFILE", server.passwordFile().toLocal8Bit());
-    const QString database = server.createDatabase(QStringLiteral("classview"));
     AppState state;
     state.ClassName = kClass;
     HistoryStore history(state);
-    history.useBackend(
-        std::make_unique<PostgresRunBackend>(state, PostgresAddresses::parse(server.uri(database)).address));
+    const QString database = connectHistory(server, QStringLiteral("classview"), state, history);
     history.runCount(QStringLiteral("生徒01")); // sets the schema up
     QElapsedTimer timer;
     timer.start();

@@ -1,9 +1,9 @@
 #include "Bench.h"
+#include "BenchServer.h"
 
 #include "app/AppState.h"
 #include "history/HistoryStore.h"
 #include "history/PendingJournal.h"
-#include "history/PostgresRunBackend.h"
 #include "support/PostgresServer.h"
 
 #include <QCoreApplication>
@@ -42,17 +42,6 @@ RunRecord pupilRun(qint64 i)
     return run;
 }
 
-double percentile(std::vector<double> values, double fraction)
-{
-    std::sort(values.begin(), values.end());
-    return values[std::min(values.size() - 1, static_cast<size_t>(fraction * double(values.size())))];
-}
-
-double msSince(const QElapsedTimer& timer)
-{
-    return double(timer.nsecsElapsed()) / 1e6;
-}
-
 } // namespace
 
 void runServerHistoryBench()
@@ -64,19 +53,12 @@ void runServerHistoryBench()
     if (!QCoreApplication::instance())
         application = std::make_unique<QCoreApplication>(argc, argv);
     PostgresServer server(true);
-    if (!server.running()) {
-        std::printf("server_history: %s\n", qUtf8Printable(server.problem()));
-        addSummaryLine("bench server_history_record runs=1000000 ms=failed");
+    if (!serverRunning(server, "server_history", "bench server_history_record runs=1000000 ms=failed"))
         return;
-    }
-    qputenv("PGPASSFILE", server.passwordFile().toLocal8Bit());
-    const QString database = server.createDatabase(QStringLiteral("bench"));
     AppState state;
     state.ClassName = QStringLiteral("1年2組");
     HistoryStore history(state);
-    auto backend =
-        std::make_unique<PostgresRunBackend>(state, PostgresAddresses::parse(server.uri(database)).address);
-    history.useBackend(std::move(backend));
+    const QString database = connectHistory(server, QStringLiteral("bench"), state, history);
     QElapsedTimer timer;
     timer.start();
     history.runCount(QStringLiteral("生徒00")); // sets the schema up

@@ -15,7 +15,6 @@
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QTemporaryDir>
-#include <QWindow>
 
 #include <algorithm>
 #include <array>
@@ -55,13 +54,6 @@ void pressKey(QWidget& window, KeyStroke stroke, uint32_t scanCode)
     QApplication::sendEvent(&window, &release);
 }
 
-double percentile(std::vector<double> values, double fraction)
-{
-    std::sort(values.begin(), values.end());
-    const size_t index = std::min(values.size() - 1, static_cast<size_t>(fraction * double(values.size())));
-    return values[index];
-}
-
 void measure(int inputWay)
 {
     const char* name = inputWay == 0 ? "tmain3_romaji_key" : "tmain3_kana_key";
@@ -83,13 +75,7 @@ void measure(int inputWay)
     }
 
     Tmain3 window(services);
-    window.show();
-    window.activateWindow();
-    QElapsedTimer waited;
-    waited.start();
-    while (!(window.windowHandle() && window.windowHandle()->isExposed()) && waited.elapsed() < 5000)
-        QApplication::processEvents();
-    QApplication::processEvents();
+    showOnScreen(window);
 
     const std::array<uint32_t, JisKeys::kSpaceKey + 1> codes = scanCodes();
     std::vector<double> microseconds;

@@ -19,7 +19,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QTemporaryDir>
-#include <QWindow>
 
 #include <algorithm>
 #include <cstdio>
@@ -50,13 +49,6 @@ void typeKey(QWidget& window, QChar character)
     QApplication::sendEvent(&window, &release);
 }
 
-double percentile(std::vector<double> values, double fraction)
-{
-    std::sort(values.begin(), values.end());
-    const size_t index = std::min(values.size() - 1, static_cast<size_t>(fraction * double(values.size())));
-    return values[index];
-}
-
 } // namespace
 
 void runTmainBench()
@@ -79,13 +71,7 @@ void runTmainBench()
         std::printf("tmain_key: pictures missing in %s, the copies draw nothing\n", qPrintable(state.AppDir));
 
     Tmain window(services);
-    window.show();
-    window.activateWindow();
-    QElapsedTimer waited;
-    waited.start();
-    while (!(window.windowHandle() && window.windowHandle()->isExposed()) && waited.elapsed() < 5000)
-        QApplication::processEvents();
-    QApplication::processEvents();
+    showOnScreen(window);
 
     std::vector<double> microseconds;
     microseconds.reserve(kMeasuredKeys);

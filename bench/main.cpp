@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 
 #include <algorithm>
 #include <cstdio>
@@ -27,6 +28,17 @@ QString builtProgramFolder()
             ? QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../kibarin"))
             : fromEnvironment;
     return QDir(folder).absolutePath();
+}
+
+double percentile(std::vector<double> values, double fraction)
+{
+    std::sort(values.begin(), values.end());
+    return values[std::min(values.size() - 1, static_cast<size_t>(fraction * double(values.size())))];
+}
+
+double msSince(const QElapsedTimer& timer)
+{
+    return double(timer.nsecsElapsed()) / 1e6;
 }
 
 void addSummaryLine(std::string line)

@@ -13,9 +13,9 @@
 #include "history/HistoryStore.h"
 #include "practice/DateTimeSource.h"
 #include "report/KeyShadeView.h"
+#include "report/ReportFiles.h"
 #include "report/ReportPages.h"
 #include "report/Treport.h"
-#include "settings/DurableFile.h"
 #include "settings/OwnSettingsFile.h"
 
 #include <QChart>
@@ -25,14 +25,11 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDateEdit>
-#include <QDir>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPrintDialog>
-#include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QProgressBar>
 #include <QPushButton>
@@ -40,7 +37,6 @@
 #include <QShortcut>
 #include <QSortFilterProxyModel>
 #include <QStandardItemModel>
-#include <QStandardPaths>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
@@ -116,18 +112,6 @@ void fillTable(QTableWidget* table, const SheetTable& sheet)
     }
 }
 
-// A name as a file name: the characters that no file name may hold become "_".
-QString fileNameOf(const QString& name)
-{
-    QString file = name.trimmed();
-    for (QChar& c : file) {
-        if (c == u'/' || c == u'\\' || c == u':' || c == u'*' || c == u'?' || c == u'"' || c == u'<' ||
-            c == u'>' || c == u'|' || c.category() == QChar::Other_Control)
-            c = u'_';
-    }
-    return file;
-}
-
 // The first day of the school year that holds the day: 1 April.
 QDate schoolYearStart(const QDate& day)
 {
@@ -180,7 +164,8 @@ public:
 
 } // namespace
 
-Tclass::Tclass(AppServices& services, QWidget* parent) : QWidget(parent), m_services(services)
+Tclass::Tclass(AppServices& services, QWidget* parent)
+    : QWidget(parent), m_services(services), m_files(services, this, kTitle)
 {
     setObjectName(QStringLiteral("Tclass"));
     setWindowTitle(kTitle);
@@ -245,6 +230,7 @@ QLayout* Tclass::makeChoiceRows()
     m_stop->setObjectName(QStringLiteral("Stop"));
     m_stop->setAutoDefault(false);
     m_status = namedLabel(QStringLiteral("Status"));
+    m_files.setStatus(m_status);
 
     auto* first = new QHBoxLayout;
     first->addWidget(buddyLabel(QStringLiteral("クラス(&C):"), m_class));
@@ -341,22 +327,9 @@ QTabWidget* Tclass::makeViews()
 
 QLayout* Tclass::makeActions()
 {
-    const std::array<std::pair<QString, QString>, 4> actions{{
-        {QStringLiteral("Print"), QStringLiteral("印刷(&P)...")},
-        {QStringLiteral("Preview"), QStringLiteral("印刷プレビュー(&V)...")},
-        {QStringLiteral("SavePdf"), QStringLiteral("PDF保存(&D)...")},
-        {QStringLiteral("SaveCsv"), QStringLiteral("CSV出力(&S)...")},
-    }};
     auto* row = new QHBoxLayout;
-    for (size_t i = 0; i < actions.size(); ++i) {
-        m_actions[i] = new QPushButton(actions[i].second);
-        m_actions[i]->setObjectName(actions[i].first);
-        m_actions[i]->setAutoDefault(false);
-        row->addWidget(m_actions[i]);
-    }
-    m_cp932 = new QCheckBox(QStringLiteral("CSVをCP932で書く(&J)"));
-    m_cp932->setObjectName(QStringLiteral("Cp932"));
-    m_cp932->setToolTip(QStringLiteral("古い表計算ソフト向けです。ふだんはUTF-8（BOM付き）で書きます。"));
+    m_actions = ReportFiles::addButtons(row);
+    m_cp932 = ReportFiles::makeCp932Choice();
     row->addWidget(m_cp932);
     row->addStretch(1);
     m_close = new QPushButton(QStringLiteral("閉じる(&X)"));
@@ -398,7 +371,7 @@ void Tclass::restoreKept()
         m_keyWindow->setCurrentIndex(keyWindow);
     const QString folder = kept.value(kFolderKey).toString();
     if (!folder.isEmpty() && QFileInfo(folder).isDir())
-        m_folder = folder;
+        m_files.setFolder(folder);
 }
 
 void Tclass::keep() const
@@ -409,8 +382,8 @@ void Tclass::keep() const
     QSettings options(dataDir + Treport::kOptionsFile, QSettings::IniFormat);
     options.setValue(kSizeKey, size());
     options.setValue(kKeyWindowKey, m_keyWindow->currentData().toInt());
-    if (!m_folder.isEmpty())
-        options.setValue(kFolderKey, m_folder);
+    if (!m_files.folder().isEmpty())
+        options.setValue(kFolderKey, m_files.folder());
 }
 
 ClassQuery Tclass::query() const
@@ -605,53 +578,14 @@ QWidget* Tclass::openPupil(int row)
     return report;
 }
 
-QString Tclass::suggestedPath(const QString& extension) const
+QString Tclass::fileName() const
 {
-    QString folder = m_folder;
-    if (folder.isEmpty())
-        folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    if (folder.isEmpty() || !QFileInfo(folder).isDir())
-        folder = QDir::homePath();
-    const QString date = m_services.clock.now().toString(QStringLiteral("yyyyMMdd"));
-    return QDir(folder).filePath(kTitle + u'_' + fileNameOf(m_sheet.user) + u'_' + date + extension);
-}
-
-QString Tclass::askPath(const QString& extension, const QString& filter)
-{
-    const std::optional<QString> chosen =
-        m_services.files.saveFile(this, kTitle, suggestedPath(extension), filter);
-    if (!chosen || chosen->isEmpty())
-        return {};
-    QString path = *chosen;
-    if (QFileInfo(path).suffix().isEmpty())
-        path += extension;
-    if (QFileInfo::exists(path) &&
-        !m_services.boxes.askYesNo(
-            QStringLiteral("%1 はすでにあります。置き換えますか？").arg(QDir::toNativeSeparators(path)),
-            kTitle)) {
-        m_status->setText(QStringLiteral("保存しませんでした"));
-        return {};
-    }
-    return path;
-}
-
-bool Tclass::writeFile(const QString& path, const QByteArray& bytes)
-{
-    if (!DurableFile::replace(path, bytes)) {
-        m_services.boxes.warning(
-            QStringLiteral("%1 に書き込めませんでした。フォルダーや空き容量を確かめてください。")
-                .arg(QDir::toNativeSeparators(path)),
-            kTitle);
-        return false;
-    }
-    m_folder = QFileInfo(path).absolutePath();
-    m_status->setText(QStringLiteral("%1 に保存しました").arg(QDir::toNativeSeparators(path)));
-    return true;
+    return kTitle + u'_' + ReportFiles::fileNameOf(m_sheet.user);
 }
 
 bool Tclass::savePdfTo(const QString& path)
 {
-    return writeFile(path, ReportPages::pdf(m_sheet, m_services.clock.now()));
+    return m_files.write(path, ReportPages::pdf(m_sheet, m_services.clock.now()));
 }
 
 bool Tclass::saveCsvTo(const QString& path, CsvEncoding encoding)
@@ -665,50 +599,36 @@ bool Tclass::saveCsvTo(const QString& path, CsvEncoding encoding)
     const SheetTable choices = ClassSheet::choicesTable(m_figures);
     csv.table(choices);
     if (csv.finish() == CsvStatus::NotInCp932) {
-        m_services.boxes.warning(QStringLiteral("CP932 で表せない文字があります。UTF-8 で書いてください。"),
-                                 kTitle);
+        m_files.notInCp932();
         return false;
     }
-    return writeFile(path, bytes);
-}
-
-void Tclass::setUpPrinter(QPrinter& printer) const
-{
-    printer.setPageSize(QPageSize(QPageSize::A4));
-    printer.setDocName(QFileInfo(suggestedPath(QString())).fileName());
+    return m_files.write(path, bytes);
 }
 
 void Tclass::printSheet()
 {
-    QPrinter printer(QPrinter::HighResolution);
-    setUpPrinter(printer);
-    QPrintDialog dialog(&printer, this);
-    dialog.setWindowTitle(QStringLiteral("印刷"));
-    if (dialog.exec() == QDialog::Accepted)
+    m_files.print(fileName(), [this](QPrinter& printer) {
         ReportPages::paint(printer, m_sheet, m_services.clock.now());
+    });
 }
 
 void Tclass::previewSheet()
 {
-    QPrinter printer(QPrinter::HighResolution);
-    setUpPrinter(printer);
-    QPrintPreviewDialog preview(&printer, this);
-    preview.setWindowTitle(QStringLiteral("印刷プレビュー"));
-    connect(&preview, &QPrintPreviewDialog::paintRequested, this,
-            [this](QPrinter* target) { ReportPages::paint(*target, m_sheet, m_services.clock.now()); });
-    preview.exec();
+    m_files.preview(fileName(), [this](QPrinter& printer) {
+        ReportPages::paint(printer, m_sheet, m_services.clock.now());
+    });
 }
 
 void Tclass::savePdf()
 {
-    const QString path = askPath(QStringLiteral(".pdf"), QStringLiteral("PDF (*.pdf)"));
+    const QString path = m_files.askPdfPath(fileName());
     if (!path.isEmpty())
         savePdfTo(path);
 }
 
 void Tclass::saveCsv()
 {
-    const QString path = askPath(QStringLiteral(".csv"), QStringLiteral("CSV (*.csv)"));
+    const QString path = m_files.askCsvPath(fileName());
     if (!path.isEmpty())
         saveCsvTo(path, m_cp932->isChecked() ? CsvEncoding::Cp932 : CsvEncoding::Utf8WithBom);
 }

@@ -2,6 +2,7 @@
 
 #include "classview/ClassFigures.h"
 #include "report/ReportCsv.h"
+#include "report/ReportFiles.h"
 #include "report/ReportSheet.h"
 
 #include <QList>
@@ -17,7 +18,6 @@ class QCheckBox;
 class QComboBox;
 class QDateEdit;
 class QLabel;
-class QPrinter;
 class QProgressBar;
 class QPushButton;
 class QSortFilterProxyModel;
@@ -77,10 +77,8 @@ private:
     void fillChoices();
     void showSheet();
     void fillPupils();
-    QString suggestedPath(const QString& extension) const;
-    QString askPath(const QString& extension, const QString& filter);
-    bool writeFile(const QString& path, const QByteArray& bytes);
-    void setUpPrinter(QPrinter& printer) const;
+    // The name of the files and printouts, before the day.
+    QString fileName() const;
     void printSheet();
     void previewSheet();
     void savePdf();
@@ -89,7 +87,7 @@ private:
     AppServices& m_services;
     ClassFigures m_figures;
     ReportSheet m_sheet;
-    QString m_folder;
+    ReportFiles m_files;
     bool m_loading = false;
     bool m_stopAsked = false;
     bool m_closeAfterLoading = false;

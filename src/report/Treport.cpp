@@ -13,8 +13,8 @@
 #include "report/CsvExport.h"
 #include "report/KeyShadeView.h"
 #include "report/ProgressChart.h"
+#include "report/ReportFiles.h"
 #include "report/ReportPages.h"
-#include "settings/DurableFile.h"
 #include "settings/OwnSettingsFile.h"
 #include "settings/SettingsStore.h"
 #include "users/UserRegistry.h"
@@ -24,19 +24,15 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QDir>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QPrintDialog>
-#include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSettings>
 #include <QShortcut>
-#include <QStandardPaths>
 #include <QTabWidget>
 #include <QTableWidget>
 
@@ -101,18 +97,6 @@ QComboBox* makeCombo(const QString& name, const QStringList& items)
     return combo;
 }
 
-// A user name as a file name: the characters that no file name may hold become "_".
-QString fileNameOf(const QString& user)
-{
-    QString name = user.trimmed();
-    for (QChar& c : name) {
-        if (c == u'/' || c == u'\\' || c == u':' || c == u'*' || c == u'?' || c == u'"' || c == u'<' ||
-            c == u'>' || c == u'|' || c.category() == QChar::Other_Control)
-            c = u'_';
-    }
-    return name.isEmpty() ? QStringLiteral("成績") : name;
-}
-
 // The drills whose progress can be charted, in the order of the list.
 constexpr std::array kDrills{Drill::Position, Drill::Word, Drill::Japanese};
 
@@ -141,7 +125,8 @@ void showTable(QTableWidget* table, const SheetTable& sheet)
 
 } // namespace
 
-Treport::Treport(AppServices& services, QWidget* parent) : QWidget(parent), m_services(services)
+Treport::Treport(AppServices& services, QWidget* parent)
+    : QWidget(parent), m_services(services), m_files(services, this, kTitle)
 {
     setObjectName(QStringLiteral("Treport"));
     setWindowTitle(kTitle);
@@ -175,6 +160,7 @@ QBoxLayout* Treport::makeUserRow()
                                                      : QStringLiteral("登録されたユーザーはいません"));
     m_users->setCurrentIndex(current);
     m_status = namedLabel(QStringLiteral("Status"));
+    m_files.setStatus(m_status);
 
     auto* row = new QHBoxLayout;
     row->addWidget(buddyLabel(QStringLiteral("ユーザー(&U):"), m_users));
@@ -201,27 +187,14 @@ QTabWidget* Treport::makeViews()
 
 QBoxLayout* Treport::makeActions()
 {
-    const std::array<std::pair<QString, QString>, 4> actions{{
-        {QStringLiteral("Print"), QStringLiteral("印刷(&P)...")},
-        {QStringLiteral("Preview"), QStringLiteral("印刷プレビュー(&V)...")},
-        {QStringLiteral("SavePdf"), QStringLiteral("PDF保存(&D)...")},
-        {QStringLiteral("SaveCsv"), QStringLiteral("CSV出力(&S)...")},
-    }};
     auto* row = new QHBoxLayout;
-    for (size_t i = 0; i < actions.size(); ++i) {
-        m_actions[i] = new QPushButton(actions[i].second);
-        m_actions[i]->setObjectName(actions[i].first);
-        m_actions[i]->setAutoDefault(false);
-        row->addWidget(m_actions[i]);
-    }
+    m_actions = ReportFiles::addButtons(row);
     m_everyChart = new QCheckBox(QStringLiteral("推移をすべて入れる(&A)"));
     m_everyChart->setObjectName(QStringLiteral("EveryChart"));
     m_everyChart->setToolTip(QStringLiteral(
         "印刷とPDFに、記録のあるすべての練習・コース・時間の推移を入れます。ふだんは選んだ推移だけです。"));
     row->addWidget(m_everyChart);
-    m_cp932 = new QCheckBox(QStringLiteral("CSVをCP932で書く(&J)"));
-    m_cp932->setObjectName(QStringLiteral("Cp932"));
-    m_cp932->setToolTip(QStringLiteral("古い表計算ソフト向けです。ふだんはUTF-8（BOM付き）で書きます。"));
+    m_cp932 = ReportFiles::makeCp932Choice();
     row->addWidget(m_cp932);
     row->addStretch(1);
     m_close = new QPushButton(QStringLiteral("閉じる(&X)"));
@@ -280,7 +253,7 @@ void Treport::restoreKept()
         m_everyChart->setChecked(kept.value(kEveryChartKey, false).toBool());
         const QString folder = kept.value(kFolderKey).toString();
         if (!folder.isEmpty() && QFileInfo(folder).isDir())
-            m_folder = folder;
+            m_files.setFolder(folder);
     }
 }
 
@@ -297,8 +270,8 @@ void Treport::keep() const
     options.setValue(kRangeKey, m_range->currentIndex());
     options.setValue(kKeyWindowKey, m_keyWindow->currentIndex());
     options.setValue(kEveryChartKey, m_everyChart->isChecked());
-    if (!m_folder.isEmpty())
-        options.setValue(kFolderKey, m_folder);
+    if (!m_files.folder().isEmpty())
+        options.setValue(kFolderKey, m_files.folder());
 }
 
 QString Treport::user() const
@@ -533,53 +506,10 @@ void Treport::showSheet()
     m_keyboard->setWeakKeys(m_sheet.keyboards.front());
 }
 
-QString Treport::suggestedPath(const QString& extension) const
+QString Treport::fileName() const
 {
-    QString folder = m_folder;
-    if (folder.isEmpty())
-        folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    if (folder.isEmpty() || !QFileInfo(folder).isDir())
-        folder = QDir::homePath();
-    const QString date = m_services.clock.now().toString(QStringLiteral("yyyyMMdd"));
-    return QDir(folder).filePath(fileNameOf(user()) + u'_' + date + extension);
-}
-
-QString Treport::askPath(const QString& extension, const QString& filter)
-{
-    const std::optional<QString> chosen =
-        m_services.files.saveFile(this, kTitle, suggestedPath(extension), filter);
-    if (!chosen || chosen->isEmpty())
-        return {};
-    QString path = *chosen;
-    if (QFileInfo(path).suffix().isEmpty())
-        path += extension;
-    if (QFileInfo::exists(path) &&
-        !m_services.boxes.askYesNo(
-            QStringLiteral("%1 はすでにあります。置き換えますか？").arg(QDir::toNativeSeparators(path)),
-            kTitle)) {
-        m_status->setText(QStringLiteral("保存しませんでした"));
-        return {};
-    }
-    return path;
-}
-
-bool Treport::writeFile(const QString& path, const QByteArray& bytes)
-{
-    if (!DurableFile::replace(path, bytes)) {
-        m_services.boxes.warning(
-            QStringLiteral("%1 に書き込めませんでした。フォルダーや空き容量を確かめてください。")
-                .arg(QDir::toNativeSeparators(path)),
-            kTitle);
-        return false;
-    }
-    saved(path);
-    return true;
-}
-
-void Treport::saved(const QString& path)
-{
-    m_folder = QFileInfo(path).absolutePath();
-    m_status->setText(QStringLiteral("%1 に保存しました").arg(QDir::toNativeSeparators(path)));
+    const QString name = ReportFiles::fileNameOf(user());
+    return name.isEmpty() ? QStringLiteral("成績") : name;
 }
 
 ReportSheet Treport::printedSheet() const
@@ -597,7 +527,7 @@ ReportSheet Treport::printedSheet() const
 
 bool Treport::savePdfTo(const QString& path)
 {
-    return writeFile(path, ReportPages::pdf(printedSheet(), m_services.clock.now()));
+    return m_files.write(path, ReportPages::pdf(printedSheet(), m_services.clock.now()));
 }
 
 bool Treport::saveCsvTo(const QString& path, CsvEncoding encoding)
@@ -612,24 +542,19 @@ bool Treport::saveCsvTo(const QString& path, CsvEncoding encoding)
     switch (CsvExport::write(this, m_services.busy, path, encoding, m_sheet, ReportSheet::historyTable(),
                              m_data.runCount, rows)) {
     case CsvExportResult::Written:
-        saved(path);
+        m_files.saved(path);
         return true;
     case CsvExportResult::Cancelled:
-        m_status->setText(QStringLiteral("CSV出力を中止しました。ファイルは書いていません。"));
+        m_files.status(QStringLiteral("CSV出力を中止しました。ファイルは書いていません。"));
         break;
     case CsvExportResult::ReadFailed:
-        m_services.boxes.warning(
-            QStringLiteral("履歴を読めませんでした。%1").arg(m_services.history.problem()), kTitle);
+        m_files.warning(QStringLiteral("履歴を読めませんでした。%1").arg(m_services.history.problem()));
         break;
     case CsvExportResult::NotInCp932:
-        m_services.boxes.warning(QStringLiteral("CP932 で表せない文字があります。UTF-8 で書いてください。"),
-                                 kTitle);
+        m_files.notInCp932();
         break;
     case CsvExportResult::WriteFailed:
-        m_services.boxes.warning(
-            QStringLiteral("%1 に書き込めませんでした。フォルダーや空き容量を確かめてください。")
-                .arg(QDir::toNativeSeparators(path)),
-            kTitle);
+        m_files.cannotWrite(path);
         break;
     }
     return false;
@@ -637,43 +562,34 @@ bool Treport::saveCsvTo(const QString& path, CsvEncoding encoding)
 
 void Treport::setUpPrinter(QPrinter& printer) const
 {
-    printer.setPageSize(QPageSize(QPageSize::A4));
-    // Printed to a file, the dialog proposes the document's name, as the PDF is named.
-    printer.setDocName(QFileInfo(suggestedPath(QString())).fileName());
+    m_files.setUpPrinter(printer, fileName());
 }
 
 void Treport::printReport()
 {
-    QPrinter printer(QPrinter::HighResolution);
-    setUpPrinter(printer);
-    QPrintDialog dialog(&printer, this);
-    dialog.setWindowTitle(QStringLiteral("印刷"));
-    if (dialog.exec() == QDialog::Accepted)
+    m_files.print(fileName(), [this](QPrinter& printer) {
         ReportPages::paint(printer, printedSheet(), m_services.clock.now());
+    });
 }
 
 void Treport::previewReport()
 {
-    QPrinter printer(QPrinter::HighResolution);
-    setUpPrinter(printer);
-    QPrintPreviewDialog preview(&printer, this);
-    preview.setWindowTitle(QStringLiteral("印刷プレビュー"));
     const ReportSheet sheet = printedSheet();
-    connect(&preview, &QPrintPreviewDialog::paintRequested, this,
-            [this, &sheet](QPrinter* target) { ReportPages::paint(*target, sheet, m_services.clock.now()); });
-    preview.exec();
+    m_files.preview(fileName(), [this, &sheet](QPrinter& printer) {
+        ReportPages::paint(printer, sheet, m_services.clock.now());
+    });
 }
 
 void Treport::savePdf()
 {
-    const QString path = askPath(QStringLiteral(".pdf"), QStringLiteral("PDF (*.pdf)"));
+    const QString path = m_files.askPdfPath(fileName());
     if (!path.isEmpty())
         savePdfTo(path);
 }
 
 void Treport::saveCsv()
 {
-    const QString path = askPath(QStringLiteral(".csv"), QStringLiteral("CSV (*.csv)"));
+    const QString path = m_files.askCsvPath(fileName());
     if (!path.isEmpty())
         saveCsvTo(path, m_cp932->isChecked() ? CsvEncoding::Cp932 : CsvEncoding::Utf8WithBom);
 }

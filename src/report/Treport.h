@@ -3,6 +3,7 @@
 #include "app/Navigator.h"
 #include "report/ReportCsv.h"
 #include "report/ReportFigures.h"
+#include "report/ReportFiles.h"
 #include "report/ReportSheet.h"
 
 #include <QWidget>
@@ -75,11 +76,8 @@ private:
     CourseChoice choice() const;
     int progressRuns() const;
     int keyRuns() const;
-    QString suggestedPath(const QString& extension) const;
-    // The path to write to, once the user agreed to replace an existing file; empty for none.
-    QString askPath(const QString& extension, const QString& filter);
-    bool writeFile(const QString& path, const QByteArray& bytes);
-    void saved(const QString& path);
+    // The name of the files and printouts, before the day.
+    QString fileName() const;
     void printReport();
     void previewReport();
     void savePdf();
@@ -88,7 +86,7 @@ private:
     AppServices& m_services;
     ReportData m_data;
     ReportSheet m_sheet;
-    QString m_folder; // where the last file was saved
+    ReportFiles m_files;
 
     QComboBox* m_users = nullptr;
     QTabWidget* m_views = nullptr;
