@@ -34,7 +34,7 @@ bool holdsProgramFiles(const QString& folder)
 // read-only), the writers' lock, the user list.
 FileProblem filesProblem(const AppState& state, SettingsStore& settings)
 {
-    if (FileProblem problem = settings.snapshot().problem(); !problem.ok())
+    if (FileProblem problem = settings.fileProblem(); !problem.ok())
         return problem;
     if (const SettingsStore::Lock lock = settings.lock(); !lock.held())
         return lock.problem();

@@ -74,11 +74,16 @@ Ttitle::Ttitle(AppServices& services, const QString& programFolder, QWidget* par
     WindowLook::centreOnScreen(*this);
 
     // Told once, before the first window: the program still runs, but keeps nothing.
-    for (const QString& problem :
-         {startup.dataFolderProblem, startup.settingsFileProblem, startup.networkFolderWarning}) {
+    for (const QString& problem : {startup.dataFolderProblem, startup.settingsFileProblem}) {
         if (!problem.isEmpty())
             m_services.boxes.warning(problem, QStringLiteral("Kibarin"));
     }
+    m_networkFolderWarning = startup.networkFolderWarning;
+}
+
+const QString& Ttitle::networkFolderWarning() const
+{
+    return m_networkFolderWarning;
 }
 
 Ttitle::~Ttitle()

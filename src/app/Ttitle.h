@@ -32,6 +32,9 @@ public:
 
     Tabout* versionWindow() const;
     HelpViewer* helpViewer() const;
+    // The start-up's warning that the data folder lies on a network file system, for the program
+    // to show once it knows the history is kept there (not on a server); empty when it is local.
+    const QString& networkFolderWarning() const;
 
 Q_SIGNALS:
     // "終了(&E)": the application ends the program at once.
@@ -61,4 +64,5 @@ private:
     QLabel* m_picture2 = nullptr;
     QPointer<Tabout> m_about;
     QPointer<HelpViewer> m_help;
+    QString m_networkFolderWarning;
 };

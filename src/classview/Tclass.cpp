@@ -1,4 +1,5 @@
 #include "classview/Tclass.h"
+#include "look/DropDownEscape.h"
 
 #include "app/AppServices.h"
 #include "app/AppState.h"
@@ -188,6 +189,7 @@ Tclass::Tclass(AppServices& services, QWidget* parent) : QWidget(parent), m_serv
     layout->addWidget(makeViews(), 1);
     layout->addLayout(makeActions());
     connectActions();
+    DropDownEscape::guard(*this);
     resize(kFirstSize);
     restoreKept();
     setReading(false);

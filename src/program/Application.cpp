@@ -45,6 +45,9 @@ int Application::run()
     OptionsStore::load(m_state);
     ServerOptions::load(m_state);
     useHistoryServer();
+    // The SQLite history is what a network file system puts at risk; a server's history is not.
+    if (m_state.HistoryServer.isEmpty() && !m_title->networkFolderWarning().isEmpty())
+        m_boxes.warning(m_title->networkFolderWarning(), QStringLiteral("Kibarin"));
     // Runs that an earlier program run could not write into the history wait no longer than this;
     // for a server, once the check in the background has reached it, so that the start never
     // waits on the network.

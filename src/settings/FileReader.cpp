@@ -116,4 +116,35 @@ Result readTail(const QString& path, qsizetype count)
     return {Status::Ok, std::move(bytes)};
 }
 
+Result readHead(const QString& path, qsizetype count, qsizetype maxBytes)
+{
+    FileDescriptor fd;
+    struct stat info
+    {
+    };
+    int error = 0;
+    if (const Status status = openRegular(path, fd, info, error); status != Status::Ok)
+        return failure(status, error);
+    if (info.st_size > maxBytes) {
+        Result tooLarge = failure(Status::TooLarge);
+        tooLarge.size = info.st_size;
+        return tooLarge;
+    }
+    QByteArray bytes(std::min<qsizetype>(count, static_cast<qsizetype>(info.st_size)), Qt::Uninitialized);
+    qsizetype filled = 0;
+    while (filled < bytes.size()) {
+        const ssize_t got =
+            ::read(fd.get(), bytes.data() + filled, static_cast<size_t>(bytes.size() - filled));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return failure(Status::Unreadable, errno);
+        if (got == 0)
+            break; // shrunk in the meantime
+        filled += got;
+    }
+    bytes.truncate(filled);
+    return {Status::Ok, std::move(bytes)};
+}
+
 } // namespace FileReader

@@ -40,4 +40,8 @@ Result read(const QString& path, qsizetype maxBytes);
 // The file's last count bytes (all of it when shorter), on the same terms as read().
 Result readTail(const QString& path, qsizetype count);
 
+// The file's first count bytes, when it is a regular file of at most maxBytes (TooLarge otherwise,
+// with its size), without reading the rest.
+Result readHead(const QString& path, qsizetype count, qsizetype maxBytes);
+
 } // namespace FileReader

@@ -278,6 +278,18 @@ SettingsSnapshot SettingsStore::snapshot() const
     return SettingsSnapshot::of(m_path, m_sizeLimit);
 }
 
+FileProblem SettingsStore::fileProblem() const
+{
+    // The first two bytes tell a UTF-16 file; the limit on them is the whole file's, so that a
+    // file too large, or no file at all, is told as a whole read would tell it.
+    FileReader::Result head = FileReader::readHead(m_path, 2, m_sizeLimit);
+    if (const FileProblem problem = problemOf(m_path, head, m_sizeLimit); !problem.ok())
+        return problem;
+    if (head.ok() && isUtf16(head.bytes))
+        return {FileProblem::Kind::OtherEncoding, m_path};
+    return {};
+}
+
 WriteResult SettingsStore::WriteSetting(const QString& section, const QString& key, const QString& value)
 {
     return WriteSettings({SettingWrite{section, key, value}});

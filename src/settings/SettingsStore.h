@@ -140,6 +140,9 @@ public:
     QString ReadSetting(const QString& section, const QString& key, const QString& defaultValue) const;
     int32_t ReadUserNumber(const QString& user, const QString& key) const;
     SettingsSnapshot snapshot() const;
+    // What snapshot().problem() would say, without reading the whole file: its size, its kind and
+    // its first bytes are enough (the start-up asks, with files of any size).
+    FileProblem fileProblem() const;
 
     // Callers do not look at the result (a failed write goes unnoticed by the user); tests do.
     WriteResult WriteSetting(const QString& section, const QString& key, const QString& value);

@@ -1,3 +1,4 @@
+#include "classview/Tclass.h"
 #include "options/OptionsDialog.h"
 #include "position/Tpoji.h"
 #include "report/Treport.h"
@@ -36,6 +37,7 @@ void tst_DropDownEscape::escapeClosesOnlyTheList_data()
     QTest::newRow("report") << WindowMaker([](AppServices& s) -> QWidget* { return new Treport(s); });
     QTest::newRow("position setup") << WindowMaker([](AppServices& s) -> QWidget* { return new Tpoji(s); });
     QTest::newRow("word setup") << WindowMaker([](AppServices& s) -> QWidget* { return new Ttango(s); });
+    QTest::newRow("class view") << WindowMaker([](AppServices& s) -> QWidget* { return new Tclass(s); });
     QTest::newRow("options") << WindowMaker([](AppServices& s) -> QWidget* {
         auto* options = new OptionsDialog(s, nullptr, nullptr);
         // The server's fields, its TLS list among them, are open only while the server is chosen.

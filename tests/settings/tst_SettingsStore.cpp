@@ -528,6 +528,9 @@ void tst_SettingsStore::oversizedFileIsNeitherReadNorWritten()
     store.setSizeLimit(kLimit);
     writeFile(m_path, "[s]\r\nk=1\r\n" + QByteArray(kLimit, ';'));
     QCOMPARE(store.ReadSetting(u"s"_qs, u"k"_qs, u"def"_qs), u"def"_qs);
+    // Told without reading the file, as the start-up asks.
+    QCOMPARE(store.fileProblem().kind, FileProblem::Kind::TooLarge);
+    QCOMPARE(store.fileProblem().size, kLimit + 10);
     FileProblem problem = store.apply({w(u"s"_qs, u"k"_qs, u"2"_qs)});
     QCOMPARE(problem.kind, FileProblem::Kind::TooLarge);
     QCOMPARE(problem.limit, kLimit);
@@ -556,6 +559,7 @@ void tst_SettingsStore::utf16FileIsReadButNeverWritten()
     QCOMPARE(store.ReadSetting(u"KB_SYSTEM"_qs, u"NOW_USER"_qs, u"def"_qs), u"やまだ"_qs);
     QCOMPARE(store.ReadUserNumber(u"やまだ"_qs, u"TOTAL_HIT"_qs), 12);
     QCOMPARE(store.snapshot().problem().kind, FileProblem::Kind::OtherEncoding);
+    QCOMPARE(store.fileProblem().kind, FileProblem::Kind::OtherEncoding);
 
     const FileProblem problem = store.apply({w(u"やまだ"_qs, u"TOTAL_HIT"_qs, u"13"_qs)});
     QCOMPARE(problem.kind, FileProblem::Kind::OtherEncoding);

@@ -222,10 +222,9 @@ void tst_TwoCopies::twoAccountsShareAClassFolder()
     QCOMPARE(seed->exitCode(), 0);
 
     constexpr int kRounds = 100;
-    // The runs go to the history too once the history's own files are made for the class as well.
-    constexpr bool kWithHistory = false;
-    QProcess* first = startWriter(QStringLiteral("a"), kRounds, data, accounts.pupils[0], kWithHistory);
-    QProcess* second = startWriter(QStringLiteral("b"), kRounds, data, accounts.pupils[1], kWithHistory);
+    // The runs go to the history too.
+    QProcess* first = startWriter(QStringLiteral("a"), kRounds, data, accounts.pupils[0], true);
+    QProcess* second = startWriter(QStringLiteral("b"), kRounds, data, accounts.pupils[1], true);
     for (QProcess* writer : {first, second}) {
         QVERIFY(writer->waitForFinished(240000));
         QCOMPARE(writer->exitStatus(), QProcess::NormalExit);
@@ -245,12 +244,10 @@ void tst_TwoCopies::twoAccountsShareAClassFolder()
     QCOMPARE(file.ReadUserNumber(QStringLiteral("shared"), QStringLiteral("TOTAL_HIT")), 2 * kRounds);
     QCOMPARE(file.ReadUserNumber(QStringLiteral("shared"), QStringLiteral("TOTAL_USE")), 2 * kRounds);
     // Every run is in the history, or waits to be handed to it, and is there once handed over.
-    if (kWithHistory) {
-        HistoryStore history(state);
-        QVERIFY(history.deliverPending());
-        QCOMPARE(history.pendingRuns(), 0);
-        QCOMPARE(history.runCount(QStringLiteral("shared")), qint64(2 * kRounds));
-    }
+    HistoryStore history(state);
+    QVERIFY(history.deliverPending());
+    QCOMPARE(history.pendingRuns(), 0);
+    QCOMPARE(history.runCount(QStringLiteral("shared")), qint64(2 * kRounds));
 
     // What the pupils made is the class's to write.
     struct stat classInfo
@@ -261,11 +258,8 @@ void tst_TwoCopies::twoAccountsShareAClassFolder()
     // folder itself.
     QStringList made =
         QDir(data).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    QStringList expected{QStringLiteral("kibarin.ini"), QStringLiteral("kbr.dat"),
-                         QStringLiteral("kibarin.lock")};
-    if (kWithHistory)
-        expected << HistoryStore::kFileName;
-    for (const QString& name : std::as_const(expected))
+    for (const QString& name : {QStringLiteral("kibarin.ini"), QStringLiteral("kbr.dat"),
+                                QStringLiteral("kibarin.lock"), HistoryStore::kFileName})
         QVERIFY2(made.contains(name), qPrintable(made.join(u' ')));
     made << QString();
     for (const QString& name : std::as_const(made)) {
