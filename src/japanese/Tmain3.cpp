@@ -64,7 +64,7 @@ Tmain3::Tmain3(AppServices& services, QWidget* parent)
         line->setFont(gothic);
     for (QLabel* line : {m_written, m_reading})
         line->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    // Both start at the same pixel (centred by their indent, not by their own widths), so the typed
+    // Both start at the same pixel (centred by their left margin, not by their own widths), so the typed
     // part stands under the guide whatever the font makes of the padding after it.
     for (QLabel* line : {m_guide, m_typed})
         line->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -109,9 +109,11 @@ void Tmain3::showTypedPart(const QString& typedPart)
         while (start < done && cursor - metrics.horizontalAdvance(m_fullGuide.left(start)) > room / 3)
             ++start;
     }
+    // A left margin, not QLabel's indent: with the lines aligned to the top, the indent would push
+    // the text down by as much as it moves it right, out of the line.
     const int indent = whole > room ? 0 : (room - whole) / 2;
     for (QLabel* line : {m_guide, m_typed})
-        line->setIndent(indent);
+        line->setContentsMargins(indent, 0, 0, 0);
     m_guide->setText(m_fullGuide.mid(start));
     m_typed->setText(typedPart.mid(start));
 }

@@ -8,6 +8,7 @@
 #include "word/WordLists.h"
 
 #include <algorithm>
+#include <map>
 
 namespace ReportFigures {
 
@@ -19,6 +20,23 @@ double rateOf(int misses, int targets)
 {
     return targets > 0 ? double(misses) / double(targets + misses) : 0.0;
 }
+
+// The chart's best line of a Japanese choice, from the records of the drill.
+void setJapaneseBest(ProgressSeries& series, const std::vector<JapaneseBest>& bests)
+{
+    for (const JapaneseBest& best : bests) {
+        const std::optional<BestRun>& run = best.modes[static_cast<size_t>(series.choice.timeMode)];
+        if (best.course == series.choice.course && run) {
+            series.bestScore = run->score;
+            series.bestWhen = run->at.toString(QStringLiteral("yy/MM/dd HH:mm:ss"));
+        }
+    }
+}
+
+// The series of the choice; a Japanese choice takes its best line from `bests` when they are
+// given, else from one read of the history.
+ProgressSeries seriesOf(HistoryStore& history, const SettingsSnapshot& settings, const QString& user,
+                        const CourseChoice& choice, int runs, const std::vector<JapaneseBest>* bests);
 
 } // namespace
 
@@ -48,6 +66,14 @@ std::vector<double> movingAverage(const std::vector<int>& scores, int runs)
 ProgressSeries progress(HistoryStore& history, const SettingsSnapshot& settings, const QString& user,
                         const CourseChoice& choice, int runs)
 {
+    return seriesOf(history, settings, user, choice, runs, nullptr);
+}
+
+namespace {
+
+ProgressSeries seriesOf(HistoryStore& history, const SettingsSnapshot& settings, const QString& user,
+                        const CourseChoice& choice, int runs, const std::vector<JapaneseBest>* bests)
+{
     ProgressSeries series;
     series.choice = choice;
     const std::vector<RunRecord> records = history.latestRuns(user, choice, runs);
@@ -59,16 +85,9 @@ ProgressSeries progress(HistoryStore& history, const SettingsSnapshot& settings,
     for (size_t i = 0; i < records.size(); ++i)
         series.points.push_back({records[i].startedAt, scores[i], averages[i]});
 
-    // The Japanese drill's best records are the history's: the best run of the course and mode
-    // that went its full time.
-    if (choice.drill == Drill::Japanese && (choice.timeMode == 0 || choice.timeMode == 1)) {
-        history.forEachRun(user, [&](const RunRecord& run) {
-            if (run.drill == choice.drill && run.course == choice.course && run.timeMode == choice.timeMode &&
-                run.ending == RunEnding::Timed && run.score > 0 && run.score > series.bestScore) {
-                series.bestScore = run.score;
-                series.bestWhen = run.startedAt.toString(QStringLiteral("yy/MM/dd HH:mm:ss"));
-            }
-        });
+    if (choice.drill == Drill::Japanese) {
+        if (choice.timeMode == 0 || choice.timeMode == 1)
+            setJapaneseBest(series, bests ? *bests : japaneseBests(history, user));
         return series;
     }
     // The unlimited mode keeps no best record.
@@ -87,14 +106,20 @@ ProgressSeries progress(HistoryStore& history, const SettingsSnapshot& settings,
     return series;
 }
 
+} // namespace
+
 std::vector<ProgressSeries> everyProgress(HistoryStore& history, const SettingsSnapshot& settings,
                                           const QString& user, const std::vector<Drill>& drills, int runs)
 {
     std::vector<ProgressSeries> every;
+    std::optional<std::vector<JapaneseBest>> bests;
     for (const Drill drill : drills)
         for (int course = 0; course < courseCount(drill); ++course)
             for (int mode = 0; mode < 3; ++mode) {
-                ProgressSeries series = progress(history, settings, user, {drill, course, mode}, runs);
+                if (drill == Drill::Japanese && !bests)
+                    bests = japaneseBests(history, user);
+                ProgressSeries series =
+                    seriesOf(history, settings, user, {drill, course, mode}, runs, bests ? &*bests : nullptr);
                 if (!series.points.empty())
                     every.push_back(std::move(series));
             }
@@ -142,6 +167,28 @@ WeakKeys weakKeys(const KeyWindow& window, int windowRuns)
     return weak;
 }
 
+std::vector<JapaneseBest> japaneseBests(HistoryStore& history, const QString& user)
+{
+    std::map<int, JapaneseBest> bests;
+    history.forEachRun(user, [&bests](const RunRecord& run) {
+        if (run.drill != Drill::Japanese)
+            return;
+        JapaneseBest& best = bests[run.course];
+        best.course = run.course;
+        if (run.ending != RunEnding::Timed || (run.timeMode != 0 && run.timeMode != 1) || run.score <= 0)
+            return;
+        // Oldest first: a later run of an equal score does not take the record.
+        std::optional<BestRun>& record = best.modes[static_cast<size_t>(run.timeMode)];
+        if (!record || run.score > record->score)
+            record = BestRun{run.hits, run.misses, run.score, run.startedAt};
+    });
+    std::vector<JapaneseBest> list;
+    list.reserve(bests.size());
+    for (auto& [course, best] : bests)
+        list.push_back(std::move(best));
+    return list;
+}
+
 ReportData load(HistoryStore& history, const SettingsSnapshot& settings, const QString& user,
                 const CourseChoice& choice, int progressRuns, int keyRuns)
 {
@@ -149,7 +196,8 @@ ReportData load(HistoryStore& history, const SettingsSnapshot& settings, const Q
     data.user = user;
     data.tables = scoreTables(settings, user);
     data.runCount = history.runCount(user);
-    data.progress = progress(history, settings, user, choice, progressRuns);
+    data.japaneseBests = japaneseBests(history, user);
+    data.progress = seriesOf(history, settings, user, choice, progressRuns, &data.japaneseBests);
     data.weak = weakKeys(history.latestKeys(user, keyRuns), keyRuns);
     return data;
 }

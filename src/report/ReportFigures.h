@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <array>
+#include <optional>
 #include <vector>
 
 class SettingsSnapshot;
@@ -65,12 +66,33 @@ struct WeakKeys
     std::vector<FingerRate> fingers; // the eight fingers that type keys, left to right
 };
 
+// The best run of one list and input way of the Japanese drill in one timed mode.
+struct BestRun
+{
+    int hits = 0;
+    int misses = 0;
+    int score = 0;
+    QDateTime at;
+};
+
+// The Japanese drill keeps its best records in the history, not in kibarin.ini: for each list and
+// input way (course = list index * 2 + input way) the best of the runs that went their full time,
+// in the 30-second and the 1-minute mode. The earliest of equal scores is the record, and a score
+// of 0 sets none, as a run of the other drills only sets a record that beats the last.
+struct JapaneseBest
+{
+    int course = 0;
+    std::array<std::optional<BestRun>, 2> modes; // by time mode
+};
+
 // Everything the report window shows and prints for one user.
 struct ReportData
 {
     QString user;
     std::array<ScoreTable, 4> tables{}; // views 1 to 4, as the score window reads them
     qint64 runCount = 0;
+    // Every list and input way the user has a run of, in list order.
+    std::vector<JapaneseBest> japaneseBests;
     ProgressSeries progress;
     // For the pages, when asked for: every drill, course and time mode the user has runs of.
     std::vector<ProgressSeries> everyProgress;
@@ -89,6 +111,9 @@ ProgressSeries progress(HistoryStore& history, const SettingsSnapshot& settings,
 std::vector<ProgressSeries> everyProgress(HistoryStore& history, const SettingsSnapshot& settings,
                                           const QString& user, const std::vector<Drill>& drills, int runs);
 WeakKeys weakKeys(const KeyWindow& window, int windowRuns);
+// The Japanese drill's best records of every list and input way the user has a run of, from one
+// read of the history.
+std::vector<JapaneseBest> japaneseBests(HistoryStore& history, const QString& user);
 ReportData load(HistoryStore& history, const SettingsSnapshot& settings, const QString& user,
                 const CourseChoice& choice, int progressRuns, int keyRuns);
 

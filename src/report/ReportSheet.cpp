@@ -1,5 +1,6 @@
 #include "report/ReportSheet.h"
 
+#include "japanese/JapaneseList.h"
 #include "practice/KeyboardModel.h"
 
 #include <QHash>
@@ -43,6 +44,38 @@ QString fingerOfKey(int key)
     return finger ? ReportFigures::fingerName(*finger) : QString();
 }
 
+// One row per list and input way, the 30-second and the 1-minute record side by side.
+SheetTable japaneseTable(const std::vector<JapaneseBest>& bests)
+{
+    SheetTable table{QStringLiteral("Japanese"),
+                     QStringLiteral("日本語入力練習の最高記録"),
+                     {{QStringLiteral("リスト"), SheetAlignment::Left, 96},
+                      {QStringLiteral("入力"), SheetAlignment::Centre, 46}},
+                     {}};
+    for (int mode = 0; mode < 2; ++mode) {
+        table.columns.push_back({ReportFigures::timeModeName(mode), SheetAlignment::Right, 34});
+        table.columns.push_back({QStringLiteral("ヒット"), SheetAlignment::Right, 34});
+        table.columns.push_back({QStringLiteral("ミス"), SheetAlignment::Right, 28});
+        table.columns.push_back({QStringLiteral("更新日時"), SheetAlignment::Centre, 90});
+    }
+    for (const JapaneseBest& best : bests) {
+        const int list = best.course / 2;
+        QStringList row{best.course >= 0 && list < int(JapaneseList::Table.size())
+                            ? JapaneseList::Table[size_t(list)].listName.toString()
+                            : ReportFigures::courseName(Drill::Japanese, best.course),
+                        (best.course & 1) == 0 ? QStringLiteral("ローマ字") : QStringLiteral("かな")};
+        for (const std::optional<BestRun>& run : best.modes) {
+            if (run)
+                row << QString::number(run->score) << QString::number(run->hits)
+                    << QString::number(run->misses) << run->at.toString(QStringLiteral("yy/MM/dd HH:mm:ss"));
+            else
+                row << QStringLiteral("－") << QString() << QString() << QString();
+        }
+        table.rows.push_back(std::move(row));
+    }
+    return table;
+}
+
 SheetPart tablesPart(const ReportData& data)
 {
     SheetPart part{QStringLiteral("成績表"), {}};
@@ -72,6 +105,12 @@ SheetPart tablesPart(const ReportData& data)
         }
         part.blocks.push_back(tableBlock(std::move(table)));
     }
+    part.blocks.push_back(tableBlock(japaneseTable(data.japaneseBests)));
+    part.blocks.push_back(
+        noteBlock(QStringLiteral("JapaneseNote"),
+                  QStringLiteral("時間いっぱい練習した回の最高スコア（同じスコアなら先の回）。"
+                                 "練習したリストと入力方式だけが並びます。"),
+                  NoteStyle::Small));
     return part;
 }
 

@@ -33,6 +33,7 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSettings>
 #include <QShortcut>
 #include <QStandardPaths>
@@ -307,8 +308,14 @@ QString Treport::user() const
 
 QWidget* Treport::makeTablesPage()
 {
+    // Below the four tables the Japanese drill's: the page scrolls rather than grow the window.
+    auto* scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("TablesScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
     auto* page = new QWidget;
     page->setObjectName(QStringLiteral("TablesPage"));
+    scroll->setWidget(page);
     auto* grid = new QGridLayout(page);
     grid->addWidget(namedLabel(QStringLiteral("Totals")), 0, 0, 1, 2);
     for (int i = 0; i < 4; ++i) {
@@ -325,7 +332,16 @@ QWidget* Treport::makeTablesPage()
         grid->addWidget(caption, row, i % 2);
         grid->addWidget(m_tables[index], row + 1, i % 2);
     }
-    return page;
+    grid->addWidget(namedLabel(QStringLiteral("JapaneseTitle")), 5, 0, 1, 2);
+    QTableWidget* japanese = makeTable(QStringLiteral("Japanese"), 10, 0, 0);
+    japanese->setMinimumHeight(japanese->horizontalHeader()->sizeHint().height() +
+                               4 * japanese->verticalHeader()->defaultSectionSize() +
+                               2 * japanese->frameWidth());
+    grid->addWidget(japanese, 6, 0, 1, 2);
+    QLabel* note = namedLabel(QStringLiteral("JapaneseNote"));
+    note->setWordWrap(true);
+    grid->addWidget(note, 7, 0, 1, 2);
+    return scroll;
 }
 
 QWidget* Treport::makeProgressPage()

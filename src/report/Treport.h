@@ -22,10 +22,10 @@ class QTabWidget;
 class QTableWidget;
 
 // The report window of "成績印刷": for one registered user, the best-record tables and totals as
-// the score window shows them, the progress of one drill, course and time mode as a chart, and
-// the keys and fingers missed most over the latest runs; printed, previewed, saved as PDF or as
-// CSV. It opens on the signed-in user and lists every registered user to choose another; it
-// signs nobody in and writes nothing but the files asked for and its own choices.
+// the score window shows them and the Japanese drill's best records from the history, the progress of one
+// drill, course and time mode as a chart, and the keys and fingers missed most over the latest runs; printed,
+// previewed, saved as PDF or as CSV. It opens on the signed-in user and lists every registered user to choose
+// another; it signs nobody in and writes nothing but the files asked for and its own choices.
 //
 // Every text it shows comes from the report's sheet, the same that the pages and the CSV write.
 // Its size, its choices and the folder last saved to are kept in "kibarin-report.ini" in the

@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
+
 class tst_HelpIndex : public QObject
 {
     Q_OBJECT
@@ -170,6 +172,21 @@ void tst_HelpIndex::shippedHelpSetIsWhole()
             const QString linked = match.next().captured(1);
             QVERIFY2(QFile::exists(folder + linked), qPrintable(file + QStringLiteral(" -> ") + linked));
         }
+    }
+    // Every page can be reached: the contents link it and the index names it.
+    QFile contents(folder + index->contentsPage());
+    QVERIFY(contents.open(QIODevice::ReadOnly));
+    const QString contentsHtml = QString::fromUtf8(contents.readAll());
+    const QStringList pages = QDir(folder).entryList({QStringLiteral("*.html")}, QDir::Files);
+    QVERIFY(pages.contains(QStringLiteral("classview.html")));
+    for (const QString& page : pages) {
+        if (page == index->contentsPage())
+            continue;
+        QVERIFY2(contentsHtml.contains(QStringLiteral("href=\"%1\"").arg(page)), qPrintable(page));
+        QVERIFY2(
+            std::any_of(index->keywords().cbegin(), index->keywords().cend(),
+                        [&page](const HelpKeyword& entry) { return entry.page.section(u'#', 0, 0) == page; }),
+            qPrintable(page));
     }
 }
 

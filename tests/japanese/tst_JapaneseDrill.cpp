@@ -161,36 +161,70 @@ int inkLevel(QRgb pixel)
     return qMax(qRed(pixel), qMax(qGreen(pixel), qBlue(pixel)));
 }
 
-// Every solid pixel of the typed part lies on the guide's ink, the first in the same column;
-// the rightmost column with ink in *lastTyped.
-bool typedStandsUnderTheGuide(QWidget* window, int* lastTyped, QString* why)
+// The columns where a line of the window shows ink, first and last.
+struct InkSpan
+{
+    int first = -1;
+    int last = -1;
+};
+
+// Every solid pixel of the typed part is green and lies on the guide's ink, the first in the same
+// column; the guide itself shows ink. The guide's columns in *guideSpan, the typed part's in
+// *typedSpan.
+bool typedStandsUnderTheGuide(QWidget* window, InkSpan* guideSpan, InkSpan* typedSpan, QString* why)
 {
     const QImage guide = labelPicture(window, "Label15");
     const QImage typed = labelPicture(window, "Label13");
-    int firstGuide = -1;
-    int firstTyped = -1;
-    *lastTyped = -1;
+    *guideSpan = {};
+    *typedSpan = {};
     for (int x = 0; x < typed.width(); ++x) {
         for (int y = 0; y < typed.height(); ++y) {
-            if (firstGuide < 0 && inkLevel(guide.pixel(x, y)) >= 128)
-                firstGuide = x;
-            if (inkLevel(typed.pixel(x, y)) < 128)
+            if (inkLevel(guide.pixel(x, y)) >= 128) {
+                if (guideSpan->first < 0)
+                    guideSpan->first = x;
+                guideSpan->last = x;
+            }
+            const QRgb ink = typed.pixel(x, y);
+            if (inkLevel(ink) < 128)
                 continue;
-            if (firstTyped < 0)
-                firstTyped = x;
-            *lastTyped = x;
+            if (typedSpan->first < 0)
+                typedSpan->first = x;
+            typedSpan->last = x;
+            if (qGreen(ink) < 128 || qRed(ink) > 64 || qBlue(ink) > 64) {
+                *why = QStringLiteral("typed ink at (%1, %2) is not green").arg(x).arg(y);
+                return false;
+            }
             if (inkLevel(guide.pixel(x, y)) < 32) {
                 *why = QStringLiteral("typed ink at (%1, %2) is not under the guide").arg(x).arg(y);
                 return false;
             }
         }
     }
-    if (firstTyped >= 0 && firstTyped != firstGuide) {
-        *why =
-            QStringLiteral("typed part starts at column %1, the guide at %2").arg(firstTyped).arg(firstGuide);
+    if (guideSpan->first < 0) {
+        *why = QStringLiteral("the guide shows no ink in its line");
+        return false;
+    }
+    if (typedSpan->first >= 0 && typedSpan->first != guideSpan->first) {
+        *why = QStringLiteral("typed part starts at column %1, the guide at %2")
+                   .arg(typedSpan->first)
+                   .arg(guideSpan->first);
         return false;
     }
     return true;
+}
+
+// Types the next strokes the run asks for: romaji by the character, kana by the key's place.
+void typeStrokes(Tmain3* run, int inputWay, int strokes)
+{
+    for (int stroke = 0; stroke < strokes; ++stroke) {
+        const std::optional<KeyStroke> next = run->engine().nextStroke();
+        QVERIFY(next);
+        if (inputWay == 0)
+            QTest::keyClick(run,
+                            KeyboardModel::AsciiLower(*KeyboardModel::KeyCharacter(next->key)).toLatin1());
+        else
+            pressKey(next->key, next->shift, QStringLiteral("x"));
+    }
 }
 
 QImage boxPicture(QWidget* box)
@@ -213,6 +247,8 @@ private Q_SLOTS:
     void kanaJudgesEveryKeyByItsPlace();
     void yenKeyAndRoKeyAreTwoKeys();
     void timedRunEndsOnceAndLeadsBackToTheSetup();
+    void shortGuideIsCentredWithTheTypedPartUnderIt_data();
+    void shortGuideIsCentredWithTheTypedPartUnderIt();
     void longGuideKeepsTheNextKeyInSight_data();
     void longGuideKeepsTheNextKeyInSight();
     void anItemNoKeyTypesIsPassedOver();
@@ -439,6 +475,44 @@ void tst_JapaneseDrill::timedRunEndsOnceAndLeadsBackToTheSetup()
     QCOMPARE(kept, 1);
 }
 
+void tst_JapaneseDrill::shortGuideIsCentredWithTheTypedPartUnderIt_data()
+{
+    QTest::addColumn<int>("inputWay");
+    QTest::addColumn<int>("strokes");
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("romaji, at the start") << 0 << 0 << QString();
+    QTest::newRow("romaji, three keys typed") << 0 << 3 << QStringLiteral("gak");
+    QTest::newRow("kana, at the start") << 1 << 0 << QString();
+    // The voiced が is two keys, the small っ a shifted one.
+    QTest::newRow("kana, two kana typed") << 1 << 3 << QStringLiteral("が[T+@] っ[⇧Z]");
+}
+
+void tst_JapaneseDrill::shortGuideIsCentredWithTheTypedPartUnderIt()
+{
+    QFETCH(int, inputWay);
+    QFETCH(int, strokes);
+    QFETCH(QString, typed);
+    Program p;
+    p.writeList(QStringLiteral("学校\tがっこう\n"));
+    Tmain3* run = p.openRun(inputWay);
+    QVERIFY(run);
+    typeStrokes(run, inputWay, strokes);
+    QCOMPARE(labelText(run, "Label4"), QString::number(strokes));
+    QVERIFY(labelText(run, "Label13").startsWith(typed));
+    QApplication::processEvents();
+    // What the window really paints in the lines, not what the labels hold.
+    InkSpan guide;
+    InkSpan done;
+    QString why;
+    QVERIFY2(typedStandsUnderTheGuide(run, &guide, &done, &why), qPrintable(why));
+    QCOMPARE(done.first >= 0, strokes > 0);
+    // The guide stands in the middle of its line, give or take a character's bearing.
+    const int width = run->findChild<QLabel*>(QStringLiteral("Label15"))->width();
+    QVERIFY2(
+        qAbs(guide.first - (width - 1 - guide.last)) <= 12,
+        qPrintable(QStringLiteral("ink from %1 to %2 of %3").arg(guide.first).arg(guide.last).arg(width)));
+}
+
 void tst_JapaneseDrill::longGuideKeepsTheNextKeyInSight_data()
 {
     QTest::addColumn<int>("inputWay");
@@ -459,26 +533,18 @@ void tst_JapaneseDrill::longGuideKeepsTheNextKeyInSight()
     p.writeList(QStringLiteral("長い文\t") + reading + u'\n');
     Tmain3* run = p.openRun(inputWay);
     QVERIFY(run);
-    for (int stroke = 0; stroke < strokes; ++stroke) {
-        const std::optional<KeyStroke> next = run->engine().nextStroke();
-        QVERIFY(next);
-        // Romaji is judged by the character typed, kana by the key's place.
-        if (inputWay == 0)
-            QTest::keyClick(run,
-                            KeyboardModel::AsciiLower(*KeyboardModel::KeyCharacter(next->key)).toLatin1());
-        else
-            pressKey(next->key, next->shift, QStringLiteral("x"));
-    }
+    typeStrokes(run, inputWay, strokes);
     QCOMPARE(labelText(run, "Label5"), QStringLiteral("0"));
     QCOMPARE(labelText(run, "Label4"), QString::number(strokes));
     QApplication::processEvents();
-    int lastTyped = -1;
+    InkSpan guide;
+    InkSpan done;
     QString why;
-    QVERIFY2(typedStandsUnderTheGuide(run, &lastTyped, &why), qPrintable(why));
+    QVERIFY2(typedStandsUnderTheGuide(run, &guide, &done, &why), qPrintable(why));
     // What is typed so far ends inside the line, with room after it for the keys to come.
     const int width = run->findChild<QLabel*>(QStringLiteral("Label15"))->width();
-    QVERIFY2(lastTyped < width / 2, qPrintable(QString::number(lastTyped)));
-    QCOMPARE(lastTyped >= 0, strokes > 0);
+    QVERIFY2(done.last < width / 2, qPrintable(QString::number(done.last)));
+    QCOMPARE(done.last >= 0, strokes > 0);
 }
 
 void tst_JapaneseDrill::anItemNoKeyTypesIsPassedOver()

@@ -218,16 +218,53 @@ void tst_ReportFigures::japaneseBestRecordsComeFromTheHistory()
     japanese(2, 0, 99, 4, RunEnding::Timed); // the same list in romaji
     japanese(3, 1, 99, 5, RunEnding::Timed); // another mode
     QCOMPARE(history.record(timedRun(user, 3, 0, 99, 6)), HistoryStatus::Written); // position drill
+    japanese(3, 0, 55, 7, RunEnding::Timed);  // as good, later: the record stays the first
+    japanese(9, 2, 80, 8, RunEnding::Exit);   // unlimited only: practised, no record
+    japanese(12, 1, 0, 9, RunEnding::Timed);  // a score of 0 sets none
+    japanese(10, 1, 70, 10, RunEnding::Exit); // left early
+    QCOMPARE(history.record(timedRun(QStringLiteral("他人"), 1, 0, 99, 11)), HistoryStatus::Written);
+
+    const std::vector<JapaneseBest> bests = ReportFigures::japaneseBests(history, user);
+    const auto text = [](const std::optional<BestRun>& run) {
+        return run ? QStringLiteral("%1/%2/%3 %4")
+                         .arg(run->score)
+                         .arg(run->hits)
+                         .arg(run->misses)
+                         .arg(run->at.toString(QStringLiteral("HH:mm")))
+                   : QStringLiteral("-");
+    };
+    QStringList found;
+    for (const JapaneseBest& best : bests)
+        found << QStringLiteral("%1: %2 | %3").arg(best.course).arg(text(best.modes[0]), text(best.modes[1]));
+    QCOMPARE(found,
+             (QStringList{QStringLiteral("2: 99/100/1 18:04 | -"),
+                          QStringLiteral("3: 55/56/1 18:02 | 99/100/1 18:05"), QStringLiteral("9: - | -"),
+                          QStringLiteral("10: - | -"), QStringLiteral("12: - | -")}));
 
     const ProgressSeries series =
         ReportFigures::progress(history, settings.snapshot(), user, {Drill::Japanese, 3, 0}, 50);
-    QCOMPARE(series.points.size(), size_t(2));
+    QCOMPARE(series.points.size(), size_t(3));
     QCOMPARE(series.points.back().score, 55);
     QCOMPARE(series.bestScore, 55);
     QCOMPARE(series.bestWhen, QStringLiteral("26/12/19 18:02:05"));
     QCOMPARE(
         ReportFigures::progress(history, settings.snapshot(), user, {Drill::Japanese, 3, 2}, 50).bestScore,
         -1);
+    const ReportData data =
+        ReportFigures::load(history, settings.snapshot(), user, {Drill::Japanese, 3, 1}, 50, 20);
+    QCOMPARE(data.japaneseBests.size(), bests.size());
+    QCOMPARE(data.progress.bestScore, 99);
+    QCOMPARE(data.progress.bestWhen, QStringLiteral("26/12/19 18:05:05"));
+    // Every chart of the drill takes its best line from the same records.
+    QStringList lines;
+    for (const ProgressSeries& every :
+         ReportFigures::everyProgress(history, settings.snapshot(), user, {Drill::Japanese}, 50))
+        lines << QStringLiteral("%1.%2 %3")
+                     .arg(every.choice.course)
+                     .arg(every.choice.timeMode)
+                     .arg(every.bestScore);
+    QCOMPARE(lines, (QStringList{QStringLiteral("2.0 99"), QStringLiteral("3.0 55"), QStringLiteral("3.1 99"),
+                                 QStringLiteral("9.2 -1"), QStringLiteral("12.1 -1")}));
 }
 
 QTEST_GUILESS_MAIN(tst_ReportFigures)

@@ -92,6 +92,7 @@ class tst_ReportSheet : public QObject
 private Q_SLOTS:
     void theSheetHoldsTheFiguresAsText();
     void csvWritesTheSheetAndTheHistory();
+    void japaneseRecordsAreOneRowPerListAndInputWay();
     void aLongHistoryIsHandedOnInPieces();
     void csvFieldsAreQuotedOnlyWhenNeeded_data();
     void csvFieldsAreQuotedOnlyWhenNeeded();
@@ -158,7 +159,10 @@ void tst_ReportSheet::csvWritesTheSheetAndTheHistory()
         scores + QStringLiteral("ホームポジション,68,2,66,24/05/12 19:42:07\r\n\r\nポジション練習１分\r\n") +
         scores + QStringLiteral("\r\n単語練習３０秒\r\n") + scores +
         QStringLiteral("Ｖｉｓｕａｌ ＢＡＳＩＣ,,,,\r\n") + QStringLiteral("\r\n単語練習１分\r\n") + scores +
-        QStringLiteral("\r\n推移\r\nポジション練習 ホームポジション ３０秒\r\n"
+        QStringLiteral("\r\n日本語入力練習の最高記録\r\nリスト,入力,３０秒,ヒット,ミス,更新日時,１分,ヒット,"
+                       "ミス,更新日時\r\n") +
+        sheet.note(QStringLiteral("JapaneseNote"))->text +
+        QStringLiteral("\r\n\r\n推移\r\nポジション練習 ホームポジション ３０秒\r\n"
                        "直近2回（2024/05/01〜2024/05/02）　最新 66　移動平均 63.0\r\n") +
         sheet.note(QStringLiteral("ChartNote"))->text +
         QStringLiteral("\r\n\r\n苦手キー\r\n直近20回の練習が対象：2回分（2024/05/01〜2024/05/02）\r\n") +
@@ -185,6 +189,36 @@ void tst_ReportSheet::csvWritesTheSheetAndTheHistory()
     QVERIFY(ReportCsv::bytes(emoji, CsvEncoding::Cp932, &status).isEmpty());
     QCOMPARE(status, CsvStatus::NotInCp932);
     QVERIFY(!ReportCsv::bytes(emoji, CsvEncoding::Utf8WithBom).isEmpty());
+}
+
+void tst_ReportSheet::japaneseRecordsAreOneRowPerListAndInputWay()
+{
+    ReportData data = smallReport(QStringLiteral("田中"));
+    const QDateTime at(QDate(2026, 12, 19), QTime(18, 42, 5));
+    data.japaneseBests = {{0, {BestRun{52, 3, 49, at}, std::nullopt}},
+                          {7, {std::nullopt, BestRun{120, 8, 112, at.addDays(1)}}},
+                          {12, {std::nullopt, std::nullopt}}};
+    const ReportSheet sheet = ReportSheet::of(data);
+    const SheetTable* table = sheet.table(QStringLiteral("Japanese"));
+    QVERIFY(table);
+    // In the first part, after the four score tables.
+    QCOMPARE(sheet.parts[0].blocks[5].table.name, QStringLiteral("Japanese"));
+    QCOMPARE(table->columns.size(), size_t(10));
+    QCOMPARE(table->columns[6].title, QStringLiteral("１分"));
+    QCOMPARE(table->rows,
+             (std::vector<QStringList>{
+                 {QStringLiteral("言葉（小学１・２年）"), QStringLiteral("ローマ字"), QStringLiteral("49"),
+                  QStringLiteral("52"), QStringLiteral("3"), QStringLiteral("26/12/19 18:42:05"),
+                  QStringLiteral("－"), QString(), QString(), QString()},
+                 {QStringLiteral("都道府県と県庁所在地"), QStringLiteral("かな"), QStringLiteral("－"),
+                  QString(), QString(), QString(), QStringLiteral("112"), QStringLiteral("120"),
+                  QStringLiteral("8"), QStringLiteral("26/12/20 18:42:05")},
+                 {QStringLiteral("登録日本語"), QStringLiteral("ローマ字"), QStringLiteral("－"), QString(),
+                  QString(), QString(), QStringLiteral("－"), QString(), QString(), QString()}}));
+
+    // A user who never ran the drill gets the table's headings and no row.
+    QVERIFY(
+        ReportSheet::of(smallReport(QStringLiteral("田中"))).table(QStringLiteral("Japanese"))->rows.empty());
 }
 
 void tst_ReportSheet::aLongHistoryIsHandedOnInPieces()

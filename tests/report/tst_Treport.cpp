@@ -105,6 +105,7 @@ private Q_SLOTS:
     void cleanup() { TestSupport::deleteAllWindows(); }
     void opensOnTheSignedInUserWithTheScoreWindowsFigures();
     void theWindowShowsWhatTheSheetHolds();
+    void japaneseRecordsFollowTheScoreTables();
     void withoutASignedInUserTheListIsOffered();
     void progressAndWeakKeysFollowTheChoices();
     void theRunAxisCountsWholeRuns_data();
@@ -183,11 +184,60 @@ void tst_Treport::theWindowShowsWhatTheSheetHolds()
             }
         }
     }
-    QCOMPARE(tables, 6);
+    QCOMPARE(tables, 7);
     QVERIFY(notes >= 5);
     // The chart's title is the chart's own.
     auto* chart = window->findChild<QChartView*>(QStringLiteral("Chart"));
     QCOMPARE(chart->chart()->title(), sheet.note(QStringLiteral("ChartTitle"))->text);
+}
+
+void tst_Treport::japaneseRecordsFollowTheScoreTables()
+{
+    ReportFixture f;
+    f.state.CurrentUser = kYamada;
+    const auto japanese = [&f](int course, int mode, int score, int day, RunEnding ending) {
+        RunRecord run;
+        run.user = kYamada;
+        run.drill = Drill::Japanese;
+        run.course = course;
+        run.timeMode = mode;
+        run.ending = ending;
+        run.startedAt = QDateTime(QDate(2024, 6, day), QTime(20, 15, 30));
+        run.seconds = mode == 0 ? 30 : 60;
+        run.hits = score + 4;
+        run.misses = 4;
+        run.score = score;
+        QCOMPARE(f.history.record(run), HistoryStatus::Written);
+    };
+    japanese(9, 1, 88, 2, RunEnding::Timed); // ことわざ in kana, 1 minute
+    japanese(9, 1, 95, 3, RunEnding::Exit);  // left early
+    japanese(0, 0, 41, 4, RunEnding::Timed); // the first list in romaji, 30 seconds
+    auto window = f.open();
+    QVERIFY(TestSupport::showActive(*window));
+    auto* table = window->findChild<QTableWidget*>(QStringLiteral("Japanese"));
+    QVERIFY(table);
+    QVERIFY(table->isVisibleTo(window.get()));
+    QCOMPARE(table->rowCount(), 2);
+    QCOMPARE(cell(*window, QStringLiteral("Japanese"), 0, 0), QStringLiteral("言葉（小学１・２年）"));
+    QCOMPARE(cell(*window, QStringLiteral("Japanese"), 0, 2), QStringLiteral("41"));
+    QCOMPARE(cell(*window, QStringLiteral("Japanese"), 0, 6), QStringLiteral("－"));
+    QCOMPARE(cell(*window, QStringLiteral("Japanese"), 1, 1), QStringLiteral("かな"));
+    QCOMPARE(cell(*window, QStringLiteral("Japanese"), 1, 6), QStringLiteral("88"));
+    QCOMPARE(cell(*window, QStringLiteral("Japanese"), 1, 7), QStringLiteral("92"));
+    QCOMPARE(cell(*window, QStringLiteral("Japanese"), 1, 9), QStringLiteral("24/06/02 20:15:30"));
+    QCOMPARE(TestSupport::labelText(window.get(), "JapaneseTitle"),
+             QStringLiteral("日本語入力練習の最高記録"));
+
+    // The printed page holds it too.
+    const QString pdf = f.folder() + QStringLiteral("japanese.pdf");
+    QVERIFY(window->savePdfTo(pdf));
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    QVERIFY2(text.waitForFinished(20000) && text.exitCode() == 0, "pdftotext could not read the PDF");
+    const QString page = QString::fromUtf8(text.readAllStandardOutput());
+    for (const QString& word : {QStringLiteral("日本語入力練習の最高記録"), QStringLiteral("ことわざ"),
+                                QStringLiteral("24/06/02 20:15:30"), QStringLiteral("24/06/04 20:15:30")})
+        QVERIFY2(page.contains(word), qPrintable(word));
 }
 
 void tst_Treport::withoutASignedInUserTheListIsOffered()
@@ -336,9 +386,12 @@ void tst_Treport::pdfHoldsTheUserNameAndTheFigures()
     QCOMPARE(process.exitCode(), 0);
     const QString text = QString::fromUtf8(process.readAllStandardOutput());
     const QStringList pages = text.split(u'\f', Qt::SkipEmptyParts);
-    QCOMPARE(pages.size(), 3);
+    // The score tables and the Japanese drill's records take one page or two, as the paper's
+    // margins leave room; the progress and the weak keys one each.
+    QVERIFY2(pages.size() == 3 || pages.size() == 4, qPrintable(QString::number(pages.size())));
     for (const QString& page : pages)
         QVERIFY2(page.contains(kYamada), qPrintable(page));
+    QVERIFY(pages[pages.size() - 3].contains(QStringLiteral("日本語入力練習の最高記録")));
     QVERIFY(pages[0].contains(QStringLiteral("成績表")));
     QVERIFY(pages[0].contains(QStringLiteral("総打数 18342")));
     QVERIFY(pages[0].contains(QStringLiteral("ポジション練習３０秒")));
@@ -347,8 +400,9 @@ void tst_Treport::pdfHoldsTheUserNameAndTheFigures()
         QStringLiteral("ホームポジション\\s+68\\s+2\\s+66\\s+24/05/12 19:42:07"));
     QVERIFY2(pages[0].contains(homeRow), qPrintable(pages[0]));
     QVERIFY(pages[0].contains(QRegularExpression(QStringLiteral("ＭＳ－ＤＯＳ\\s+143\\s+11\\s+132"))));
-    QVERIFY(pages[1].contains(QStringLiteral("推移")));
-    QVERIFY(pages[2].contains(QRegularExpression(QStringLiteral("1\\s+\\.\\s+右薬指\\s+60\\s+40\\s+40.0%"))));
+    QVERIFY(pages[pages.size() - 2].contains(QStringLiteral("推移")));
+    QVERIFY(
+        pages.back().contains(QRegularExpression(QStringLiteral("1\\s+\\.\\s+右薬指\\s+60\\s+40\\s+40.0%"))));
 }
 
 void tst_Treport::everyChartGoesIntoThePdfWhenAsked()
