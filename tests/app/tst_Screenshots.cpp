@@ -250,7 +250,14 @@ QWidget* typeJapaneseRun(QWidget* window)
         if (!typeNext())
             break;
     }
-    typeInto(window, QLatin1Char('@'));
+    // The items come in another order each run: the key may be the one asked for next, or the
+    // voicing mark of the kana typed before it, and then it is no miss. The next key is typed and
+    // the miss tried again.
+    for (int tries = 0; tries < 20; ++tries) {
+        typeInto(window, QLatin1Char('@'));
+        if (shownText(window, "Label5") != QLatin1String("0") || !typeNext())
+            break;
+    }
     for (int key = 0; key < 200 && shownText(window, "Label13").trimmed().size() < 4; ++key) {
         if (!typeNext())
             break;

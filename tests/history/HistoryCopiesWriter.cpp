@@ -5,6 +5,7 @@
 //   record <folder> <tag> <runs>                       keeps runs as fast as it can
 //   fill <folder> <user> <runs>                        keeps a large history of one user in one go
 //   erase <folder> <user>                              erases the user's runs, prints "erased <n> <status>"
+//                                                      for each time it asks, again while the history is busy
 //   deliver <folder>                                   hands the pending runs over, prints what is left
 //   hold <folder> <times>                              holds the history's write lock for a second, again
 //                                                      and again, as a copy importing a large file would
@@ -22,6 +23,9 @@
 #include <cstdio>
 
 namespace {
+
+// How often an erase that found the history busy is asked for again.
+constexpr int kEraseAsks = 20;
 
 char letterOf(HistoryStatus status)
 {
@@ -96,9 +100,19 @@ int main(int argc, char* argv[])
         return status == HistoryStatus::Written ? 0 : 1;
     }
     if (mode == QLatin1String("erase") && arguments.size() == 4) {
-        const HistoryErasure erased = history.eraseUser(arguments.at(3));
-        std::printf("erased %lld %c\n", static_cast<long long>(erased.erasedRuns), letterOf(erased.status));
-        return erased.status == HistoryStatus::Written ? 0 : 1;
+        // An erase that finds the history busy longer than it waits gives up, with what it erased
+        // so far gone for good; the user asks again, as this does. How often depends on how busy
+        // the machine is, so the test counts what all the asks erased together.
+        for (int ask = 1;; ++ask) {
+            const HistoryErasure erased = history.eraseUser(arguments.at(3));
+            std::printf("erased %lld %c\n", static_cast<long long>(erased.erasedRuns),
+                        letterOf(erased.status));
+            std::fflush(stdout);
+            if (erased.status != HistoryStatus::Failed || erased.fault != HistoryFault::Busy ||
+                ask == kEraseAsks)
+                return erased.status == HistoryStatus::Written ? 0 : 1;
+            std::fprintf(stderr, "%s\n", qPrintable(erased.problem));
+        }
     }
     if (mode == QLatin1String("hold") && arguments.size() == 4) {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("hold"));

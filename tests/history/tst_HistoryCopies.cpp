@@ -200,7 +200,18 @@ void tst_HistoryCopies::copiesRecordingAndErasingAtOnceKeepEveryRunOnce()
     int waited = 0;
     for (const QString& line : a.output + b.output)
         waited += line.startsWith(u"P ") ? 1 : 0;
-    QVERIFY2(eraser.output.value(0).startsWith(QStringLiteral("erased %1 ").arg(kLargeUser)),
+    // Every ask but the last gave up on a busy history; together they erased the user's runs once.
+    qint64 erased = 0;
+    bool gaveUpOnlyWhenBusy = !eraser.output.isEmpty();
+    for (qsizetype i = 0; i < eraser.output.size(); ++i) {
+        const QStringList words = eraser.output.at(i).split(u' ');
+        erased += words.value(1).toLongLong();
+        const QString status = words.value(2);
+        const bool last = i + 1 == eraser.output.size();
+        gaveUpOnlyWhenBusy = gaveUpOnlyWhenBusy && words.size() == 3 && words.value(0) == u"erased" &&
+                             (last ? status == u"W" || status == u"P" : status == u"F");
+    }
+    QVERIFY2(gaveUpOnlyWhenBusy && erased == kLargeUser,
              qPrintable(eraser.output.join(u'\n') + eraser.errors));
     // Every run of either copy was acknowledged: written, or waiting in the journal.
     const QStringList acknowledged = a.acknowledged() + b.acknowledged();
@@ -213,7 +224,7 @@ void tst_HistoryCopies::copiesRecordingAndErasingAtOnceKeepEveryRunOnce()
     const qint64 waiting = history.pendingRuns();
     qInfo("%d of %lld runs waited in the journal, %lld still wait; %s", waited,
           static_cast<long long>(acknowledged.size()), static_cast<long long>(waiting),
-          qPrintable(eraser.output.value(0)));
+          qPrintable(eraser.output.join(QStringLiteral(", "))));
     QCOMPARE(qint64(stored.size()) + waiting, qint64(acknowledged.size()));
     QVERIFY(history.deliverPending());
     const QStringList after = storedUids(dir.filePath(HistoryStore::kFileName));

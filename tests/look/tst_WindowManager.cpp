@@ -35,6 +35,11 @@ namespace {
 
 constexpr QSize kScreen{1280, 1024};
 
+// How long the server, the window manager, a tool or a window of this program may take to be
+// ready on a busy machine, and how often a server that cannot be reached is started again.
+constexpr int kReadyMs = 20'000;
+constexpr int kStartAttempts = 3;
+
 // Fixed border and caption, no buttons or system menu, move only: the flags, functions and
 // decorations of the Motif hints.
 const QString kCaptionOnly = u"0x3, 0x4, 0xa, 0x0, 0x0"_s;
@@ -77,7 +82,8 @@ int showWindow(int argc, char* argv[])
         return 3;
     const QPoint atExpose = window->geometry().topLeft();
     // The frame is known once the window manager has put it around the window.
-    const bool framed = QTest::qWaitFor([&] { return window->frameGeometry() != window->geometry(); }, 3000);
+    const bool framed =
+        QTest::qWaitFor([&] { return window->frameGeometry() != window->geometry(); }, kReadyMs);
     QTest::qWait(200);
     const QPoint later = window->geometry().topLeft();
 
@@ -112,7 +118,10 @@ private Q_SLOTS:
     void windowsHaveTheirFramesAndOpenCentred();
 
 private:
+    QString startScreen();
+    void stopScreen();
     QString run(const QString& program, const QStringList& arguments) const;
+    bool runs(const QString& program, const QStringList& arguments) const;
     QProcessEnvironment display() const;
 
     QProcess m_server;
@@ -133,8 +142,17 @@ QString tst_WindowManager::run(const QString& program, const QStringList& argume
     QProcess process;
     process.setProcessEnvironment(display());
     process.start(program, arguments);
-    process.waitForFinished(5000);
+    process.waitForFinished(kReadyMs);
     return QString::fromLocal8Bit(process.readAllStandardOutput());
+}
+
+bool tst_WindowManager::runs(const QString& program, const QStringList& arguments) const
+{
+    QProcess process;
+    process.setProcessEnvironment(display());
+    process.start(program, arguments);
+    return process.waitForFinished(kReadyMs) && process.exitStatus() == QProcess::NormalExit &&
+           process.exitCode() == 0;
 }
 
 void tst_WindowManager::initTestCase()
@@ -143,34 +161,82 @@ void tst_WindowManager::initTestCase()
         if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
             QSKIP(qPrintable(u"no "_s + QString::fromLatin1(tool) + u" here"_s));
     }
+    // Servers of other tests come and go meanwhile; one that gives up its display number as this
+    // one takes it may leave the display unreachable. Such a server is left for another.
+    QString problem;
+    for (int attempt = 0; attempt < kStartAttempts; ++attempt) {
+        problem = startScreen();
+        if (problem.isEmpty())
+            return;
+        stopScreen();
+    }
+    QFAIL(qPrintable(problem));
+}
+
+QString tst_WindowManager::startScreen()
+{
     // The server picks a free display and writes its number to the output.
     m_server.start(u"Xvfb"_s, {u"-displayfd"_s, u"1"_s, u"-screen"_s, u"0"_s, u"1280x1024x24"_s, u"-dpi"_s,
                                u"96"_s, u"-nolisten"_s, u"tcp"_s});
-    QVERIFY(m_server.waitForStarted());
-    QVERIFY(
-        QTest::qWaitFor([&] { return m_server.canReadLine() || m_server.waitForReadyRead(100); }, 10'000));
+    if (!m_server.waitForStarted())
+        return u"Xvfb did not start: "_s + m_server.errorString();
+    if (!QTest::qWaitFor([&] { return m_server.canReadLine() || m_server.waitForReadyRead(100); }, kReadyMs))
+        return u"Xvfb gave no display: "_s + QString::fromLocal8Bit(m_server.readAllStandardError());
     m_display = u":"_s + QString::fromLatin1(m_server.readLine()).trimmed();
+    if (!QTest::qWaitFor([&] { return runs(u"xprop"_s, {u"-root"_s, u"_NET_SUPPORTED"_s}); }, kReadyMs))
+        return u"the display "_s + m_display + u" of Xvfb cannot be reached"_s;
 
     m_windowManager.setProcessEnvironment(display());
     m_windowManager.start(u"openbox"_s, {u"--sm-disable"_s});
-    QVERIFY(m_windowManager.waitForStarted());
-    QVERIFY2(
-        QTest::qWaitFor(
+    if (!m_windowManager.waitForStarted())
+        return u"openbox did not start: "_s + m_windowManager.errorString();
+    const auto openboxProblem = [&](const QString& what) {
+        return what + u": "_s + QString::fromLocal8Bit(m_windowManager.readAllStandardError());
+    };
+    if (!QTest::qWaitFor(
             [&] {
-                return run(u"xprop"_s, {u"-root"_s, u"_NET_SUPPORTING_WM_CHECK"_s}).contains(u"window id"_s);
+                return m_windowManager.state() != QProcess::Running ||
+                       run(u"xprop"_s, {u"-root"_s, u"_NET_SUPPORTING_WM_CHECK"_s}).contains(u"window id"_s);
             },
-            10'000),
-        "openbox did not start");
+            kReadyMs) ||
+        m_windowManager.state() != QProcess::Running)
+        return openboxProblem(u"openbox did not start on "_s + m_display);
+    // openbox names itself before it has read its settings and theme; until it frames a window it
+    // may not yet answer what a window's frame will be.
+    QProcess shown;
+    shown.setProcessEnvironment(display());
+    shown.start(QCoreApplication::applicationFilePath(), {u"--show"_s, u"Tabout"_s});
+    if (!shown.waitForStarted())
+        return u"the first window did not start: "_s + shown.errorString();
+    bool framed = false;
+    while (!framed && (shown.canReadLine() || shown.waitForReadyRead(kReadyMs))) {
+        const QStringList words = QString::fromLatin1(shown.readLine()).split(u' ');
+        framed = words.value(0) == u"window"_s && words.value(1).trimmed().toULongLong() != 0;
+    }
+    shown.closeWriteChannel();
+    shown.waitForFinished(kReadyMs);
+    if (!framed)
+        return openboxProblem(u"openbox framed no window: "_s +
+                              QString::fromLocal8Bit(shown.readAllStandardError()));
+    return {};
 }
 
-void tst_WindowManager::cleanupTestCase()
+void tst_WindowManager::stopScreen()
 {
     for (QProcess* process : {&m_windowManager, &m_server}) {
         if (process->state() != QProcess::NotRunning) {
             process->terminate();
-            process->waitForFinished(5000);
+            if (!process->waitForFinished(kReadyMs)) {
+                process->kill();
+                process->waitForFinished(kReadyMs);
+            }
         }
     }
+}
+
+void tst_WindowManager::cleanupTestCase()
+{
+    stopScreen();
 }
 
 void tst_WindowManager::windowsHaveTheirFramesAndOpenCentred_data()
@@ -199,7 +265,7 @@ void tst_WindowManager::windowsHaveTheirFramesAndOpenCentred()
     QVERIFY(shown.waitForStarted());
     Report report;
     int lines = 0;
-    while (lines < 3 && (shown.canReadLine() || shown.waitForReadyRead(10'000))) {
+    while (lines < 3 && (shown.canReadLine() || shown.waitForReadyRead(kReadyMs))) {
         const QStringList words = QString::fromLatin1(shown.readLine()).split(u' ');
         if (words.value(0) == u"window"_s)
             report.window = words.value(1).trimmed().toULongLong();
@@ -216,7 +282,7 @@ void tst_WindowManager::windowsHaveTheirFramesAndOpenCentred()
     const QString client = run(u"xwininfo"_s, {u"-id"_s, id});
     const QString extents = run(u"xprop"_s, {u"-id"_s, id, u"_NET_FRAME_EXTENTS"_s});
     shown.closeWriteChannel();
-    shown.waitForFinished(5000);
+    shown.waitForFinished(kReadyMs);
 
     QCOMPARE(motif.section(u" = "_s, 1).trimmed(), hints);
     // Opened where it stays: the window manager's frame changed nothing of its place.
