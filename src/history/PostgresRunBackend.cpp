@@ -1,6 +1,7 @@
 #include "history/PostgresRunBackend.h"
 
 #include "app/AppState.h"
+#include "history/RunQueries.h"
 #include "history/StoredTime.h"
 
 #include <QSqlError>
@@ -13,32 +14,6 @@
 namespace {
 
 const QString kDateFormat = QStringLiteral("yyyy-MM-ddTHH:mm:ss");
-
-const QString kRunColumns =
-    QStringLiteral("id, run_uid, class_name, user_name, drill, course, list_name, input_way, time_mode, "
-                   "ending, started_at, seconds, hits, misses, score");
-constexpr int kKeyCountsColumn = 15;
-
-RunRecord runFrom(const QSqlQuery& query)
-{
-    RunRecord run;
-    run.id = query.value(0).toLongLong();
-    run.uid = query.value(1).toString();
-    run.className = query.value(2).toString();
-    run.user = query.value(3).toString();
-    run.drill = static_cast<Drill>(query.value(4).toInt());
-    run.course = query.value(5).toInt();
-    run.listName = query.value(6).toString();
-    run.inputWay = query.value(7).toInt();
-    run.timeMode = query.value(8).toInt();
-    run.ending = query.value(9).toInt() == 1 ? RunEnding::Exit : RunEnding::Timed;
-    run.startedAt = StoredTime::parse(query.value(10).toString());
-    run.seconds = query.value(11).toInt();
-    run.hits = query.value(12).toInt();
-    run.misses = query.value(13).toInt();
-    run.score = query.value(14).toInt();
-    return run;
-}
 
 HistoryFault faultOf(PostgresFailure failure)
 {
@@ -197,10 +172,7 @@ HistoryResult PostgresRunBackend::latestRuns(const RunOwner& owner, const Course
         return opened;
     QSqlQuery query(m_connection->database());
     query.setForwardOnly(true);
-    query.prepare(
-        QStringLiteral("SELECT ") + kRunColumns +
-        QStringLiteral(" FROM runs WHERE class_name = ? AND user_key = ? AND drill = ? AND course = ? "
-                       "AND time_mode = ? AND (time_mode = 2 OR ending = 0) ORDER BY id DESC LIMIT ?"));
+    query.prepare(RunQueries::kLatestRuns);
     query.addBindValue(text(owner.className));
     query.addBindValue(owner.userKey);
     query.addBindValue(int(choice.drill));
@@ -210,7 +182,7 @@ HistoryResult PostgresRunBackend::latestRuns(const RunOwner& owner, const Course
     if (!query.exec())
         return failure(query.lastError());
     while (query.next())
-        runs.push_back(runFrom(query));
+        runs.push_back(RunQueries::runFrom(query));
     std::reverse(runs.begin(), runs.end());
     return HistoryResult::written();
 }
@@ -223,9 +195,7 @@ HistoryResult PostgresRunBackend::latestKeys(const RunOwner& owner, int runs, Ke
         return opened;
     QSqlQuery query(m_connection->database());
     query.setForwardOnly(true);
-    query.prepare(
-        QStringLiteral("SELECT started_at, key_counts FROM runs WHERE class_name = ? AND user_key = ? "
-                       "ORDER BY id DESC LIMIT ?"));
+    query.prepare(RunQueries::kLatestKeys);
     query.addBindValue(text(owner.className));
     query.addBindValue(owner.userKey);
     query.addBindValue(runs);
@@ -267,14 +237,13 @@ HistoryResult PostgresRunBackend::forEachRun(const RunOwner& owner, const RunVis
         return opened;
     QSqlQuery query(m_connection->database());
     query.setForwardOnly(true);
-    query.prepare(QStringLiteral("SELECT ") + kRunColumns +
-                  QStringLiteral(" FROM runs WHERE class_name = ? AND user_key = ? ORDER BY id"));
+    query.prepare(RunQueries::kUserRuns);
     query.addBindValue(text(owner.className));
     query.addBindValue(owner.userKey);
     if (!query.exec())
         return failure(query.lastError());
     while (query.next()) {
-        if (!visit(runFrom(query)))
+        if (!visit(RunQueries::runFrom(query)))
             return HistoryResult::written();
     }
     if (query.lastError().type() != QSqlError::NoError)
@@ -291,8 +260,8 @@ HistoryResult PostgresRunBackend::forEachRunFigures(const RunOwner& owner, std::
     QSqlQuery query(m_connection->database());
     query.setForwardOnly(true);
     // As from the file: the texts the CSV does not show stay on the server.
-    query.prepare(QStringLiteral("SELECT id, drill, course, time_mode, ending, started_at, seconds, hits, "
-                                 "misses, score FROM runs WHERE class_name = ? AND user_key = ? ") +
+    query.prepare(QStringLiteral("SELECT ") + RunQueries::kFigureColumns +
+                  QStringLiteral(" FROM runs WHERE class_name = ? AND user_key = ? ") +
                   (drill ? QStringLiteral("AND drill = ? ") : QString()) + QStringLiteral("ORDER BY id"));
     query.addBindValue(text(owner.className));
     query.addBindValue(owner.userKey);
@@ -302,16 +271,7 @@ HistoryResult PostgresRunBackend::forEachRunFigures(const RunOwner& owner, std::
         return failure(query.lastError());
     RunRecord run;
     while (query.next()) {
-        run.id = query.value(0).toLongLong();
-        run.drill = static_cast<Drill>(query.value(1).toInt());
-        run.course = query.value(2).toInt();
-        run.timeMode = query.value(3).toInt();
-        run.ending = query.value(4).toInt() == 1 ? RunEnding::Exit : RunEnding::Timed;
-        run.startedAt = StoredTime::parseReading(query.value(5).toString());
-        run.seconds = query.value(6).toInt();
-        run.hits = query.value(7).toInt();
-        run.misses = query.value(8).toInt();
-        run.score = query.value(9).toInt();
+        RunQueries::figuresFrom(query, run);
         if (!visit(run))
             return HistoryResult::written();
     }
@@ -328,25 +288,17 @@ HistoryResult PostgresRunBackend::forEachClassRun(const QString& className, cons
         return opened;
     QSqlQuery query(m_connection->database());
     query.setForwardOnly(true);
-    // The times are local-time texts in the "C" order, so a day is a range of texts.
-    const QString first = from.isValid() ? from.toString(QStringLiteral("yyyy-MM-dd")) : QStringLiteral("");
-    const QString past =
-        to.isValid() ? to.addDays(1).toString(QStringLiteral("yyyy-MM-dd")) : QStringLiteral("~");
-    query.prepare(QStringLiteral("SELECT ") + kRunColumns + QStringLiteral(", key_counts FROM runs WHERE ") +
-                  (className.isEmpty() ? QString() : QStringLiteral("class_name = ? AND ")) +
-                  QStringLiteral("started_at >= ? AND started_at < ? ORDER BY ") +
-                  (className.isEmpty() ? QStringLiteral("started_at, id")
-                                       : QStringLiteral("class_name, started_at, id")));
+    // The server compares the time texts in the "C" order, so a day range is a range of texts.
+    const RunQueries::DayRange days = RunQueries::dayRange(from, to);
+    query.prepare(RunQueries::classRuns(!className.isEmpty()));
     if (!className.isEmpty())
         query.addBindValue(className);
-    query.addBindValue(first);
-    query.addBindValue(past);
+    query.addBindValue(days.first);
+    query.addBindValue(days.past);
     if (!query.exec())
         return failure(query.lastError());
     while (query.next()) {
-        RunRecord run = runFrom(query);
-        KeyCounts::addTo(run.keys, query.value(kKeyCountsColumn).toByteArray());
-        if (!visit(run))
+        if (!visit(RunQueries::classRunFrom(query)))
             return HistoryResult::written();
     }
     if (query.lastError().type() != QSqlError::NoError)

@@ -2,6 +2,7 @@
 
 #include "app/AppState.h"
 #include "history/HistoryLock.h"
+#include "history/RunQueries.h"
 #include "history/StoredTime.h"
 #include "settings/SharedFolder.h"
 
@@ -152,32 +153,6 @@ HistoryResult writeFailure(const QSqlError& error)
     return HistoryResult::failed(faultOf(error),
                                  QStringLiteral("履歴を記録できません（%1）").arg(causeOf(error)));
 }
-
-RunRecord runFrom(const QSqlQuery& query)
-{
-    RunRecord run;
-    run.id = query.value(0).toLongLong();
-    run.uid = query.value(1).toString();
-    run.className = query.value(2).toString();
-    run.user = query.value(3).toString();
-    run.drill = static_cast<Drill>(query.value(4).toInt());
-    run.course = query.value(5).toInt();
-    run.listName = query.value(6).toString();
-    run.inputWay = query.value(7).toInt();
-    run.timeMode = query.value(8).toInt();
-    run.ending = query.value(9).toInt() == 1 ? RunEnding::Exit : RunEnding::Timed;
-    run.startedAt = StoredTime::parse(query.value(10).toString());
-    run.seconds = query.value(11).toInt();
-    run.hits = query.value(12).toInt();
-    run.misses = query.value(13).toInt();
-    run.score = query.value(14).toInt();
-    return run;
-}
-
-const QString kRunColumns =
-    QStringLiteral("id, run_uid, class_name, user_name, drill, course, list_name, input_way, time_mode, "
-                   "ending, started_at, seconds, hits, misses, score");
-constexpr int kKeyCountsColumn = 15;
 
 } // namespace
 
@@ -549,10 +524,7 @@ HistoryResult SqliteRunBackend::latestRuns(const RunOwner& owner, const CourseCh
         return opened;
     QSqlQuery query(QSqlDatabase::database(m_connection, false));
     query.setForwardOnly(true);
-    query.prepare(
-        QStringLiteral("SELECT ") + kRunColumns +
-        QStringLiteral(" FROM runs WHERE class_name = ? AND user_key = ? AND drill = ? AND course = ? "
-                       "AND time_mode = ? AND (time_mode = 2 OR ending = 0) ORDER BY id DESC LIMIT ?"));
+    query.prepare(RunQueries::kLatestRuns);
     query.addBindValue(text(owner.className));
     query.addBindValue(owner.userKey);
     query.addBindValue(int(choice.drill));
@@ -562,7 +534,7 @@ HistoryResult SqliteRunBackend::latestRuns(const RunOwner& owner, const CourseCh
     if (!query.exec())
         return readFailure(query.lastError());
     while (query.next())
-        runs.push_back(runFrom(query));
+        runs.push_back(RunQueries::runFrom(query));
     std::reverse(runs.begin(), runs.end());
     return HistoryResult::written();
 }
@@ -575,9 +547,7 @@ HistoryResult SqliteRunBackend::latestKeys(const RunOwner& owner, int runs, KeyW
         return opened;
     QSqlQuery query(QSqlDatabase::database(m_connection, false));
     query.setForwardOnly(true);
-    query.prepare(
-        QStringLiteral("SELECT started_at, key_counts FROM runs WHERE class_name = ? AND user_key = ? "
-                       "ORDER BY id DESC LIMIT ?"));
+    query.prepare(RunQueries::kLatestKeys);
     query.addBindValue(text(owner.className));
     query.addBindValue(owner.userKey);
     query.addBindValue(runs);
@@ -618,14 +588,13 @@ HistoryResult SqliteRunBackend::forEachRun(const RunOwner& owner, const RunVisit
         return opened;
     QSqlQuery query(QSqlDatabase::database(m_connection, false));
     query.setForwardOnly(true);
-    query.prepare(QStringLiteral("SELECT ") + kRunColumns +
-                  QStringLiteral(" FROM runs WHERE class_name = ? AND user_key = ? ORDER BY id"));
+    query.prepare(RunQueries::kUserRuns);
     query.addBindValue(text(owner.className));
     query.addBindValue(owner.userKey);
     if (!query.exec())
         return readFailure(query.lastError());
     while (query.next()) {
-        if (!visit(runFrom(query)))
+        if (!visit(RunQueries::runFrom(query)))
             return HistoryResult::written();
     }
     if (query.lastError().type() != QSqlError::NoError)
@@ -644,8 +613,7 @@ HistoryResult SqliteRunBackend::forEachRunFigures(const RunOwner& owner, std::op
     // Each column read is a value the driver makes for every row: the texts the CSV does not show
     // are left in the file. One drill's runs are found through runs_by_course and sorted, which the
     // planner would not choose by itself: it would rather read all the user's runs in order.
-    query.prepare(QStringLiteral("SELECT id, drill, course, time_mode, ending, started_at, seconds, hits, "
-                                 "misses, score FROM runs ") +
+    query.prepare(QStringLiteral("SELECT ") + RunQueries::kFigureColumns + QStringLiteral(" FROM runs ") +
                   (drill ? QStringLiteral("INDEXED BY runs_by_course ") : QString()) +
                   QStringLiteral("WHERE class_name = ? AND user_key = ? ") +
                   (drill ? QStringLiteral("AND drill = ? ") : QString()) + QStringLiteral("ORDER BY id"));
@@ -657,16 +625,7 @@ HistoryResult SqliteRunBackend::forEachRunFigures(const RunOwner& owner, std::op
         return readFailure(query.lastError());
     RunRecord run;
     while (query.next()) {
-        run.id = query.value(0).toLongLong();
-        run.drill = static_cast<Drill>(query.value(1).toInt());
-        run.course = query.value(2).toInt();
-        run.timeMode = query.value(3).toInt();
-        run.ending = query.value(4).toInt() == 1 ? RunEnding::Exit : RunEnding::Timed;
-        run.startedAt = StoredTime::parseReading(query.value(5).toString());
-        run.seconds = query.value(6).toInt();
-        run.hits = query.value(7).toInt();
-        run.misses = query.value(8).toInt();
-        run.score = query.value(9).toInt();
+        RunQueries::figuresFrom(query, run);
         if (!visit(run))
             return HistoryResult::written();
     }
@@ -683,26 +642,17 @@ HistoryResult SqliteRunBackend::forEachClassRun(const QString& className, const 
         return opened;
     QSqlQuery query(QSqlDatabase::database(m_connection, false));
     query.setForwardOnly(true);
-    // The times are kept as local-time texts that sort as they read, so a day is a range of texts. A
-    // class's runs are read through runs_by_class, in its order (its last column is the id).
-    const QString first = from.isValid() ? from.toString(QStringLiteral("yyyy-MM-dd")) : QStringLiteral("");
-    const QString past =
-        to.isValid() ? to.addDays(1).toString(QStringLiteral("yyyy-MM-dd")) : QStringLiteral("~");
-    query.prepare(QStringLiteral("SELECT ") + kRunColumns + QStringLiteral(", key_counts FROM runs WHERE ") +
-                  (className.isEmpty() ? QString() : QStringLiteral("class_name = ? AND ")) +
-                  QStringLiteral("started_at >= ? AND started_at < ? ORDER BY ") +
-                  (className.isEmpty() ? QStringLiteral("started_at, id")
-                                       : QStringLiteral("class_name, started_at, id")));
+    // A class's runs are read through runs_by_class, in its order (its last column is the id).
+    const RunQueries::DayRange days = RunQueries::dayRange(from, to);
+    query.prepare(RunQueries::classRuns(!className.isEmpty()));
     if (!className.isEmpty())
         query.addBindValue(className);
-    query.addBindValue(first);
-    query.addBindValue(past);
+    query.addBindValue(days.first);
+    query.addBindValue(days.past);
     if (!query.exec())
         return readFailure(query.lastError());
     while (query.next()) {
-        RunRecord run = runFrom(query);
-        KeyCounts::addTo(run.keys, query.value(kKeyCountsColumn).toByteArray());
-        if (!visit(run))
+        if (!visit(RunQueries::classRunFrom(query)))
             return HistoryResult::written();
     }
     if (query.lastError().type() != QSqlError::NoError)

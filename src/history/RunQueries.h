@@ -1,0 +1,53 @@
+#pragma once
+
+#include "history/RunRecord.h"
+
+#include <QDate>
+#include <QString>
+
+class QSqlQuery;
+
+// The reads both history backends ask in the same words, and the reading of their rows. What the
+// dialects say differently (index hints, upserts, counters) stays with each backend.
+namespace RunQueries {
+
+// A run's columns in the order runFrom() reads them.
+extern const QString kRunColumns;
+
+// Runs of one drill, course and time mode, newest first; binds class, user key, drill, course,
+// time mode and limit.
+extern const QString kLatestRuns;
+
+// The times and key counts of a user's newest runs; binds class, user key and limit.
+extern const QString kLatestKeys;
+
+// A user's runs in the order they were written; binds class and user key.
+extern const QString kUserRuns;
+
+// The run read from a row that starts with kRunColumns.
+RunRecord runFrom(const QSqlQuery& query);
+
+// The run and its key counts from a row of classRuns().
+RunRecord classRunFrom(const QSqlQuery& query);
+
+// The figures of a run the CSV shows, in the order figuresFrom() reads them.
+extern const QString kFigureColumns;
+
+// Sets the figures of run from a row that starts with kFigureColumns; the other fields are left
+// as they are, so one record can be filled row after row.
+void figuresFrom(const QSqlQuery& query, RunRecord& run);
+
+// Runs with their key counts within a day range, of one class or (empty name) of all; binds the
+// class when named, then the range's two bounds.
+QString classRuns(bool oneClass);
+
+// The stored times are local-time texts that sort as they read, so days are a range of texts:
+// from the first day (none: from the start) to before the day after the last (none: to the end).
+struct DayRange
+{
+    QString first;
+    QString past;
+};
+DayRange dayRange(const QDate& from, const QDate& to);
+
+} // namespace RunQueries
