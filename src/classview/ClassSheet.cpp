@@ -1,34 +1,11 @@
 #include "classview/ClassSheet.h"
 
-#include "practice/KeyboardModel.h"
-
 #include <limits>
 
 namespace {
 
 const QString kDash = QStringLiteral("－");
 const QString kDay = QStringLiteral("yyyy/MM/dd");
-
-SheetBlock noteBlock(const QString& name, const QString& text, NoteStyle style = NoteStyle::Plain)
-{
-    SheetBlock block;
-    block.note = {name, text, style};
-    return block;
-}
-
-SheetBlock tableBlock(SheetTable table)
-{
-    SheetBlock block;
-    block.kind = SheetBlock::Kind::Table;
-    block.table = std::move(table);
-    return block;
-}
-
-QString fingerOfKey(int key)
-{
-    const auto finger = KeyboardModel::FingerOfCharacter(*KeyboardModel::KeyCharacter(key));
-    return finger ? ReportFigures::fingerName(*finger) : QString();
-}
 
 SheetColumn pupilColumn(ClassSheet::PupilColumn column)
 {
@@ -97,10 +74,10 @@ SheetPart pupilsPart(const ClassFigures& figures, const CourseChoice& shown)
                    {QStringLiteral("生徒"), QStringLiteral("%1人").arg(figures.pupils.size())},
                    {QStringLiteral("練習"), QStringLiteral("%1回").arg(figures.runs)}};
     part.blocks.push_back(std::move(facts));
-    part.blocks.push_back(
-        noteBlock(QStringLiteral("ChoiceText"),
-                  QStringLiteral("対象回数・最高・最新・傾向：") + ClassFiguresText::choiceText(shown),
-                  NoteStyle::Title));
+    part.blocks.push_back(SheetBlock::ofNote(QStringLiteral("ChoiceText"),
+                                             QStringLiteral("対象回数・最高・最新・傾向：") +
+                                                 ClassFiguresText::choiceText(shown),
+                                             NoteStyle::Title));
 
     SheetTable table{QStringLiteral("Pupils"), QStringLiteral("生徒ごとの成績"), {}, {}};
     const std::vector<ClassSheet::PupilColumn> columns = ClassSheet::pupilColumns(figures);
@@ -113,17 +90,18 @@ SheetPart pupilsPart(const ClassFigures& figures, const CourseChoice& shown)
             row.append(pupilCell(pupil, column, choice));
         table.rows.push_back(row);
     }
-    part.blocks.push_back(tableBlock(std::move(table)));
+    part.blocks.push_back(SheetBlock::ofTable(std::move(table)));
     // One line each, as the page holds them.
-    part.blocks.push_back(noteBlock(
+    part.blocks.push_back(SheetBlock::ofNote(
         QStringLiteral("PupilsNote"),
         QStringLiteral("練習回数・練習時間・ミス率（打鍵のうちミスの割合）は、期間中のすべての練習から。"),
         NoteStyle::Small));
-    part.blocks.push_back(noteBlock(QStringLiteral("ChoiceNote"),
-                                    QStringLiteral("対象回数・最高・最新・傾向は、上の練習で時間いっぱい練習"
-                                                   "した回（時間無制限ではすべての回）から。"),
-                                    NoteStyle::Small));
-    part.blocks.push_back(noteBlock(
+    part.blocks.push_back(
+        SheetBlock::ofNote(QStringLiteral("ChoiceNote"),
+                           QStringLiteral("対象回数・最高・最新・傾向は、上の練習で時間いっぱい練習"
+                                          "した回（時間無制限ではすべての回）から。"),
+                           NoteStyle::Small));
+    part.blocks.push_back(SheetBlock::ofNote(
         QStringLiteral("TrendNote"),
         QStringLiteral(
             "傾向は、最新%1回の平均スコアからその前の%1回の平均を引いた差。%2回に満たなければ「－」。")
@@ -136,8 +114,8 @@ SheetPart pupilsPart(const ClassFigures& figures, const CourseChoice& shown)
 SheetPart weeksPart(const ClassFigures& figures, const CourseChoice& shown)
 {
     SheetPart part{QStringLiteral("週ごとの推移"), {}};
-    part.blocks.push_back(
-        noteBlock(QStringLiteral("WeeksTitle"), ClassFiguresText::choiceText(shown), NoteStyle::Title));
+    part.blocks.push_back(SheetBlock::ofNote(QStringLiteral("WeeksTitle"),
+                                             ClassFiguresText::choiceText(shown), NoteStyle::Title));
     SheetTable table{QStringLiteral("Weeks"),
                      QStringLiteral("クラスの中央値（週ごと）"),
                      {{QStringLiteral("週（月曜日から）"), SheetAlignment::Centre, 110},
@@ -150,17 +128,18 @@ SheetPart weeksPart(const ClassFigures& figures, const CourseChoice& shown)
             table.rows.push_back({week.monday.toString(kDay), QStringLiteral("%1人").arg(week.pupils),
                                   QString::number(week.median, 'f', 1)});
     }
-    part.blocks.push_back(noteBlock(QStringLiteral("WeeksText"),
-                                    choice ? QStringLiteral("%1週、%2人、%3回")
-                                                 .arg(choice->weeks.size())
-                                                 .arg(choice->pupils)
-                                                 .arg(choice->runs)
-                                           : QStringLiteral("この練習の記録は期間中にありません。")));
-    part.blocks.push_back(tableBlock(std::move(table)));
-    part.blocks.push_back(noteBlock(QStringLiteral("WeeksNote"),
-                                    QStringLiteral("その週に練習した生徒ひとりずつの平均スコアを並べた真ん中"
-                                                   "の値です（偶数人なら真ん中の二人の平均）。"),
-                                    NoteStyle::Small));
+    part.blocks.push_back(SheetBlock::ofNote(
+        QStringLiteral("WeeksText"), choice ? QStringLiteral("%1週、%2人、%3回")
+                                                  .arg(choice->weeks.size())
+                                                  .arg(choice->pupils)
+                                                  .arg(choice->runs)
+                                            : QStringLiteral("この練習の記録は期間中にありません。")));
+    part.blocks.push_back(SheetBlock::ofTable(std::move(table)));
+    part.blocks.push_back(
+        SheetBlock::ofNote(QStringLiteral("WeeksNote"),
+                           QStringLiteral("その週に練習した生徒ひとりずつの平均スコアを並べた真ん中"
+                                          "の値です（偶数人なら真ん中の二人の平均）。"),
+                           NoteStyle::Small));
     return part;
 }
 
@@ -168,46 +147,14 @@ SheetPart weakKeysPart(const WeakKeys& weak)
 {
     SheetPart part{QStringLiteral("苦手キー"), {}};
     part.blocks.push_back(
-        noteBlock(QStringLiteral("KeyWindowText"), ClassSheet::keyWindow(weak), NoteStyle::Title));
+        SheetBlock::ofNote(QStringLiteral("KeyWindowText"), ClassSheet::keyWindow(weak), NoteStyle::Title));
     SheetBlock keyboard;
     keyboard.kind = SheetBlock::Kind::Keyboard;
     keyboard.picture = 0;
     part.blocks.push_back(std::move(keyboard));
-    part.blocks.push_back(
-        noteBlock(QStringLiteral("KeyLegend"),
-                  QStringLiteral("色が濃いキーほどミスが多く、数字はミス率（%、打鍵のうちミスの割合）。"
-                                 "灰色のキーは出題されていません。"),
-                  NoteStyle::Small));
-
-    SheetTable weakest{
-        QStringLiteral("Weakest"),
-        QStringLiteral("クラスでミスの多いキー（%1回以上出題されたキー）").arg(WeakKeys::kRankedFrom),
-        {{QStringLiteral("順位"), SheetAlignment::Right, 40},
-         {QStringLiteral("キー"), SheetAlignment::Centre, 50},
-         {QStringLiteral("指"), SheetAlignment::Centre, 90},
-         {QStringLiteral("出題回数"), SheetAlignment::Right, 70},
-         {QStringLiteral("ミス回数"), SheetAlignment::Right, 70},
-         {QStringLiteral("ミス率"), SheetAlignment::Right, 70}},
-        {}};
-    int rank = 1;
-    for (const KeyRate& key : weak.weakest)
-        weakest.rows.push_back({QString::number(rank++), ReportFigures::keyCap(key.key), fingerOfKey(key.key),
-                                QString::number(key.targets), QString::number(key.misses),
-                                ReportFigures::percent(key.rate)});
-    part.blocks.push_back(tableBlock(std::move(weakest)));
-
-    SheetTable fingers{QStringLiteral("Fingers"),
-                       QStringLiteral("指ごとのミス率"),
-                       {{QStringLiteral("指"), SheetAlignment::Centre, 90},
-                        {QStringLiteral("出題回数"), SheetAlignment::Right, 70},
-                        {QStringLiteral("ミス回数"), SheetAlignment::Right, 70},
-                        {QStringLiteral("ミス率"), SheetAlignment::Right, 70}},
-                       {}};
-    for (const FingerRate& finger : weak.fingers)
-        fingers.rows.push_back({ReportFigures::fingerName(finger.finger), QString::number(finger.targets),
-                                QString::number(finger.misses),
-                                finger.targets > 0 ? ReportFigures::percent(finger.rate) : kDash});
-    part.blocks.push_back(tableBlock(std::move(fingers)));
+    ReportSheet::addWeakKeyTables(
+        part, weak,
+        QStringLiteral("クラスでミスの多いキー（%1回以上出題されたキー）").arg(WeakKeys::kRankedFrom));
     return part;
 }
 

@@ -8,30 +8,30 @@
 #include <algorithm>
 #include <array>
 
-namespace {
-
-SheetBlock noteBlock(const QString& name, const QString& text, NoteStyle style = NoteStyle::Plain)
+SheetBlock SheetBlock::ofNote(const QString& name, const QString& text, NoteStyle style)
 {
     SheetBlock block;
     block.note = {name, text, style};
     return block;
 }
 
-SheetBlock tableBlock(SheetTable table)
+SheetBlock SheetBlock::ofTable(SheetTable table)
 {
     SheetBlock block;
-    block.kind = SheetBlock::Kind::Table;
+    block.kind = Kind::Table;
     block.table = std::move(table);
     return block;
 }
 
-SheetBlock pictureBlock(SheetBlock::Kind kind, size_t picture)
+SheetBlock SheetBlock::ofPicture(Kind kind, size_t picture)
 {
     SheetBlock block;
     block.kind = kind;
     block.picture = picture;
     return block;
 }
+
+namespace {
 
 QString dash(int targets, double rate)
 {
@@ -103,66 +103,35 @@ SheetPart tablesPart(const ReportData& data)
                 table.rows.push_back({row.name, row.hits.trimmed(), row.misses.trimmed(), row.score.trimmed(),
                                       row.date.isEmpty() ? QString() : row.date + u' ' + row.time});
         }
-        part.blocks.push_back(tableBlock(std::move(table)));
+        part.blocks.push_back(SheetBlock::ofTable(std::move(table)));
     }
-    part.blocks.push_back(tableBlock(japaneseTable(data.japaneseBests)));
+    part.blocks.push_back(SheetBlock::ofTable(japaneseTable(data.japaneseBests)));
     part.blocks.push_back(
-        noteBlock(QStringLiteral("JapaneseNote"),
-                  QStringLiteral("時間いっぱい練習した回の最高スコア（同じスコアなら先の回）。"
-                                 "練習したリストと入力方式だけが並びます。"),
-                  NoteStyle::Small));
+        SheetBlock::ofNote(QStringLiteral("JapaneseNote"),
+                           QStringLiteral("時間いっぱい練習した回の最高スコア（同じスコアなら先の回）。"
+                                          "練習したリストと入力方式だけが並びます。"),
+                           NoteStyle::Small));
     return part;
 }
 
 void addChart(SheetPart& part, const ProgressSeries& series, size_t chart, bool named)
 {
-    part.blocks.push_back(noteBlock(named ? QStringLiteral("ChartTitle") : QString(),
-                                    ReportTexts::choice(series.choice), NoteStyle::Title));
-    part.blocks.push_back(
-        noteBlock(named ? QStringLiteral("ProgressText") : QString(), ReportTexts::progress(series)));
-    part.blocks.push_back(pictureBlock(SheetBlock::Kind::Chart, chart));
+    part.blocks.push_back(SheetBlock::ofNote(named ? QStringLiteral("ChartTitle") : QString(),
+                                             ReportTexts::choice(series.choice), NoteStyle::Title));
+    part.blocks.push_back(SheetBlock::ofNote(named ? QStringLiteral("ProgressText") : QString(),
+                                             ReportTexts::progress(series)));
+    part.blocks.push_back(SheetBlock::ofPicture(SheetBlock::Kind::Chart, chart));
 }
 
 SheetPart weakKeysPart(const WeakKeys& weak, size_t keyboard)
 {
     SheetPart part{QStringLiteral("苦手キー"), {}};
     part.blocks.push_back(
-        noteBlock(QStringLiteral("KeyWindowText"), ReportTexts::keyWindow(weak), NoteStyle::Title));
-    part.blocks.push_back(pictureBlock(SheetBlock::Kind::Keyboard, keyboard));
-    part.blocks.push_back(
-        noteBlock(QStringLiteral("KeyLegend"),
-                  QStringLiteral("色が濃いキーほどミスが多く、数字はミス率（%"
-                                 "、打鍵のうちミスの割合）。灰色のキーは出題されていません。"),
-                  NoteStyle::Small));
-
-    SheetTable weakest{
-        QStringLiteral("Weakest"),
-        QStringLiteral("ミスの多いキー（%1回以上出題され、ミスのあったキー）").arg(WeakKeys::kRankedFrom),
-        {{QStringLiteral("順位"), SheetAlignment::Right, 40},
-         {QStringLiteral("キー"), SheetAlignment::Centre, 50},
-         {QStringLiteral("指"), SheetAlignment::Centre, 90},
-         {QStringLiteral("出題回数"), SheetAlignment::Right, 70},
-         {QStringLiteral("ミス回数"), SheetAlignment::Right, 70},
-         {QStringLiteral("ミス率"), SheetAlignment::Right, 70}},
-        {}};
-    int rank = 1;
-    for (const KeyRate& key : weak.weakest)
-        weakest.rows.push_back({QString::number(rank++), ReportFigures::keyCap(key.key), fingerOfKey(key.key),
-                                QString::number(key.targets), QString::number(key.misses),
-                                ReportFigures::percent(key.rate)});
-    part.blocks.push_back(tableBlock(std::move(weakest)));
-
-    SheetTable fingers{QStringLiteral("Fingers"),
-                       QStringLiteral("指ごとのミス率"),
-                       {{QStringLiteral("指"), SheetAlignment::Centre, 90},
-                        {QStringLiteral("出題回数"), SheetAlignment::Right, 70},
-                        {QStringLiteral("ミス回数"), SheetAlignment::Right, 70},
-                        {QStringLiteral("ミス率"), SheetAlignment::Right, 70}},
-                       {}};
-    for (const FingerRate& finger : weak.fingers)
-        fingers.rows.push_back({ReportFigures::fingerName(finger.finger), QString::number(finger.targets),
-                                QString::number(finger.misses), dash(finger.targets, finger.rate)});
-    part.blocks.push_back(tableBlock(std::move(fingers)));
+        SheetBlock::ofNote(QStringLiteral("KeyWindowText"), ReportTexts::keyWindow(weak), NoteStyle::Title));
+    part.blocks.push_back(SheetBlock::ofPicture(SheetBlock::Kind::Keyboard, keyboard));
+    ReportSheet::addWeakKeyTables(
+        part, weak,
+        QStringLiteral("ミスの多いキー（%1回以上出題され、ミスのあったキー）").arg(WeakKeys::kRankedFrom));
     return part;
 }
 
@@ -205,14 +174,15 @@ ReportSheet ReportSheet::of(const ReportData& data)
     if (data.everyProgress.empty()) {
         sheet.charts.push_back(data.progress);
         addChart(progress, data.progress, 0, true);
-        progress.blocks.push_back(noteBlock(QStringLiteral("ChartNote"),
-                                            QStringLiteral("印刷とPDFには、ここで選んだ推移が入ります。すべて"
-                                                           "の推移は「推移をすべて入れる」で入ります。"),
-                                            NoteStyle::Small));
+        progress.blocks.push_back(
+            SheetBlock::ofNote(QStringLiteral("ChartNote"),
+                               QStringLiteral("印刷とPDFには、ここで選んだ推移が入ります。すべて"
+                                              "の推移は「推移をすべて入れる」で入ります。"),
+                               NoteStyle::Small));
     } else {
         progress.blocks.push_back(
-            noteBlock(QString(), QStringLiteral("記録のあるすべての練習・コース・時間の推移（%1件）")
-                                     .arg(data.everyProgress.size())));
+            SheetBlock::ofNote(QString(), QStringLiteral("記録のあるすべての練習・コース・時間の推移（%1件）")
+                                              .arg(data.everyProgress.size())));
         for (const ProgressSeries& series : data.everyProgress) {
             addChart(progress, series, sheet.charts.size(), false);
             sheet.charts.push_back(series);
@@ -305,6 +275,43 @@ QString ReportSheet::runTime(const QDateTime& at)
     put(u':');
     digits(time.second(), 2);
     return text;
+}
+
+void ReportSheet::addWeakKeyTables(SheetPart& part, const WeakKeys& weak, const QString& weakestTitle)
+{
+    part.blocks.push_back(
+        SheetBlock::ofNote(QStringLiteral("KeyLegend"),
+                           QStringLiteral("色が濃いキーほどミスが多く、数字はミス率（%"
+                                          "、打鍵のうちミスの割合）。灰色のキーは出題されていません。"),
+                           NoteStyle::Small));
+
+    SheetTable weakest{QStringLiteral("Weakest"),
+                       weakestTitle,
+                       {{QStringLiteral("順位"), SheetAlignment::Right, 40},
+                        {QStringLiteral("キー"), SheetAlignment::Centre, 50},
+                        {QStringLiteral("指"), SheetAlignment::Centre, 90},
+                        {QStringLiteral("出題回数"), SheetAlignment::Right, 70},
+                        {QStringLiteral("ミス回数"), SheetAlignment::Right, 70},
+                        {QStringLiteral("ミス率"), SheetAlignment::Right, 70}},
+                       {}};
+    int rank = 1;
+    for (const KeyRate& key : weak.weakest)
+        weakest.rows.push_back({QString::number(rank++), ReportFigures::keyCap(key.key), fingerOfKey(key.key),
+                                QString::number(key.targets), QString::number(key.misses),
+                                ReportFigures::percent(key.rate)});
+    part.blocks.push_back(SheetBlock::ofTable(std::move(weakest)));
+
+    SheetTable fingers{QStringLiteral("Fingers"),
+                       QStringLiteral("指ごとのミス率"),
+                       {{QStringLiteral("指"), SheetAlignment::Centre, 90},
+                        {QStringLiteral("出題回数"), SheetAlignment::Right, 70},
+                        {QStringLiteral("ミス回数"), SheetAlignment::Right, 70},
+                        {QStringLiteral("ミス率"), SheetAlignment::Right, 70}},
+                       {}};
+    for (const FingerRate& finger : weak.fingers)
+        fingers.rows.push_back({ReportFigures::fingerName(finger.finger), QString::number(finger.targets),
+                                QString::number(finger.misses), dash(finger.targets, finger.rate)});
+    part.blocks.push_back(SheetBlock::ofTable(std::move(fingers)));
 }
 
 namespace ReportTexts {

@@ -63,6 +63,10 @@ struct SheetBlock
     SheetTable table;
     std::vector<std::pair<QString, QString>> facts;
     size_t picture = 0;
+
+    static SheetBlock ofNote(const QString& name, const QString& text, NoteStyle style = NoteStyle::Plain);
+    static SheetBlock ofTable(SheetTable table);
+    static SheetBlock ofPicture(Kind kind, size_t picture);
 };
 
 // A page on paper, a tab in the window, a section of the CSV.
@@ -96,6 +100,8 @@ struct ReportSheet
     static QStringList historyRow(const RunRecord& run);
     // "2026/12/19 18:07:05", from the run's own date and time fields.
     static QString runTime(const QDateTime& at);
+    // Under a shaded keyboard: its legend, the weakest keys (titled weakestTitle) and the fingers.
+    static void addWeakKeyTables(SheetPart& part, const WeakKeys& weak, const QString& weakestTitle);
 };
 
 namespace ReportTexts {
