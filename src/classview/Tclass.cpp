@@ -1,5 +1,4 @@
 #include "classview/Tclass.h"
-#include "look/DropDownEscape.h"
 
 #include "app/AppServices.h"
 #include "app/AppState.h"
@@ -174,7 +173,6 @@ Tclass::Tclass(AppServices& services, QWidget* parent)
     layout->addWidget(makeViews(), 1);
     layout->addLayout(makeActions());
     connectActions();
-    DropDownEscape::guard(*this);
     resize(kFirstSize);
     restoreKept();
     setReading(false);

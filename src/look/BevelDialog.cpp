@@ -1,7 +1,6 @@
 #include "look/BevelDialog.h"
 
 #include "look/Bevel.h"
-#include "look/DropDownEscape.h"
 #include "look/WindowLook.h"
 
 #include <QCloseEvent>
@@ -9,10 +8,7 @@
 #include <QPainter>
 #include <QPushButton>
 
-BevelDialog::BevelDialog(QWidget* parent) : QWidget(parent)
-{
-    DropDownEscape::guard(*this);
-}
+BevelDialog::BevelDialog(QWidget* parent) : QWidget(parent) {}
 
 void BevelDialog::setBevels(std::vector<FramedControl> bevels)
 {

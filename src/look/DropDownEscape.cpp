@@ -3,19 +3,13 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
-#include <QPointer>
 
 namespace {
 
 class ListFirst final : public QObject
 {
 public:
-    explicit ListFirst(QWidget& window) : QObject(&window), m_window(&window)
-    {
-        qApp->installEventFilter(this);
-    }
-    ~ListFirst() override { qApp->removeEventFilter(this); }
-    Q_DISABLE_COPY_MOVE(ListFirst)
+    using QObject::QObject;
 
     bool eventFilter(QObject* watched, QEvent* event) override
     {
@@ -23,41 +17,27 @@ public:
             return QObject::eventFilter(watched, event);
         const auto* key = static_cast<QKeyEvent*>(event);
         QWidget* popup = QApplication::activePopupWidget();
-        if (key->key() != Qt::Key_Escape || !popup || !belongsToWindow(*popup))
+        if (key->key() != Qt::Key_Escape || !popup)
             return QObject::eventFilter(watched, event);
-        if (event->type() == QEvent::ShortcutOverride) {
-            // Taken as a key for the list, so that no shortcut of the window fires on it.
-            event->accept();
+        // Taken as a key for the list, so that no shortcut of the window fires on it.
+        event->accept();
+        if (event->type() == QEvent::ShortcutOverride)
             return true;
-        }
         if (auto* combo = qobject_cast<QComboBox*>(popup->parentWidget()))
             combo->hidePopup();
         else
             popup->close();
         return true;
     }
-
-private:
-    // A list is a window of its own, made a child of its control on the window.
-    bool belongsToWindow(const QWidget& popup) const
-    {
-        for (const QWidget* owner = popup.parentWidget(); owner; owner = owner->parentWidget()) {
-            if (owner == m_window)
-                return true;
-        }
-        return false;
-    }
-
-    QPointer<QWidget> m_window;
 };
 
 } // namespace
 
 namespace DropDownEscape {
 
-void guard(QWidget& window)
+void install(QApplication& application)
 {
-    new ListFirst(window);
+    application.installEventFilter(new ListFirst(&application));
 }
 
 } // namespace DropDownEscape

@@ -5,7 +5,6 @@
 #include "app/JapaneseFont.h"
 #include "app/MessageBoxes.h"
 #include "app/Navigator.h"
-#include "look/DropDownEscape.h"
 #include "options/FolderOpener.h"
 #include "options/HistoryEraser.h"
 #include "options/OptionsStore.h"
@@ -84,7 +83,6 @@ OptionsDialog::OptionsDialog(AppServices& services, HistoryEraser* eraser, Folde
     layOut({makePracticeGroup(), makeJapaneseGroup(), makeHistoryGroup(), makeDataGroup()},
            {makeServerGroup(), makeFontsGroup()});
     connectControls();
-    DropDownEscape::guard(*this);
     m_missSound->setFocus();
     // The server in use is tried at once, so the line says whether it can be reached.
     if (!m_services.state.HistoryServer.isEmpty())

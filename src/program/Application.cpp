@@ -4,6 +4,7 @@
 #include "app/JapaneseFont.h"
 #include "app/Startup.h"
 #include "app/ToolkitTexts.h"
+#include "look/DropDownEscape.h"
 #include "app/Ttitle.h"
 #include "look/AssetImages.h"
 #include "history/PostgresConnection.h"
@@ -25,6 +26,7 @@ Application::Application(int& argc, char** argv, const QString& dataFolder, cons
     m_state.HistoryServerChosen = historyDb;
     m_state.ClassNameChosen = className;
     ToolkitTexts::install(m_qt);
+    DropDownEscape::install(m_qt);
     QGuiApplication::setDesktopFileName(QStringLiteral("org.kibarin.Kibarin"));
     JapaneseFont::install();
     QApplication::setWindowIcon(AssetImages(m_programFolder).windowIcon());

@@ -7,7 +7,6 @@
 #include "app/MessageBoxes.h"
 #include "app/Navigator.h"
 #include "history/HistoryStore.h"
-#include "look/DropDownEscape.h"
 #include "practice/DateTimeSource.h"
 #include "practice/KeyboardModel.h"
 #include "report/CsvExport.h"
@@ -215,7 +214,6 @@ void Treport::connectActions()
         m_next = WindowId::ClassView;
         close();
     });
-    DropDownEscape::guard(*this);
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     connect(escape, &QShortcut::activated, this, &QWidget::close);
     connect(m_users, &QComboBox::currentIndexChanged, this, [this] { reload(); });

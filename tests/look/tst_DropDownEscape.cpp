@@ -1,4 +1,5 @@
 #include "classview/Tclass.h"
+#include "look/DropDownEscape.h"
 #include "options/OptionsDialog.h"
 #include "position/Tpoji.h"
 #include "report/Treport.h"
@@ -26,6 +27,8 @@ class tst_DropDownEscape : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    // As the program does at its start.
+    void initTestCase() { DropDownEscape::install(*qApp); }
     void cleanup() { TestSupport::deleteAllWindows(); }
     void escapeClosesOnlyTheList_data();
     void escapeClosesOnlyTheList();
