@@ -69,14 +69,10 @@ void tst_ClassViewServer::initTestCase()
 {
     PostgresServer& server = PostgresServer::shared();
     QVERIFY2(server.running(), qUtf8Printable(server.problem()));
-    QFile pass(m_dir.filePath(QStringLiteral("pgpass")));
-    QVERIFY(pass.open(QIODevice::WriteOnly));
-    pass.write(QStringLiteral("*:*:*:%1:%2\n*:*:*:*:role-password\n")
-                   .arg(server.superuser(), server.password())
-                   .toUtf8());
-    pass.close();
-    pass.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    qputenv("PGPASSFILE", pass.fileName().toLocal8Bit());
+    // The superuser's line and one for the login roles the test makes.
+    const QString pass = m_dir.filePath(QStringLiteral("pgpass"));
+    QVERIFY(server.writePasswordFile(pass, QStringLiteral("role-password")));
+    qputenv("PGPASSFILE", pass.toLocal8Bit());
 
     QProcess script;
     script.setProcessChannelMode(QProcess::MergedChannels);

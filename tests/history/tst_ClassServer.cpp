@@ -61,15 +61,10 @@ void tst_ClassServer::initTestCase()
 {
     PostgresServer& server = PostgresServer::shared();
     QVERIFY2(server.running(), qUtf8Printable(server.problem()));
-    // The superuser's line and one for each login role the script makes.
-    QFile pass(m_dir.filePath(QStringLiteral("pgpass")));
-    QVERIFY(pass.open(QIODevice::WriteOnly));
-    pass.write(QStringLiteral("*:*:*:%1:%2\n*:*:*:*:role-password\n")
-                   .arg(server.superuser(), server.password())
-                   .toUtf8());
-    pass.close();
-    pass.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    qputenv("PGPASSFILE", pass.fileName().toLocal8Bit());
+    // The superuser's line and one for the login roles the test makes.
+    const QString pass = m_dir.filePath(QStringLiteral("pgpass"));
+    QVERIFY(server.writePasswordFile(pass, QStringLiteral("role-password")));
+    qputenv("PGPASSFILE", pass.toLocal8Bit());
 }
 
 QString tst_ClassServer::uriAs(const QString& role) const

@@ -197,17 +197,24 @@ bool PostgresServer::initialise()
         return false;
     QFile::remove(passwordText);
 
-    QFile pass(passwordFile());
-    if (!pass.open(QIODevice::WriteOnly) ||
-        pass.write(QStringLiteral("*:*:*:%1:%2\n").arg(superuser(), m_password).toUtf8()) < 0 ||
-        !pass.flush()) {
+    if (!writePasswordFile(passwordFile())) {
         fail(QStringLiteral("cannot write the .pgpass file"));
         return false;
     }
+    return true;
+}
+
+bool PostgresServer::writePasswordFile(const QString& path, const QString& otherRoles) const
+{
+    QString lines = QStringLiteral("*:*:*:%1:%2\n").arg(superuser(), m_password);
+    if (!otherRoles.isEmpty())
+        lines += QStringLiteral("*:*:*:*:%1\n").arg(otherRoles);
+    QFile pass(path);
+    if (!pass.open(QIODevice::WriteOnly) || pass.write(lines.toUtf8()) < 0 || !pass.flush())
+        return false;
     pass.close();
     // libpq ignores a password file that others can read.
-    QFile::setPermissions(passwordFile(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    return true;
+    return QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 bool PostgresServer::start()

@@ -32,6 +32,9 @@ public:
     QString superuser() const { return QStringLiteral("kibarin_test"); }
     const QString& password() const { return m_password; }
     QString passwordFile() const;
+    // Writes a password file at path with the superuser's line and, for every other role, the
+    // password given (the login roles a test makes); readable by its owner only, as libpq asks.
+    bool writePasswordFile(const QString& path, const QString& otherRoles = {}) const;
     // postgresql://kibarin_test@127.0.0.1:port/database
     QString uri(const QString& database) const;
 
