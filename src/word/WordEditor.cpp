@@ -634,13 +634,24 @@ bool WordEditor::eventFilter(QObject* watched, QEvent* event)
     if ((watched == m_list || watched == m_entry) &&
         (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride)) {
         auto* key = static_cast<QKeyEvent*>(event);
-        // Ctrl+Z / Ctrl+Y in the field undo its own typing; with nothing of it to undo or redo, the
-        // field leaves them to the window, which undoes the list.
-        if (watched == m_entry && event->type() == QEvent::ShortcutOverride &&
-            ((key->matches(QKeySequence::Undo) && !m_entry->isUndoAvailable()) ||
-             (key->matches(QKeySequence::Redo) && !m_entry->isRedoAvailable()))) {
-            event->ignore();
-            return true;
+        // Ctrl+Z / Ctrl+Y in the field undo and redo its own typing; with nothing of it to undo or
+        // redo, the field leaves them to the window, which undoes the list. The field itself knows
+        // only the platform's keys (on X11 its redo is Ctrl+Shift+Z alone), so the window's two
+        // keys are handed to it here.
+        if (watched == m_entry) {
+            const QKeyCombination pressed = key->keyCombination();
+            const bool undo = pressed == (Qt::CTRL | Qt::Key_Z) || key->matches(QKeySequence::Undo);
+            const bool redo = pressed == (Qt::CTRL | Qt::Key_Y) || key->matches(QKeySequence::Redo);
+            if (undo || redo) {
+                const bool own = undo ? m_entry->isUndoAvailable() : m_entry->isRedoAvailable();
+                if (event->type() == QEvent::ShortcutOverride) {
+                    event->setAccepted(own);
+                    return true;
+                }
+                if (own)
+                    undo ? m_entry->undo() : m_entry->redo();
+                return own;
+            }
         }
         if (key->matches(QKeySequence::Paste)) {
             if (event->type() == QEvent::ShortcutOverride) {

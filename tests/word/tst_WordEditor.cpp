@@ -570,27 +570,32 @@ void tst_WordEditor::undoFollowsTheFocus_data()
 {
     QTest::addColumn<bool>("inEntry");
     QTest::addColumn<QString>("typedAfter"); // typed into the entry field after the word is added
+    QTest::addColumn<int>("undos");          // Ctrl+Z pressed so many times
     QTest::addColumn<bool>("redo");
     QTest::addColumn<QStringList>("words");
     QTest::addColumn<QString>("entryText");
 
     const QStringList added = kShipped + QStringList{u"zoo"_s};
     QTest::newRow("entry, nothing typed: Ctrl+Z undoes the add")
-        << true << QString() << false << kShipped << QString();
+        << true << QString() << 1 << false << kShipped << QString();
     QTest::newRow("entry, typing: Ctrl+Z undoes the typing")
-        << true << u"ab"_s << false << added << QString();
+        << true << u"ab"_s << 1 << false << added << QString();
     QTest::newRow("entry, nothing typed: Ctrl+Y redoes the add")
-        << true << QString() << true << added << QString();
+        << true << QString() << 1 << true << added << QString();
     QTest::newRow("entry, typing undone: Ctrl+Y redoes the typing")
-        << true << u"ab"_s << true << added << u"ab"_s;
-    QTest::newRow("list: Ctrl+Z undoes the add") << false << QString() << false << kShipped << QString();
-    QTest::newRow("list: Ctrl+Y redoes the add") << false << QString() << true << added << QString();
+        << true << u"ab"_s << 1 << true << added << u"ab"_s;
+    // The typing undone, then the add: Ctrl+Y in the field gives the typing back first.
+    QTest::newRow("entry, typing and add undone: Ctrl+Y redoes the typing")
+        << true << u"xy"_s << 2 << true << kShipped << u"xy"_s;
+    QTest::newRow("list: Ctrl+Z undoes the add") << false << QString() << 1 << false << kShipped << QString();
+    QTest::newRow("list: Ctrl+Y redoes the add") << false << QString() << 1 << true << added << QString();
 }
 
 void tst_WordEditor::undoFollowsTheFocus()
 {
     QFETCH(bool, inEntry);
     QFETCH(QString, typedAfter);
+    QFETCH(int, undos);
     QFETCH(bool, redo);
     QFETCH(QStringList, words);
     QFETCH(QString, entryText);
@@ -602,7 +607,8 @@ void tst_WordEditor::undoFollowsTheFocus()
     target->setFocus();
     f.type(f.entry, typedAfter);
 
-    f.key(target, Qt::Key_Z, Qt::ControlModifier);
+    for (int i = 0; i < undos; ++i)
+        f.key(target, Qt::Key_Z, Qt::ControlModifier);
     if (redo) {
         // Ctrl+Y after an undo: of the list where nothing of the field was undone, else of the field.
         if (typedAfter.isEmpty())
