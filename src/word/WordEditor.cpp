@@ -67,11 +67,11 @@ private:
 QString markedWord(const WordCheck& check)
 {
     QString html;
-    for (QChar character : check.word) {
-        const QString escaped = QString(character).toHtmlEscaped();
+    for (const QString& character : WordListDocument::characters(check.word)) {
+        const QString escaped = character.toHtmlEscaped();
         if (check.lacking.contains(character))
             html += QStringLiteral("<span style=\"color:#c00000; text-decoration:underline;\">%1</span>")
-                        .arg(character == u' ' ? QStringLiteral("&nbsp;") : escaped);
+                        .arg(character == u" " ? QStringLiteral("&nbsp;") : escaped);
         else
             html += escaped;
     }
@@ -80,12 +80,13 @@ QString markedWord(const WordCheck& check)
 
 QString quoted(const QString& word)
 {
-    if (word.size() <= kQuotedCharacters)
+    // Counted and cut as the reader sees the characters, never half of one.
+    const QStringList characters = WordListDocument::characters(word);
+    if (characters.size() <= kQuotedCharacters)
         return QStringLiteral("「%1」").arg(word);
-    qsizetype cut = kQuotedCharacters;
-    if (word[cut - 1].isHighSurrogate())
-        --cut; // never half a character
-    return QStringLiteral("「%1…」（%2 文字）").arg(word.left(cut)).arg(word.size());
+    return QStringLiteral("「%1…」（%2 文字）")
+        .arg(QStringList(characters.mid(0, kQuotedCharacters)).join(QString()))
+        .arg(characters.size());
 }
 
 // Why a file chosen for an import could not be read, in words the learner can act on.
@@ -394,7 +395,8 @@ void WordEditor::addEntry()
             qsizetype leading = 0;
             while (leading < text.size() && Blanks::isBlank(text[leading]))
                 ++leading;
-            m_entry->setSelection(int(leading + check.firstLacking), 1);
+            const QString first = check.lacking.constFirst();
+            m_entry->setSelection(int(leading + check.firstLacking), int(first.size()));
         }
         return;
     }
@@ -516,7 +518,7 @@ void WordEditor::addWords(const QStringList& entries, const QString& what)
         summary += crLf + QStringLiteral("（うち %1 語は、同じ単語がすでにあります）").arg(result.duplicates);
     const auto longWords =
         std::count_if(result.accepted.begin(), result.accepted.end(), [](const QString& word) {
-            return word.size() > WordListDocument::kWordLineCharacters;
+            return WordListDocument::characters(word).size() > WordListDocument::kWordLineCharacters;
         });
     if (longWords > 0)
         summary += crLf + QStringLiteral("（うち %1 語は %2 文字より長く、単語練習では中ほどしか見えません）")

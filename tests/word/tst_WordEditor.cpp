@@ -640,7 +640,8 @@ void tst_WordEditor::importSummaryStaysSmall()
 {
     Fixture f;
     const QString path = f.folder() + u"long.txt"_s;
-    QByteArray bytes = "ok\n" + QString(2000, u'あ').toUtf8() + "\n";
+    // The cut falls on a character outside the basic plane: it is shown whole and counted once.
+    QByteArray bytes = "ok\n" + (QString(19, u'あ') + u"😀"_s + QString(1980, u'あ')).toUtf8() + "\n";
     for (int i = 0; i < 300; ++i)
         bytes += QString(QChar(0x4E00 + i)).toUtf8();
     bytes += "\n" + QByteArray(60, 'w') + "\n";
@@ -655,8 +656,8 @@ void tst_WordEditor::importSummaryStaysSmall()
     QCOMPARE(lines.size(), 6);
     QCOMPARE(lines[0], u"2 語を追加しました"_s);
     QCOMPARE(lines[1], u"（うち 1 語は 39 文字より長く、単語練習では中ほどしか見えません）"_s);
-    QCOMPARE(lines[4],
-             u"「"_s + QString(20, u'あ') + u"…」（2000 文字）: 「あ」は単語練習で出題できない文字です"_s);
+    QCOMPARE(lines[4], u"「"_s + QString(19, u'あ') +
+                           u"😀…」（2000 文字）: 「あ」「😀」は単語練習で出題できない文字です"_s);
     QVERIFY2(lines[5].size() < 100, qPrintable(lines[5]));
     QVERIFY(lines[5].contains(u"など"_s));
 }
