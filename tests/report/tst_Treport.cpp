@@ -18,6 +18,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QGraphicsScene>
+#include <QPainter>
+#include <QScatterSeries>
 #include <QRegularExpression>
 #include <QLabel>
 #include <QLineSeries>
@@ -110,6 +113,7 @@ private Q_SLOTS:
     void progressAndWeakKeysFollowTheChoices();
     void theRunAxisCountsWholeRuns_data();
     void theRunAxisCountsWholeRuns();
+    void aSingleRunOnTheBestLineIsSeen();
     void pdfHoldsTheUserNameAndTheFigures_data();
     void pdfHoldsTheUserNameAndTheFigures();
     void everyChartGoesIntoThePdfWhenAsked();
@@ -268,10 +272,11 @@ void tst_Treport::progressAndWeakKeysFollowTheChoices()
     auto window = f.open();
     auto* chartView = window->findChild<QChartView*>(QStringLiteral("Chart"));
     const auto scoreSeries = [&] { return static_cast<QLineSeries*>(chartView->chart()->series().at(0)); };
-    // Position, home row, 30 seconds: every run, and the best record line.
+    // Position, home row, 30 seconds: every run (a line and its dots), the average and the best
+    // record line.
     QCOMPARE(scoreSeries()->count(), 25);
     QCOMPARE(scoreSeries()->at(24).y(), 61.0);
-    QCOMPARE(chartView->chart()->series().size(), 3);
+    QCOMPARE(chartView->chart()->series().size(), 4);
     QCOMPARE(window->data().progress.bestScore, 66);
 
     auto* mode = window->findChild<QComboBox*>(QStringLiteral("Mode"));
@@ -344,11 +349,46 @@ void tst_Treport::theRunAxisCountsWholeRuns()
     QCOMPARE(scores->tickInterval(), double(scoreStep));
     QVERIFY(scores->max() > score);
     QCOMPARE(std::fmod(scores->max(), scoreStep), 0.0);
-    // A run is drawn as a point, a single one too, unless there are too many to tell apart.
+    // A run is drawn as a dot over the lines, a single one too, unless there are too many to tell
+    // apart.
     const auto* line = qobject_cast<QLineSeries*>(chart->series().value(0));
     QVERIFY(line);
-    QCOMPARE(line->pointsVisible(), runs <= 200);
     QCOMPARE(line->count(), runs);
+    const auto* dots = qobject_cast<QScatterSeries*>(chart->series().constLast());
+    QCOMPARE(dots != nullptr, runs <= 200);
+    if (dots)
+        QCOMPARE(dots->count(), runs);
+}
+
+void tst_Treport::aSingleRunOnTheBestLineIsSeen()
+{
+    // One full-time run: its score is the best, and its dot lies on the dashed best line.
+    ProgressSeries series;
+    series.points.push_back(ProgressPoint{QDateTime(), 37, 37.0});
+    series.bestScore = 37;
+    series.bestWhen = QStringLiteral("2026/12/01");
+    QGraphicsScene scene;
+    QChart* chart = ProgressChart::make(series);
+    scene.addItem(chart);
+    chart->resize(480, 320);
+    QImage image(480, 320, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        scene.render(&painter, QRectF(0, 0, 480, 320), QRectF(0, 0, 480, 320));
+    }
+    const QPoint at = chart->mapToPosition(QPointF(1, 37), chart->series().value(0)).toPoint();
+    // The score's blue, not the best line's red, over a dot's area around the run.
+    const QColor blue(0x1F, 0x5F, 0xBF);
+    int bluePixels = 0;
+    for (int y = at.y() - 4; y <= at.y() + 4; ++y)
+        for (int x = at.x() - 4; x <= at.x() + 4; ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            if (qAbs(pixel.red() - blue.red()) < 24 && qAbs(pixel.green() - blue.green()) < 24 &&
+                qAbs(pixel.blue() - blue.blue()) < 24)
+                ++bluePixels;
+        }
+    QVERIFY2(bluePixels >= 16, qPrintable(QString::number(bluePixels)));
 }
 
 void tst_Treport::pdfHoldsTheUserNameAndTheFigures_data()
