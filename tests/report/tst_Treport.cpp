@@ -195,6 +195,63 @@ void tst_Treport::theWindowShowsWhatTheSheetHolds()
     QCOMPARE(chart->chart()->title(), sheet.note(QStringLiteral("ChartTitle"))->text);
 }
 
+namespace {
+
+// Whether every place the PDF holds word (pdftotext's boxes) is inked at both its ends on the page
+// as drawn (pdftoppm), so that no cell's edge cuts a character of it off.
+bool drawnWhole(const QString& pdf, const QString& word)
+{
+    QProcess boxes;
+    boxes.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+    if (!boxes.waitForFinished(20000) || boxes.exitCode() != 0)
+        return false;
+    constexpr int kDpi = 144;
+    const double scale = kDpi / 72.0;
+    const QRegularExpression box(
+        QStringLiteral("<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" "
+                       "yMax=\"([0-9.]+)\">([^<]*)</word>"));
+    const QStringList pages =
+        QString::fromUtf8(boxes.readAllStandardOutput()).split(QStringLiteral("<page "));
+    int found = 0;
+    for (qsizetype number = 1; number < pages.size(); ++number) {
+        QImage page;
+        for (const QRegularExpressionMatch& match : box.globalMatch(pages[number])) {
+            if (match.captured(5) != word)
+                continue;
+            ++found;
+            if (page.isNull()) {
+                const QString picture = pdf + QStringLiteral(".page");
+                const QString at = QString::number(number);
+                if (QProcess::execute(QStringLiteral("pdftoppm"),
+                                      {QStringLiteral("-png"), QStringLiteral("-r"), QString::number(kDpi),
+                                       QStringLiteral("-f"), at, QStringLiteral("-l"), at,
+                                       QStringLiteral("-singlefile"), pdf, picture}) != 0)
+                    return false;
+                page.load(picture + QStringLiteral(".png"));
+            }
+            const QRect area(
+                QPoint(int(match.captured(1).toDouble() * scale), int(match.captured(2).toDouble() * scale)),
+                QPoint(int(match.captured(3).toDouble() * scale), int(match.captured(4).toDouble() * scale)));
+            // The ink spans the box to within a third of a character at either end: a cell that cut
+            // the first or last character would leave that much of it blank.
+            const double character = double(area.width()) / double(word.size());
+            int left = area.right();
+            int right = area.left();
+            for (int y = area.top(); y <= area.bottom(); ++y)
+                for (int x = area.left() - 1; x <= area.right() + 1; ++x)
+                    if (page.valid(x, y) && qGray(page.pixel(x, y)) < 128) {
+                        left = std::min(left, x);
+                        right = std::max(right, x);
+                    }
+            if (left - area.left() > character / 3 || area.right() - right > character / 3)
+                return false;
+        }
+    }
+    return found > 0;
+}
+
+} // namespace
+
 void tst_Treport::japaneseRecordsFollowTheScoreTables()
 {
     ReportFixture f;
@@ -242,6 +299,10 @@ void tst_Treport::japaneseRecordsFollowTheScoreTables()
     for (const QString& word : {QStringLiteral("日本語入力練習の最高記録"), QStringLiteral("ことわざ"),
                                 QStringLiteral("24/06/02 20:15:30"), QStringLiteral("24/06/04 20:15:30")})
         QVERIFY2(page.contains(word), qPrintable(word));
+    // The text is there whatever its cell cuts off: every date is drawn whole, its first and last
+    // digit inked on the page.
+    for (const QString& word : {QStringLiteral("24/06/02"), QStringLiteral("20:15:30")})
+        QVERIFY2(drawnWhole(pdf, word), qPrintable(word));
 }
 
 void tst_Treport::withoutASignedInUserTheListIsOffered()
