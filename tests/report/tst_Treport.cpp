@@ -24,6 +24,8 @@
 #include <QRegularExpression>
 #include <QLabel>
 #include <QLineSeries>
+#include <QLineEdit>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
 #include <QProgressDialog>
@@ -804,6 +806,18 @@ void tst_Treport::sizeIsRememberedAndClosingGoesBackToTheTitle()
     QPrinter printer;
     again->setUpPrinter(printer);
     QCOMPARE(printer.docName(), QStringLiteral("山田太郎_20240305"));
+    // Printed to a PDF file, the print dialog proposes that folder too, not the home folder.
+    QString proposed;
+    QTimer::singleShot(200, again.get(), [&proposed] {
+        auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        if (auto* file = dialog->findChild<QLineEdit*>(QStringLiteral("filename")))
+            proposed = file->text();
+        dialog->reject();
+    });
+    button(*again, "Print")->click();
+    QCOMPARE(proposed, folder + QStringLiteral("山田太郎_20240305.pdf"));
     // The settings file is not where any of it goes.
     QVERIFY(!TestSupport::readFile(f.state.SettingsPath).contains("ReportWindow"));
 }
