@@ -4,7 +4,7 @@
 #include "app/AppServices.h"
 #include "app/AppState.h"
 #include "app/BusyCursor.h"
-#include "app/JapaneseFont.h"
+#include "look/JapaneseFont.h"
 #include "app/MessageBoxes.h"
 #include "app/Navigator.h"
 #include "history/HistoryStore.h"

@@ -1,6 +1,6 @@
 #include "app/Tabout.h"
 
-#include "app/JapaneseFont.h"
+#include "look/JapaneseFont.h"
 #include "app/ProgramVersion.h"
 #include "look/AssetImages.h"
 #include "look/WindowLook.h"

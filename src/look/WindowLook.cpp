@@ -1,6 +1,6 @@
 #include "look/WindowLook.h"
 
-#include "app/JapaneseFont.h"
+#include "look/JapaneseFont.h"
 #include "look/WindowManager.h"
 
 #include <QApplication>

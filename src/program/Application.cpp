@@ -1,7 +1,7 @@
 #include "program/Application.h"
 
 #include "app/DataFolder.h"
-#include "app/JapaneseFont.h"
+#include "look/JapaneseFont.h"
 #include "app/Startup.h"
 #include "app/ToolkitTexts.h"
 #include "look/DropDownEscape.h"

@@ -1,6 +1,6 @@
 // The Japanese drill through the program's own flow: the practice menu's third button, the setup
 // dialog, the practice window in both input ways, the run's end and the way back.
-#include "app/JapaneseFont.h"
+#include "look/JapaneseFont.h"
 #include "app/WindowFlow.h"
 #include "history/HistoryStore.h"
 #include "japanese/JapaneseEngine.h"
