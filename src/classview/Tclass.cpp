@@ -10,6 +10,7 @@
 #include "classview/ClassSheet.h"
 #include "classview/WeekChart.h"
 #include "history/HistoryStore.h"
+#include "look/WindowLook.h"
 #include "practice/DateTimeSource.h"
 #include "report/KeyShadeView.h"
 #include "report/ReportFiles.h"
@@ -175,6 +176,7 @@ Tclass::Tclass(AppServices& services, QWidget* parent)
     connectActions();
     resize(kFirstSize);
     restoreKept();
+    WindowLook::fitOnScreen(*this);
     setReading(false);
     showSheet();
     m_class->setFocus();

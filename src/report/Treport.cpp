@@ -7,6 +7,7 @@
 #include "app/MessageBoxes.h"
 #include "app/Navigator.h"
 #include "history/HistoryStore.h"
+#include "look/WindowLook.h"
 #include "practice/DateTimeSource.h"
 #include "practice/KeyboardModel.h"
 #include "report/CsvExport.h"
@@ -136,6 +137,7 @@ Treport::Treport(AppServices& services, QWidget* parent)
     connectActions();
     resize(kFirstSize);
     restoreKept();
+    WindowLook::fitOnScreen(*this);
     reload();
     m_users->setFocus();
 }

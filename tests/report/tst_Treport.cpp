@@ -22,6 +22,7 @@
 #include <QPainter>
 #include <QScatterSeries>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QLabel>
 #include <QLineSeries>
 #include <QLineEdit>
@@ -128,6 +129,7 @@ private Q_SLOTS:
     void aLongCsvShowsProgressAndCanBeCancelled();
     void sizeIsRememberedAndClosingGoesBackToTheTitle();
     void withNoUserRegisteredNoneIsAskedFor();
+    void aKeptSizeLargerThanTheScreenIsMadeToFit();
     void anOddSizeFileIsLeftAlone_data();
     void anOddSizeFileIsLeftAlone();
 };
@@ -766,6 +768,7 @@ void tst_Treport::sizeIsRememberedAndClosingGoesBackToTheTitle()
     f.state.CurrentUser = kYamada;
     const QString folder = f.folder() + QStringLiteral("class 3/");
     QVERIFY(QDir().mkpath(folder));
+    QSize chosen;
     const auto choose = [](QWidget& window, const char* name, int index) {
         auto* combo = window.findChild<QComboBox*>(QLatin1String(name));
         combo->setCurrentIndex(index);
@@ -774,7 +777,9 @@ void tst_Treport::sizeIsRememberedAndClosingGoesBackToTheTitle()
     {
         auto window = f.open();
         window->show();
-        window->resize(900, 700);
+        // Within the small offscreen screen, which the window is kept inside.
+        chosen = QSize(window->minimumWidth(), 500);
+        window->resize(chosen);
         choose(*window, "Drill", 1);
         choose(*window, "Course", 3);
         choose(*window, "Mode", 1);
@@ -787,9 +792,9 @@ void tst_Treport::sizeIsRememberedAndClosingGoesBackToTheTitle()
     }
     const QString options = f.folder() + Treport::kOptionsFile;
     QCOMPARE(QSettings(options, QSettings::IniFormat).value(QStringLiteral("ReportWindow/Size")).toSize(),
-             QSize(900, 700));
+             chosen);
     auto again = f.open();
-    QCOMPARE(again->size(), QSize(900, 700));
+    QCOMPARE(again->size(), chosen);
     QCOMPARE(again->findChild<QComboBox*>(QStringLiteral("Drill"))->currentText(),
              QStringLiteral("単語練習"));
     QCOMPARE(again->findChild<QComboBox*>(QStringLiteral("Course"))->currentIndex(), 3);
@@ -820,6 +825,28 @@ void tst_Treport::sizeIsRememberedAndClosingGoesBackToTheTitle()
     QCOMPARE(proposed, folder + QStringLiteral("山田太郎_20240305.pdf"));
     // The settings file is not where any of it goes.
     QVERIFY(!TestSupport::readFile(f.state.SettingsPath).contains("ReportWindow"));
+}
+
+void tst_Treport::aKeptSizeLargerThanTheScreenIsMadeToFit()
+{
+    // Kept on a large screen, opened on a small one (or at a large scale factor): the window, its
+    // frame included, stays within the screen's free area, and it can be made that small.
+    ReportFixture f;
+    f.state.CurrentUser = kYamada;
+    {
+        QSettings kept(f.folder() + Treport::kOptionsFile, QSettings::IniFormat);
+        kept.setValue(QStringLiteral("ReportWindow/Size"), QSize(4000, 3000));
+    }
+    auto window = f.open();
+    window->show();
+    const QRect available = window->screen()->availableGeometry();
+    QVERIFY2(window->width() + 16 <= available.width() && window->height() + 40 <= available.height(),
+             qPrintable(QStringLiteral("%1x%2 on %3x%4")
+                            .arg(window->width())
+                            .arg(window->height())
+                            .arg(available.width())
+                            .arg(available.height())));
+    QVERIFY(window->minimumWidth() <= window->width() && window->minimumHeight() <= window->height());
 }
 
 void tst_Treport::withNoUserRegisteredNoneIsAskedFor()
@@ -867,9 +894,12 @@ void tst_Treport::anOddSizeFileIsLeftAlone()
         }
     });
     {
+        // The size a window opens with when nothing is kept.
+        ReportFixture fresh;
+        const QSize first = fresh.open()->size();
         auto window = f.open();
         window->show();
-        QCOMPARE(window->size(), QSize(820, 620));
+        QCOMPARE(window->size(), first);
         window->close();
     }
     done = true;
