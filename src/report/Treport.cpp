@@ -25,6 +25,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -33,6 +34,7 @@
 #include <QScrollArea>
 #include <QSettings>
 #include <QShortcut>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTableWidget>
 
@@ -121,6 +123,19 @@ void showTable(QTableWidget* table, const SheetTable& sheet)
             setCell(table, row, column, cells ? cells->value(column) : QString(), alignment);
         }
     }
+    // No column narrower than its widest text (the course names the longest) in whatever font the
+    // desktop gives: the table does not give way below that, and the page scrolls instead.
+    const QFontMetrics metrics(table->font());
+    const QFontMetrics headingMetrics(table->horizontalHeader()->font());
+    const int padding = 2 * table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table) + 12;
+    int width = 2 * table->frameWidth();
+    for (int column = 0; column < table->columnCount(); ++column) {
+        int widest = headingMetrics.horizontalAdvance(headings.value(column));
+        for (const QStringList& cells : sheet.rows)
+            widest = std::max(widest, metrics.horizontalAdvance(cells.value(column)));
+        width += widest + padding;
+    }
+    table->setMinimumWidth(width);
 }
 
 } // namespace

@@ -22,6 +22,7 @@
 #include <QPainter>
 #include <QScatterSeries>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QLabel>
 #include <QLineSeries>
@@ -130,6 +131,7 @@ private Q_SLOTS:
     void sizeIsRememberedAndClosingGoesBackToTheTitle();
     void withNoUserRegisteredNoneIsAskedFor();
     void aKeptSizeLargerThanTheScreenIsMadeToFit();
+    void courseNamesAreWholeInALargerDesktopFont();
     void anOddSizeFileIsLeftAlone_data();
     void anOddSizeFileIsLeftAlone();
 };
@@ -847,6 +849,33 @@ void tst_Treport::aKeptSizeLargerThanTheScreenIsMadeToFit()
                             .arg(available.width())
                             .arg(available.height())));
     QVERIFY(window->minimumWidth() <= window->width() && window->minimumHeight() <= window->height());
+}
+
+void tst_Treport::courseNamesAreWholeInALargerDesktopFont()
+{
+    // A desktop font of 12 points: the longest course name still fits its cell.
+    const QFont desktop = QApplication::font();
+    QFont larger = desktop;
+    larger.setPointSize(12);
+    QApplication::setFont(larger);
+    const auto restore = qScopeGuard([&] { QApplication::setFont(desktop); });
+    ReportFixture f;
+    f.state.CurrentUser = kYamada;
+    auto window = f.open();
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    auto* table = window->findChild<QTableWidget*>(QStringLiteral("Table1"));
+    QVERIFY(table);
+    bool found = false;
+    for (int row = 0; row < table->rowCount(); ++row) {
+        const QTableWidgetItem* course = table->item(row, 0);
+        if (!course || course->text() != QStringLiteral("ホーム＋上一段＋下一段"))
+            continue;
+        found = true;
+        QVERIFY2(table->columnWidth(0) >= table->fontMetrics().horizontalAdvance(course->text()) + 8,
+                 qPrintable(QString::number(table->columnWidth(0))));
+    }
+    QVERIFY(found);
 }
 
 void tst_Treport::withNoUserRegisteredNoneIsAskedFor()
