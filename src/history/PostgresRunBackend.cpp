@@ -335,10 +335,11 @@ HistoryErasure PostgresRunBackend::erase(const QString& function, const RunOwner
         if (error.nativeErrorCode() == kSharedRoleCannotErase) {
             static_cast<HistoryResult&>(erasure) = HistoryResult::failed(
                 HistoryFault::Denied,
-                QStringLiteral("履歴のサーバー %1 の履歴は、クラスで共用のユーザー（%2）からは消去できません。"
-                               "先生が「クラス成績」から消去します")
-                    .arg(m_address.shortText(), m_address.user.isEmpty() ? QStringLiteral("既定")
-                                                                         : m_address.user));
+                QStringLiteral(
+                    "履歴のサーバー %1 の履歴は、クラスで共用のユーザー（%2）からは消去できません。"
+                    "先生が「クラス成績」から消去します")
+                    .arg(m_address.shortText(),
+                         m_address.user.isEmpty() ? QStringLiteral("既定") : m_address.user));
             return erasure;
         }
         static_cast<HistoryResult&>(erasure) = failure(error);
