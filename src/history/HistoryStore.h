@@ -103,6 +103,8 @@ public:
     // Removes every run of the user (as the settings file matches the name, in the PC's class). The
     // space is overwritten, so nothing of the erased runs stays in the file.
     HistoryErasure eraseUser(const QString& userName);
+    // The teacher's erasure, from the class view, of a pupil's runs of a class (RunBackend::erasePupil).
+    HistoryErasure erasePupil(const QString& className, const QString& userName);
 
     // The latest failure, in Japanese for the report window; empty when there was none.
     const QString& problem() const { return m_problem; }
@@ -115,6 +117,7 @@ public:
 
 private:
     bool figuresOf(const QString& user, std::optional<Drill> drill, const RunVisitor& visit);
+    HistoryErasure erase(const RunOwner& erased, bool asTeacher);
     // Takes in what an operation came to: a problem is kept for the report and logged once; a write
     // that goes through ends the failure before it.
     bool took(const HistoryResult& result, bool wrote);
