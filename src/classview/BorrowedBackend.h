@@ -24,6 +24,8 @@ public:
                                   const RunVisitor& visit) override;
     HistoryErasure eraseUser(const RunOwner& owner) override;
     QString setAsidePath() const override;
+    void setWaiting(ServerWaiting* waiting) override { m_lent.setWaiting(waiting); }
+    void interrupt() override { m_lent.interrupt(); }
 
 private:
     RunBackend& m_lent;

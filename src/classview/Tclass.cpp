@@ -161,6 +161,18 @@ public:
     AppServices services;
 };
 
+// A late server, told in the status line while the window keeps answering; the stop button ends
+// the wait as it ends the reading.
+class StatusWaiting final : public ServerWaiting
+{
+public:
+    explicit StatusWaiting(std::function<bool(qint64)> wait) : m_wait(std::move(wait)) {}
+    bool keepWaiting(qint64 waitedMs) override { return m_wait(waitedMs); }
+
+private:
+    std::function<bool(qint64)> m_wait;
+};
+
 } // namespace
 
 Tclass::Tclass(AppServices& services, QWidget* parent)
@@ -434,6 +446,14 @@ void Tclass::load()
     setReading(true);
     m_progress->setRange(0, 0);
     m_status->setText(QStringLiteral("読み込んでいます..."));
+    StatusWaiting waiting([this](qint64 waitedMs) {
+        m_status->setText(QStringLiteral("履歴のサーバーが応答しません（%1秒）。待っています。"
+                                         "「中止」でやめられます。")
+                              .arg(waitedMs / 1000));
+        QCoreApplication::processEvents();
+        return !m_stopAsked;
+    });
+    const WaitingScope waitingScope(m_services.history, waiting);
     // Runs that waited for the history are in it before the class is read, as for the report.
     m_services.history.deliverPending();
 

@@ -4,11 +4,14 @@
 
 #include <QAtomicInteger>
 #include <QRegularExpression>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
 
 #include <optional>
+
+#include <dlfcn.h>
 
 namespace {
 
@@ -54,6 +57,24 @@ PostgresConnection::~PostgresConnection()
 QSqlDatabase PostgresConnection::database() const
 {
     return QSqlDatabase::database(m_name, false);
+}
+
+int PostgresConnection::socket() const
+{
+    if (!m_open)
+        return -1;
+    // The driver's handle is libpq's connection; libpq is loaded with the driver, so its socket is
+    // asked of the library already in the process (the program itself does not link it).
+    using SocketOf = int (*)(const void*);
+    static const SocketOf socketOf = []() -> SocketOf {
+        void* library = dlopen("libpq.so.5", RTLD_NOW | RTLD_NOLOAD);
+        return library ? reinterpret_cast<SocketOf>(dlsym(library, "PQsocket")) : nullptr;
+    }();
+    const QVariant handle = database().driver() ? database().driver()->handle() : QVariant();
+    if (!socketOf || !handle.isValid() || qstrcmp(handle.typeName(), "PGconn*") != 0)
+        return -1;
+    const void* connection = *static_cast<void* const*>(handle.constData());
+    return connection ? socketOf(connection) : -1;
 }
 
 void PostgresConnection::close()

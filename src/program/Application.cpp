@@ -73,7 +73,7 @@ void Application::useHistoryServer()
         m_state.HistoryServer.clear();
         return;
     }
-    m_history.useBackend(std::make_unique<PostgresRunBackend>(m_state, parsed.address));
+    m_history.useBackend(PostgresRunBackend::offThread(m_state, parsed.address));
 }
 
 void Application::checkHistoryServer()

@@ -412,8 +412,15 @@ int Treport::keyRuns() const
     return ReportFigures::kKeyWindows[static_cast<size_t>(qMax(0, m_keyWindow->currentIndex()))];
 }
 
+WaitingScope Treport::waitingScope() const
+{
+    m_waiting.reset();
+    return WaitingScope(m_services.history, m_waiting);
+}
+
 void Treport::reload()
 {
+    const WaitingScope waiting = waitingScope();
     // Runs that waited for the history are in it before the report reads it.
     m_services.history.deliverPending();
     const QString name = user();
@@ -458,6 +465,7 @@ void Treport::showStatus()
 
 void Treport::loadProgress()
 {
+    const WaitingScope waiting = waitingScope();
     if (!user().isEmpty())
         m_data.progress = ReportFigures::progress(m_services.history, m_services.settings.snapshot(), user(),
                                                   choice(), progressRuns());
@@ -468,6 +476,7 @@ void Treport::loadProgress()
 
 void Treport::loadWeakKeys()
 {
+    const WaitingScope waiting = waitingScope();
     m_data.weak = user().isEmpty()
                       ? WeakKeys{}
                       : ReportFigures::weakKeys(m_services.history.latestKeys(user(), keyRuns()), keyRuns());
@@ -512,6 +521,7 @@ QString Treport::fileName() const
 
 ReportSheet Treport::printedSheet() const
 {
+    const WaitingScope waiting = waitingScope();
     if (!m_everyChart->isChecked() || user().isEmpty())
         return m_sheet;
     ReportData every = m_data;
@@ -530,6 +540,7 @@ bool Treport::savePdfTo(const QString& path)
 
 bool Treport::saveCsvTo(const QString& path, CsvEncoding encoding)
 {
+    const WaitingScope waiting = waitingScope();
     // A long history takes seconds: the window shows how far it is, stays drawn and can be left.
     const auto rows = [this](const std::function<void(const QStringList&)>& row) {
         return m_services.history.forEachRunFigures(user(), [&row](const RunRecord& run) {

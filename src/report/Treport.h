@@ -1,6 +1,8 @@
 #pragma once
 
 #include "app/Navigator.h"
+#include "app/QtServerWaiting.h"
+#include "history/HistoryStore.h"
 #include "report/ReportCsv.h"
 #include "report/ReportFigures.h"
 #include "report/ReportFiles.h"
@@ -58,6 +60,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // The readings of one action wait on a late server with a box that lets the user stop.
+    WaitingScope waitingScope() const;
     QBoxLayout* makeUserRow();
     QTabWidget* makeViews();
     QBoxLayout* makeActions();
@@ -87,6 +91,7 @@ private:
     ReportData m_data;
     ReportSheet m_sheet;
     ReportFiles m_files;
+    mutable QtServerWaiting m_waiting{this};
 
     QComboBox* m_users = nullptr;
     QTabWidget* m_views = nullptr;
