@@ -126,8 +126,9 @@ HistoryResult PostgresRunBackend::failure(const QSqlError& error)
     if (check.failure == PostgresFailure::Unreachable || !m_connection->database().isOpen())
         m_broken = true;
     if (check.failure == PostgresFailure::Other)
-        check.message = QStringLiteral("履歴のサーバー %1 で記録または読み出しができません（%2）")
-                            .arg(m_address.shortText(), cause.simplified());
+        check.message =
+            QStringLiteral("履歴のサーバー %1 で記録または読み出しができません").arg(m_address.shortText()) +
+            QStringLiteral("\n詳細: ") + cause.simplified();
     return failure(check);
 }
 

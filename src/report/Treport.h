@@ -39,6 +39,8 @@ class Treport final : public QWidget
     Q_DISABLE_COPY_MOVE(Treport)
 
 public:
+    // Reads the chosen user's figures again (after a password was given, for one).
+    void reload();
     static const QString kOptionsFile;
 
     explicit Treport(AppServices& services, QWidget* parent = nullptr);
@@ -72,7 +74,6 @@ private:
     QWidget* makeProgressPage();
     QWidget* makeWeakKeysPage();
     void fillCourses();
-    void reload();
     void loadProgress();
     void loadWeakKeys();
     void showSheet();
