@@ -152,6 +152,8 @@ public:
     {
         state.ClassName = pupil.className;
         state.CurrentUser = pupil.name;
+        state.ClassViewPupil = true;
+        state.ClassViewFromReport = false;
         history.useBackend(std::make_unique<BorrowedBackend>(program.history.backend()));
     }
 
@@ -180,6 +182,8 @@ Tclass::Tclass(AppServices& services, QWidget* parent)
 {
     setObjectName(QStringLiteral("Tclass"));
     setWindowTitle(kTitle);
+    m_backTo = services.state.ClassViewFromReport ? WindowId::Report : WindowId::Title;
+    services.state.ClassViewFromReport = false;
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(makeChoiceRows());
     layout->addWidget(makeViews(), 1);
@@ -493,7 +497,7 @@ void Tclass::load()
         close();
         return;
     }
-    if (!loaded.stopped && !problem.isEmpty())
+    if (!loaded.stopped && !m_stopAsked && !problem.isEmpty())
         m_services.boxes.warning(problem, kTitle);
 }
 
@@ -666,5 +670,5 @@ void Tclass::closeEvent(QCloseEvent* event)
             report->close();
     }
     event->accept();
-    m_services.navigator.show(WindowId::Title);
+    m_services.navigator.show(m_backTo);
 }

@@ -155,6 +155,12 @@ QBoxLayout* Treport::makeUserRow()
             current = m_users->count();
         m_users->addItem(name);
     }
+    // A pupil's report opened from the class view on the teacher's PC, where the pupil is not
+    // registered: the runs are on the server all the same.
+    if (current < 0 && !state.CurrentUser.trimmed().isEmpty() && state.ClassViewPupil) {
+        current = m_users->count();
+        m_users->addItem(state.CurrentUser);
+    }
     m_users->setPlaceholderText(m_users->count() > 0 ? QStringLiteral("ユーザーを選んでください")
                                                      : QStringLiteral("登録されたユーザーはいません"));
     m_users->setCurrentIndex(current);
@@ -212,6 +218,7 @@ void Treport::connectActions()
     connect(m_close, &QPushButton::clicked, this, &QWidget::close);
     connect(m_classView, &QPushButton::clicked, this, [this] {
         m_next = WindowId::ClassView;
+        m_services.state.ClassViewFromReport = true;
         close();
     });
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);

@@ -3,10 +3,14 @@
 #include "app/Ttitle.h"
 #include "app/WindowFlow.h"
 #include "classview/ClassFixture.h"
+#include "history/DeadlineBackend.h"
 #include "history/HistoryStore.h"
+#include "history/PostgresRunBackend.h"
 #include "program/ProgramWindows.h"
 #include "program/StoredHistoryEraser.h"
 #include "report/Treport.h"
+#include "support/PostgresServer.h"
+#include "support/ServerProxy.h"
 #include "support/ServicesFixture.h"
 #include "support/TestSupport.h"
 #include "users/UserRegistry.h"
@@ -26,6 +30,8 @@
 #include <QTableView>
 #include <QTableWidget>
 #include <QTest>
+#include <QElapsedTimer>
+#include <QTabWidget>
 #include <QTimer>
 
 #include <memory>
@@ -135,6 +141,8 @@ private Q_SLOTS:
     void csvBytes();
     void pdfThroughPdftotext();
     void theReportGoesOnToTheClassView();
+    void aPupilNotRegisteredHereHasAReport();
+    void theWindowAnswersOnAHungServer();
     void theWindowAnswersWhileItReads_data();
     void theWindowAnswersWhileItReads();
 };
@@ -367,6 +375,94 @@ void tst_Tclass::theReportGoesOnToTheClassView()
     QVERIFY(QTest::qWaitFor([] { return ClassProgram::shownWindow<Tclass>(QStringLiteral("Tclass")); }));
     QVERIFY(!ClassProgram::shownWindow<Treport>(QStringLiteral("Treport")));
     QVERIFY(p.title->isHidden());
+    // Closed, it goes back to the report it came from.
+    ClassProgram::shownWindow<Tclass>(QStringLiteral("Tclass"))->close();
+    QVERIFY(QTest::qWaitFor([] { return ClassProgram::shownWindow<Treport>(QStringLiteral("Treport")); }));
+    QVERIFY(p.title->isHidden());
+    // From the title window, it goes back there.
+    ClassProgram::shownWindow<Treport>(QStringLiteral("Treport"))->close();
+    QVERIFY(QTest::qWaitFor([&p] { return p.title->isVisible(); }));
+    p.title->findChild<QAction*>(QStringLiteral("M2_1(2)"))->trigger();
+    auto* view = ClassProgram::shownWindow<Tclass>(QStringLiteral("Tclass"));
+    QVERIFY(view && QTest::qWaitFor([view] { return !view->isLoading(); }));
+    view->close();
+    QVERIFY(QTest::qWaitFor([&p] { return p.title->isVisible(); }));
+    QVERIFY(!ClassProgram::shownWindow<Treport>(QStringLiteral("Treport")));
+}
+
+// The teacher's PC: a pupil who practised at another PC of the class is not registered here, and
+// the report opened from the class view reads the pupil's runs all the same.
+void tst_Tclass::aPupilNotRegisteredHereHasAReport()
+{
+    ClassProgram p;
+    RunRecord elsewhere =
+        ClassFixture::run(QStringLiteral("小林"), Drill::Position, 0, 0, ClassFixture::april(8), 42);
+    QCOMPARE(p.history.record(elsewhere), HistoryStatus::Written);
+    Tclass* view = p.openApril();
+    QVERIFY(view && QTest::qWaitFor([view] { return !view->isLoading(); }));
+    auto* table = view->findChild<QTableView*>(QStringLiteral("Pupils"));
+    int row = -1;
+    for (int i = 0; i < table->model()->rowCount(); ++i) {
+        if (table->model()->index(i, 0).data().toString() == QStringLiteral("小林"))
+            row = i;
+    }
+    QVERIFY(row >= 0);
+    auto* report = qobject_cast<Treport*>(view->openPupil(row));
+    QVERIFY(report);
+    QCOMPARE(report->user(), QStringLiteral("小林"));
+    QCOMPARE(report->data().runCount, qint64{1});
+    QVERIFY(report->findChild<QTabWidget*>(QStringLiteral("Views"))->isEnabled());
+    QVERIFY(
+        !TestSupport::labelText(report, "Status").contains(QStringLiteral("登録されたユーザーはいません")));
+}
+
+// The class's server hangs once the class view is connected: the window keeps handling events
+// (a timer on its thread never waits much longer than the deadline), says so, and 中止 ends it.
+void tst_Tclass::theWindowAnswersOnAHungServer()
+{
+    PostgresServer& server = PostgresServer::shared();
+    QVERIFY2(server.running(), qUtf8Printable(server.problem()));
+    qputenv("PGPASSFILE", server.passwordFile().toLocal8Bit());
+    const QString database = server.createDatabase(QStringLiteral("hung_class"));
+    ServerProxy proxy(server.host(), server.port());
+    QVERIFY(proxy.port() > 0);
+    ClassProgram p;
+    PostgresAddress address = PostgresAddresses::parse(server.uri(database)).address;
+    address.port = proxy.port();
+    p.history.useBackend(PostgresRunBackend::offThread(p.state, address));
+    const std::vector<RunRecord> runs = ClassFixture::runs();
+    QCOMPARE(p.history.recordAll(qint64(runs.size()),
+                                 [&runs](qint64 i, RunRecord& run) { run = runs[size_t(i)]; }),
+             HistoryStatus::Written);
+    Tclass* view = p.openApril();
+    QVERIFY(view && QTest::qWaitFor([view] { return !view->isLoading(); }));
+    QCOMPARE(view->figures().runs, qint64{29});
+
+    proxy.setMode(ServerProxy::Mode::Silent);
+    QElapsedTimer sinceTick;
+    sinceTick.start();
+    qint64 longestGap = 0;
+    bool told = false;
+    QTimer ticks;
+    ticks.setInterval(20);
+    QObject::connect(&ticks, &QTimer::timeout, view, [&] {
+        longestGap = std::max(longestGap, sinceTick.restart());
+        if (!told && TestSupport::labelText(view, "Status").contains(QStringLiteral("応答しません"))) {
+            told = true;
+            // Waited on a while longer, then stopped.
+            QTimer::singleShot(600, view,
+                               [view] { view->findChild<QPushButton*>(QStringLiteral("Stop"))->click(); });
+        }
+    });
+    ticks.start();
+    view->load();
+    ticks.stop();
+    QVERIFY(told);
+    QVERIFY(!view->isLoading());
+    QVERIFY2(longestGap < DeadlineBackend::kDeadlineMs + 500, qPrintable(QString::number(longestGap)));
+    QVERIFY2(TestSupport::labelText(view, "Status").contains(QStringLiteral("応答しませんでした")),
+             qUtf8Printable(TestSupport::labelText(view, "Status")));
+    proxy.setMode(ServerProxy::Mode::Forward);
 }
 
 void tst_Tclass::theWindowAnswersWhileItReads_data()
