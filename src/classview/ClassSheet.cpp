@@ -167,6 +167,7 @@ ReportSheet of(const ClassFigures& figures, const CourseChoice& shown)
     ReportSheet sheet;
     sheet.user = className(figures.query.className);
     sheet.title = QStringLiteral("クラス成績 ") + sheet.user;
+    sheet.period = period(figures.query.from, figures.query.to);
     sheet.keyboards.push_back(figures.weak);
     sheet.parts.push_back(pupilsPart(figures, shown));
     sheet.parts.push_back(weeksPart(figures, shown));

@@ -348,8 +348,11 @@ void tst_Tclass::pdfThroughPdftotext()
     const QString text = pdfText(path);
     const QStringList pages = text.split(u'\f', Qt::SkipEmptyParts);
     QVERIFY2(pages.size() == 3, qPrintable(text));
+    // Each page's heading names the class and the days.
     for (const QString& page : pages)
-        QVERIFY2(page.contains(QStringLiteral("1年2組")), qPrintable(page));
+        QVERIFY2(page.section(u'\n', 0, 1).contains(QStringLiteral("1年2組")) &&
+                     page.section(u'\n', 0, 1).contains(QStringLiteral("期間 2024/04/01〜2024/04/30")),
+                 qPrintable(page));
     QVERIFY2(pages[0].contains(QRegularExpression(
                  QStringLiteral("田中\\s+23\\s+11分\\s+8.7%\\s+2024/04/23\\s+22\\s+31\\s+31\\s+\\+10.0"))),
              qPrintable(pages[0]));
