@@ -164,7 +164,10 @@ QBoxLayout* Treport::makeUserRow()
     m_users->setPlaceholderText(m_users->count() > 0 ? QStringLiteral("ユーザーを選んでください")
                                                      : QStringLiteral("登録されたユーザーはいません"));
     m_users->setCurrentIndex(current);
+    // A long message (the server's reason) wraps rather than widen the window.
     m_status = namedLabel(QStringLiteral("Status"));
+    m_status->setWordWrap(true);
+    m_status->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_files.setStatus(m_status);
 
     auto* row = new QHBoxLayout;

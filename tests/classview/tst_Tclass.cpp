@@ -16,6 +16,7 @@
 #include "users/UserRegistry.h"
 
 #include <QAction>
+#include <QCalendarWidget>
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
@@ -143,6 +144,9 @@ private Q_SLOTS:
     void theReportGoesOnToTheClassView();
     void aPupilNotRegisteredHereHasAReport();
     void theWindowAnswersOnAHungServer();
+    void aLongStatusWraps();
+    void datesOpenTheirCalendarFromTheKeyboard();
+    void onlyARunLeftByExit();
     void theWindowAnswersWhileItReads_data();
     void theWindowAnswersWhileItReads();
 };
@@ -466,6 +470,73 @@ void tst_Tclass::theWindowAnswersOnAHungServer()
     QVERIFY2(TestSupport::labelText(view, "Status").contains(QStringLiteral("応答しませんでした")),
              qUtf8Printable(TestSupport::labelText(view, "Status")));
     proxy.setMode(ServerProxy::Mode::Forward);
+}
+
+// The no-rights message with the server's words is long: it wraps, and the window stays within
+// a 1,280-pixel screen with every column of the table in view.
+void tst_Tclass::aLongStatusWraps()
+{
+    ClassProgram p;
+    Tclass* view = p.openApril();
+    QVERIFY(view && QTest::qWaitFor([view] { return !view->isLoading(); }));
+    const int before = view->minimumSizeHint().width();
+    auto* status = view->findChild<QLabel*>(QStringLiteral("Status"));
+    status->setText(
+        QStringLiteral("この接続には、クラス全体の成績を読む権限がありません。先生用のデータベースユーザーで"
+                       "接続してください。（履歴のサーバー 192.168.10.20:5432/kibarin で、この接続には"
+                       "履歴を使う権限がありません\n詳細: ERROR: permission denied for table runs）"));
+    QCOMPARE(view->minimumSizeHint().width(), before);
+    QVERIFY2(view->minimumSizeHint().width() <= 1280,
+             qPrintable(QString::number(view->minimumSizeHint().width())));
+    view->resize(1000, view->height());
+    QTRY_VERIFY(view->width() <= 1000);
+    QVERIFY(status->width() <= view->width());
+}
+
+void tst_Tclass::datesOpenTheirCalendarFromTheKeyboard()
+{
+    ClassProgram p;
+    Tclass* view = p.openApril();
+    QVERIFY(view && QTest::qWaitFor([view] { return !view->isLoading(); }));
+    for (const char* name : {"From", "To"}) {
+        auto* edit = view->findChild<QDateEdit*>(QLatin1String(name));
+        for (const auto& [key, modifiers] :
+             {std::pair{Qt::Key_F4, Qt::NoModifier}, std::pair{Qt::Key_Down, Qt::AltModifier}}) {
+            edit->setFocus();
+            const QDate before = edit->date();
+            QTest::keyClick(edit, key, modifiers);
+            QTRY_VERIFY2(edit->calendarWidget() && edit->calendarWidget()->isVisible(), name);
+            QCOMPARE(edit->date(), before);
+            QTest::keyClick(edit->calendarWidget(), Qt::Key_Escape);
+            QTRY_VERIFY(!edit->calendarWidget()->isVisible());
+        }
+    }
+}
+
+// A class whose only run was left by EXIT: no drill can be compared, and the list and the sheet
+// both say so rather than one naming a course the other does not have.
+void tst_Tclass::onlyARunLeftByExit()
+{
+    ClassProgram p;
+    RunRecord left =
+        ClassFixture::run(QStringLiteral("田中"), Drill::Position, 3, 0, ClassFixture::april(9), 12);
+    left.className = QStringLiteral("2年3組");
+    left.ending = RunEnding::Exit;
+    QCOMPARE(p.history.record(left), HistoryStatus::Written);
+    Tclass* view = p.openApril();
+    QVERIFY(view && QTest::qWaitFor([view] { return !view->isLoading(); }));
+    auto* classes = view->findChild<QComboBox*>(QStringLiteral("ClassList"));
+    classes->setEditText(QStringLiteral("2年3組"));
+    view->findChild<QPushButton*>(QStringLiteral("Read"))->click();
+    QVERIFY(QTest::qWaitFor([view] { return !view->isLoading(); }));
+    QCOMPARE(view->figures().runs, qint64{1});
+    auto* choice = view->findChild<QComboBox*>(QStringLiteral("Choice"));
+    QCOMPARE(choice->count(), 0);
+    QVERIFY(!choice->placeholderText().isEmpty());
+    const QString named = TestSupport::labelText(view, "ChoiceText");
+    QVERIFY2(named.contains(QStringLiteral("時間いっぱい練習した回がありません")) &&
+                 !named.contains(ReportFigures::drillName(Drill::Position)),
+             qUtf8Printable(named));
 }
 
 void tst_Tclass::theWindowAnswersWhileItReads_data()
