@@ -3,6 +3,7 @@
 #include "app/JapaneseFont.h"
 #include "app/WindowFlow.h"
 #include "history/HistoryStore.h"
+#include "japanese/GuideLines.h"
 #include "japanese/JapaneseEngine.h"
 #include "japanese/Tmain3.h"
 #include "look/AssetImages.h"
@@ -149,11 +150,12 @@ struct Program : ProgramFlow, ServicesFixture
     StoredHistoryEraser historyEraser{history};
 };
 
-QImage labelPicture(QWidget* window, const char* label)
+// One of the two lines the guide widget draws: 0 the guide, 1 the typed part.
+QImage linePicture(QWidget* window, int line)
 {
-    return window->grab(window->findChild<QLabel*>(QLatin1String(label))->geometry())
-        .toImage()
-        .convertToFormat(QImage::Format_RGB32);
+    auto* lines = window->findChild<QWidget*>(QStringLiteral("GuideLines"));
+    const int height = lines->height() / 2;
+    return lines->grab(QRect(0, line * height, lines->width(), height)).toImage().convertToFormat(QImage::Format_RGB32);
 }
 
 int inkLevel(QRgb pixel)
@@ -173,8 +175,8 @@ struct InkSpan
 // *typedSpan.
 bool typedStandsUnderTheGuide(QWidget* window, InkSpan* guideSpan, InkSpan* typedSpan, QString* why)
 {
-    const QImage guide = labelPicture(window, "Label15");
-    const QImage typed = labelPicture(window, "Label13");
+    const QImage guide = linePicture(window, 0);
+    const QImage typed = linePicture(window, 1);
     *guideSpan = {};
     *typedSpan = {};
     for (int x = 0; x < typed.width(); ++x) {
@@ -326,8 +328,8 @@ void tst_JapaneseDrill::romajiFollowsTheSpellingTyped()
     QVERIFY(run);
     QCOMPARE(labelText(run, "Label1"), QStringLiteral("学校"));
     QCOMPARE(labelText(run, "Label14"), QStringLiteral("がっこう"));
-    QCOMPARE(labelText(run, "Label15"), QStringLiteral("gakkou"));
-    QCOMPARE(labelText(run, "Label13"), QStringLiteral("      "));
+    QCOMPARE(run->guideLines().shownGuide(), QStringLiteral("gakkou"));
+    QCOMPARE(run->guideLines().shownTyped(), QString());
     // The keyboard lights G, the first key of the guide.
     const AssetImages assets(p.state.AppDir);
     const QImage sheet = assets.image(AssetImages::Asset::TileSheet);
@@ -340,13 +342,13 @@ void tst_JapaneseDrill::romajiFollowsTheSpellingTyped()
     // advance.
     QTest::keyClicks(run, QStringLiteral("gaxq"));
     QCOMPARE(labelText(run, "Label5"), QStringLiteral("1"));
-    QCOMPARE(labelText(run, "Label15"), QStringLiteral("gaxtukou"));
-    QCOMPARE(labelText(run, "Label13"), QStringLiteral("gax     "));
+    QCOMPARE(run->guideLines().shownGuide(), QStringLiteral("gaxtukou"));
+    QCOMPARE(run->guideLines().shownTyped(), QStringLiteral("gax"));
     QCOMPARE(run->engine().targetKeyIndex(), *KeyboardModel::KeyIndexOf(u'T'));
     QTest::keyClicks(run, QStringLiteral("tukou"));
     QCOMPARE(labelText(run, "Label4"), QStringLiteral("8"));
     // A list of one item gives it again, untyped.
-    QCOMPARE(labelText(run, "Label13"), QStringLiteral("      "));
+    QCOMPARE(run->guideLines().shownTyped(), QString());
     QCOMPARE(p.state.TotalHits, 108);
 
     QTest::keyClick(run, Qt::Key_Escape);
@@ -400,7 +402,7 @@ void tst_JapaneseDrill::kanaJudgesEveryKeyByItsPlace()
     QCOMPARE(labelText(run, "Label5"), QStringLiteral("1"));
     misses = 1;
     type(keyOfKana(u'゜'), false); // still the ぱ
-    QCOMPARE(labelText(run, "Label13").trimmed(), QString());
+    QCOMPARE(run->guideLines().shownTyped(), QString());
 }
 
 void tst_JapaneseDrill::yenKeyAndRoKeyAreTwoKeys()
@@ -498,7 +500,7 @@ void tst_JapaneseDrill::shortGuideIsCentredWithTheTypedPartUnderIt()
     QVERIFY(run);
     typeStrokes(run, inputWay, strokes);
     QCOMPARE(labelText(run, "Label4"), QString::number(strokes));
-    QVERIFY(labelText(run, "Label13").startsWith(typed));
+    QCOMPARE(run->guideLines().shownTyped(), typed);
     QApplication::processEvents();
     // What the window really paints in the lines, not what the labels hold.
     InkSpan guide;
@@ -507,7 +509,7 @@ void tst_JapaneseDrill::shortGuideIsCentredWithTheTypedPartUnderIt()
     QVERIFY2(typedStandsUnderTheGuide(run, &guide, &done, &why), qPrintable(why));
     QCOMPARE(done.first >= 0, strokes > 0);
     // The guide stands in the middle of its line, give or take a character's bearing.
-    const int width = run->findChild<QLabel*>(QStringLiteral("Label15"))->width();
+    const int width = run->guideLines().width();
     QVERIFY2(
         qAbs(guide.first - (width - 1 - guide.last)) <= 12,
         qPrintable(QStringLiteral("ink from %1 to %2 of %3").arg(guide.first).arg(guide.last).arg(width)));
@@ -541,9 +543,16 @@ void tst_JapaneseDrill::longGuideKeepsTheNextKeyInSight()
     InkSpan done;
     QString why;
     QVERIFY2(typedStandsUnderTheGuide(run, &guide, &done, &why), qPrintable(why));
-    // What is typed so far ends inside the line, with room after it for the keys to come.
-    const int width = run->findChild<QLabel*>(QStringLiteral("Label15"))->width();
-    QVERIFY2(done.last < width / 2, qPrintable(QString::number(done.last)));
+    // What is typed so far ends inside the line, with room after it for the keys to come; a kana
+    // line begins with a kana, never with the end of one cut off.
+    const int width = run->guideLines().width();
+    const GuideLines& lines = run->guideLines();
+    QVERIFY2(done.last < width * 3 / 4 || lines.xOf(int(lines.guide().size())) <= width,
+             qPrintable(QString::number(done.last)));
+    QVERIFY(lines.xOf(lines.typed() + 1) <= width);
+    QVERIFY(!run->guideLines().shownGuide().startsWith(u']'));
+    if (inputWay == 1)
+        QVERIFY(run->guideLines().shownGuide().at(1) == u'[');
     QCOMPARE(done.last >= 0, strokes > 0);
 }
 
