@@ -144,14 +144,16 @@ void GuideLines::paintEvent(QPaintEvent* event)
     if (m_guide.isEmpty())
         return;
     if (m_missAt >= 0)
-        painter.fillRect(cellRect(m_missAt, m_missAt + 1, 0).adjusted(2, 1, -2, -1), QColor::fromRgb(kMissColour));
+        painter.fillRect(cellRect(m_missAt, m_missAt + 1, 0).adjusted(2, 1, -2, -1),
+                         QColor::fromRgb(kMissColour));
     const QPointF origin(m_shift, 0);
     painter.setPen(QColor::fromRgb(kGuideColour));
     painter.setClipRect(event->rect().intersected(QRect(0, 0, width(), m_lineHeight)));
     m_layout.draw(&painter, origin);
     // The typed part: the guide's own glyphs, one line down, as far as typed.
     const int typedEnd = xOf(m_typed);
-    const QRect typedPart = QRect(0, m_lineHeight, qMax(0, typedEnd), m_lineHeight).intersected(event->rect());
+    const QRect typedPart =
+        QRect(0, m_lineHeight, qMax(0, typedEnd), m_lineHeight).intersected(event->rect());
     if (m_typed > 0 && !typedPart.isEmpty()) {
         painter.setClipRect(typedPart);
         painter.setPen(QColor::fromRgb(kTypedColour));

@@ -180,10 +180,12 @@ void JapaneseEngine::clearMissedKey()
 
 void JapaneseEngine::hintRomajiKeyAsKana(QChar typed)
 {
-    if (m_hinted || !((typed >= u'ぁ' && typed <= u'ゖ') || (typed >= u'ァ' && typed <= u'ヺ') || typed == u'ー'))
+    if (m_hinted ||
+        !((typed >= u'ぁ' && typed <= u'ゖ') || (typed >= u'ァ' && typed <= u'ヺ') || typed == u'ー'))
         return;
     m_hinted = true;
-    m_view.showHint(QStringLiteral("キーがかなで届いています。かなロックか入力方式を切り替えてください（ローマ字入力を選んでいます）。"));
+    m_view.showHint(QStringLiteral("キーがかなで届いています。かなロックか入力方式を切り替えてください（ロー"
+                                   "マ字入力を選んでいます）。"));
 }
 
 void JapaneseEngine::hintKanaKeyAsRomaji(QChar typed)
@@ -191,11 +193,13 @@ void JapaneseEngine::hintKanaKeyAsRomaji(QChar typed)
     if (m_hinted || !m_kana || !(typed >= u'a' && typed <= u'z'))
         return;
     // The letter a ローマ字 spelling of the next kana begins with: typed as ローマ字, not by the kana keys.
-    const std::optional<RomajiMachine> romaji = RomajiMachine::build(m_kana->reading().mid(m_kana->kanaDone()));
+    const std::optional<RomajiMachine> romaji =
+        RomajiMachine::build(m_kana->reading().mid(m_kana->kanaDone()));
     if (!romaji || !romaji->acceptedKeys().contains(char(typed.unicode())))
         return;
     m_hinted = true;
-    m_view.showHint(QStringLiteral("かな入力を選んでいます。キーに書かれたかなで打ってください（ローマ字では打てません）。"));
+    m_view.showHint(QStringLiteral(
+        "かな入力を選んでいます。キーに書かれたかなで打ってください（ローマ字では打てません）。"));
 }
 
 void JapaneseEngine::JudgeRomajiKey(QChar typed)

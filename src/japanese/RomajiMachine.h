@@ -23,8 +23,8 @@ struct RomajiOptions
 };
 
 // Judges one reading typed in ローマ字 the way an input method reads it: any common spelling
-// of each kana, combinations as one or split, ん as nn / xn / n' (one n before a consonant, a mark or a digit),
-// っ as a doubled consonant or alone. The reading is compiled into a small deterministic state
+// of each kana, combinations as one or split, ん as nn / xn / n' (one n before a consonant, a mark or a
+// digit), っ as a doubled consonant or alone. The reading is compiled into a small deterministic state
 // machine when the judge is made, so a key is one look-up in the current state's few edges.
 // The guide is one spelling of the whole reading: what was typed, then the rest planned in the
 // preferred style from the state the typed keys reached.

@@ -92,8 +92,10 @@ Tmain3::Tmain3(AppServices& services, QWidget* parent)
     const QPoint keys = KeyboardPanel::kWordKeys + QPoint(0, kExtra);
     const QRect z = KeyboardPanel::keyBoxGeometry(*KeyboardModel::KeyIndexOf(u'Z') - 1, keys);
     const QRect last = KeyboardPanel::keyBoxGeometry(KeyboardModel::kBlankKey - 1, keys);
-    m_leftShift = new ShiftKeyBox(this, QStringLiteral("ShiftLeft"), QRect(keys.x(), z.y(), z.x() - keys.x() - 1, 33));
-    m_rightShift = new ShiftKeyBox(this, QStringLiteral("ShiftRight"), QRect(last.right() + 3, z.y(), 56, 33));
+    m_leftShift =
+        new ShiftKeyBox(this, QStringLiteral("ShiftLeft"), QRect(keys.x(), z.y(), z.x() - keys.x() - 1, 33));
+    m_rightShift =
+        new ShiftKeyBox(this, QStringLiteral("ShiftRight"), QRect(last.right() + 3, z.y(), 56, 33));
     load();
 }
 

@@ -157,7 +157,8 @@ void tst_RomajiMachine::accepted_data()
     const char* keys = ",.-[]/!?~~1234567890 ";
     for (qsizetype i = 0; i < marks.size(); ++i) {
         const QByteArray name = "single n before " + QByteArray(1, keys[i]) + ' ' + QByteArray::number(i);
-        QTest::newRow(name.constData()) << (u"ほん"_s + marks[i] + u'あ') << (u"hon"_s + QLatin1Char(keys[i]) + u'a');
+        QTest::newRow(name.constData())
+            << (u"ほん"_s + marks[i] + u'あ') << (u"hon"_s + QLatin1Char(keys[i]) + u'a');
     }
     row("すみません。", u"すみません。"_s, "sumimasen.");
     row("あおもりけん・あおもりし", u"あおもりけん・あおもりし"_s, "aomoriken/aomorishi");
