@@ -97,6 +97,18 @@ void JapaneseEngine::drawItem()
         else
             m_romaji = RomajiMachine::build(reading, options);
     }
+    // The かな guide stays the same through the item: made once, with where each kana's part ends.
+    m_kanaGuide.clear();
+    m_kanaItemEnds.clear();
+    if (m_kana) {
+        for (const KanaMachine::GuideItem& item : m_kana->guide()) {
+            if (!m_kanaGuide.isEmpty())
+                m_kanaGuide += u' ';
+            m_kanaGuide += guideItemText(item);
+            m_kanaItemEnds.push_back(m_kanaGuide.size());
+        }
+        m_kanaGuideColumns = columnsOf(m_kanaGuide);
+    }
     const auto& [written, reading] = m_state.JapaneseItems[m_item];
     m_view.showItem(written, reading);
     showProgress();
@@ -106,12 +118,7 @@ QString JapaneseEngine::guideText() const
 {
     if (m_romaji)
         return m_romaji->guide();
-    if (!m_kana)
-        return QString();
-    QStringList items;
-    for (const KanaMachine::GuideItem& item : m_kana->guide())
-        items.append(guideItemText(item));
-    return items.join(u' ');
+    return m_kana ? m_kanaGuide : QString();
 }
 
 QString JapaneseEngine::typedText() const
@@ -121,12 +128,10 @@ QString JapaneseEngine::typedText() const
     if (!m_kana)
         return QString();
     // The kana typed in full with their keys, each under its place in the guide.
-    QStringList items;
-    const QList<KanaMachine::GuideItem>& guide = m_kana->guide();
-    for (int index = 0; index < m_kana->kanaDone() && index < guide.size(); ++index)
-        items.append(guideItemText(guide[index]));
-    QString done = items.join(u' ');
-    return paddedTo(done, guideText());
+    const int done = qMin(m_kana->kanaDone(), int(m_kanaItemEnds.size()));
+    const qsizetype length = done > 0 ? m_kanaItemEnds[size_t(done - 1)] : 0;
+    return m_kanaGuide.left(length) +
+           QString(qMax(0, m_kanaGuideColumns - columnsOf(QStringView(m_kanaGuide).left(length))), u' ');
 }
 
 void JapaneseEngine::showProgress()

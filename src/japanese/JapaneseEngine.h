@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <optional>
+#include <vector>
 
 struct AppState;
 class JapaneseView;
@@ -61,6 +62,9 @@ private:
     int m_item = -1;
     std::optional<RomajiMachine> m_romaji;
     std::optional<KanaMachine> m_kana;
+    QString m_kanaGuide;
+    std::vector<qsizetype> m_kanaItemEnds; // where each kana's part of m_kanaGuide ends
+    int m_kanaGuideColumns = 0;
     // The item just finished by a single final n, which a second n (or ') may still continue;
     // the next key goes to it first, then to the item shown.
     std::optional<RomajiMachine> m_trailing;

@@ -57,8 +57,12 @@ void fitToLine(QLabel* label, const QString& text, int points)
         if (points <= Tmain3::kSmallestPoints || QFontMetrics(font).horizontalAdvance(text) <= label->width())
             break;
     }
-    label->setFont(font);
-    label->setWordWrap(QFontMetrics(font).horizontalAdvance(text) > label->width());
+    const bool wrap = QFontMetrics(font).horizontalAdvance(text) > label->width();
+    // Set only when they change: each set lays the label out again.
+    if (font.pointSize() != label->font().pointSize())
+        label->setFont(font);
+    if (wrap != label->wordWrap())
+        label->setWordWrap(wrap);
     label->setText(text);
 }
 
