@@ -1,5 +1,6 @@
 #include "japanese/GuideLines.h"
 
+#include <QFontMetrics>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QTextLine>
@@ -9,13 +10,16 @@
 namespace {
 
 // When the typed end goes past this share of the line, the line jumps on to leave it at kKeepShare.
-constexpr qreal kJumpShare = 0.7;
-constexpr qreal kKeepShare = 0.2;
+// Far apart, so that a jump, which draws both lines again, comes seldom.
+constexpr qreal kJumpShare = 0.9;
+constexpr qreal kKeepShare = 0.1;
 
 } // namespace
 
 GuideLines::GuideLines(QWidget* parent, const QFont& font, int lineHeight)
-    : QWidget(parent), m_font(font), m_lineHeight(lineHeight)
+    : QWidget(parent), m_font(font), m_lineHeight(lineHeight),
+      // The text's own height in each line: the rest of a line is never drawn on.
+      m_band(qMin(lineHeight, QFontMetrics(font).height() + 2))
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFont(font);
@@ -53,7 +57,7 @@ void GuideLines::setGuide(const QString& guide, bool itemsApart)
         m_first = 0;
     placeLine();
     if (same == 0 || m_shift != oldShift || m_first != oldFirst)
-        update();
+        updateLines();
     else
         update(oldRest.united(cellRect(int(same), int(guide.size()), 0)));
 }
@@ -68,7 +72,7 @@ void GuideLines::setTyped(int length)
     m_missAt = -1;
     m_typed = length;
     if (placeLine()) {
-        update();
+        updateLines();
         return;
     }
     if (length != before)
@@ -83,6 +87,11 @@ void GuideLines::markMiss()
         return;
     m_missAt = m_typed;
     update(cellRect(m_missAt, m_missAt + 1, 0));
+}
+
+void GuideLines::updateLines()
+{
+    update(QRegion(0, 0, width(), m_band) + QRegion(0, m_lineHeight, width(), m_band));
 }
 
 int GuideLines::xOf(int index) const
@@ -134,7 +143,7 @@ QRect GuideLines::cellRect(int from, int to, int line) const
     to = qBound(0, to, int(m_x.size()) - 1);
     const int left = int(std::floor(m_x[size_t(from)] + m_shift)) - 2;
     const int right = int(std::ceil(m_x[size_t(to)] + m_shift)) + 2;
-    return QRect(left, line * m_lineHeight, right - left, m_lineHeight).intersected(rect());
+    return QRect(left, line * m_lineHeight, right - left, m_band).intersected(rect());
 }
 
 void GuideLines::paintEvent(QPaintEvent* event)

@@ -47,10 +47,12 @@ protected:
 private:
     // Chooses the first character in sight so that the typed end is in sight; true if it moved.
     bool placeLine();
+    void updateLines();
     QRect cellRect(int from, int to, int line) const;
 
     QFont m_font;
     int m_lineHeight;
+    int m_band;
     QString m_guide;
     bool m_itemsApart = false;
     QTextLayout m_layout;
