@@ -254,6 +254,14 @@ void tst_RomajiMachine::finalN()
             QCOMPARE(machine.press(key), KeyJudgement::Hit);
         QCOMPARE(machine.finished(), single);
         QCOMPARE(machine.nextKey(), single ? '\0' : 'n');
+        // Finished or not, the ん may still be ended as nn or n'.
+        QCOMPARE(machine.acceptedKeys(), QByteArray("'n"));
+        if (single) {
+            RomajiMachine doubled = machine;
+            QCOMPARE(doubled.press('n'), KeyJudgement::Hit);
+            QVERIFY(doubled.finished());
+            QVERIFY(doubled.acceptedKeys().isEmpty());
+        }
         if (!single) {
             QCOMPARE(machine.kanaDone(), 1);
             QCOMPARE(machine.guide(), u"honn"_s);
