@@ -41,7 +41,10 @@ public:
                                     const RunVisitor& visit) override;
     HistoryResult forEachClassRun(const QString& className, const QDate& from, const QDate& to,
                                   const RunVisitor& visit) override;
+    // Through the server's erasing functions, which leave a tombstone of each run so that it never
+    // comes back. A class role shared by several pupils erases nothing and is told so.
     HistoryErasure eraseUser(const RunOwner& owner) override;
+    HistoryErasure erasePupil(const RunOwner& owner) override;
 
     // What the last connection attempt came to, for the options window.
     const PostgresCheck& lastCheck() const { return m_lastCheck; }
@@ -51,6 +54,7 @@ private:
     HistoryResult open(bool forWrite);
     HistoryResult failure(const QSqlError& error);
     HistoryResult failure(const PostgresCheck& check);
+    HistoryErasure erase(const QString& function, const RunOwner& owner);
 
     const AppState& m_state;
     PostgresAddress m_address;
