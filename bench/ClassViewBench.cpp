@@ -91,19 +91,21 @@ void serverBench()
     // The same spread as the file's: 40 pupils, six school years, twelve keys a run; the other
     // class as large.
     const bool filled = server.psql(
-        database, QStringLiteral(
-                      "INSERT INTO runs (run_uid, class_name, user_key, user_name, drill, course, time_mode, "
-                      "ending, started_at, seconds, hits, misses, score, key_counts) "
-                      "SELECT 'bench-' || i, CASE WHEN i < %1 THEN '3年1組' ELSE '3年2組' END, "
-                      "convert_to('生徒' || lpad((i % 40 + 1)::text, 2, '0'), 'UTF8'), "
-                      "'生徒' || lpad((i % 40 + 1)::text, 2, '0'), (i % 4 = 0)::int, i / 40 % 8, i % 3, "
-                      "CASE WHEN i % 3 = 2 OR i % 11 = 0 THEN 1 ELSE 0 END, "
-                      "to_char(timestamp '2020-04-01 08:00' + (i % %1) * interval '3942 seconds', "
-                      "'YYYY-MM-DD\"T\"HH24:MI:SS'), 30, 40 + i % 50, i % 7, 40 + i % 50 - i % 7, "
-                      "decode('0e0301100200120301140201160301180300', 'hex') "
-                      "FROM generate_series(0, %2) i; ANALYZE runs")
-                      .arg(qint64{kPupils} * kRunsEach)
-                      .arg(2 * qint64{kPupils} * kRunsEach - 1));
+        database,
+        QStringLiteral(
+            "INSERT INTO runs (run_uid, class_name, user_key, user_name, drill, course, time_mode, "
+            "ending, started_at, seconds, hits, misses, score, key_counts) "
+            "SELECT md5('bench-' || i)::uuid::text, CASE WHEN i < %1 THEN '3年1組' ELSE '3年2組' END, "
+            "convert_to('生徒' || lpad((i % 40 + 1)::text, 2, '0'), 'UTF8'), "
+            "'生徒' || lpad((i % 40 + 1)::text, 2, '0'), (i % 4 = 0)::int, i / 40 % 8, i % 3, "
+            "CASE WHEN i % 3 = 2 OR i % 11 = 0 THEN 1 ELSE 0 END, "
+            "to_char(timestamp '2020-04-01 08:00' + (i % %1) * interval '3942 seconds', "
+            "'YYYY-MM-DD\"T\"HH24:MI:SS'), CASE i % 3 WHEN 0 THEN 30 ELSE 60 END, 40 + i % 50, i % 7, 40 + i "
+            "% 50 - i % 7, "
+            "decode('0e0301100200120301140201160301180300', 'hex') "
+            "FROM generate_series(0, %2) i; ANALYZE runs")
+            .arg(qint64{kPupils} * kRunsEach)
+            .arg(2 * qint64{kPupils} * kRunsEach - 1));
     if (!filled) {
         addSummaryLine("bench class_view_server pupils=40 runs=48000 ms=failed");
         return;
