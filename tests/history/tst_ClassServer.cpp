@@ -522,6 +522,17 @@ void tst_ClassServer::erasedRunsStayErased()
     const HistoryErasure notTheirs = teacher.history.eraseUser(QStringLiteral("山田"));
     QCOMPARE(notTheirs.status, HistoryStatus::Failed);
     QCOMPARE(roomA.history.runCount(QStringLiteral("山田")), 1);
+
+    // A name a pupil's own role took by mistake is given up; the next one it records is its own.
+    int exitCode = -1;
+    const QString said = classServer(
+        {QStringLiteral("--database"), m_database, QStringLiteral("--free-name"), QStringLiteral("p02")},
+        &exitCode);
+    QVERIFY2(exitCode == 0, qUtf8Printable(said));
+    As p02(uriAs(QStringLiteral("p02")), kOwnClass);
+    QCOMPARE(p02.history.record(run(kOwnClass, QStringLiteral("加藤"), 40)), HistoryStatus::Written);
+    QCOMPARE(p02.history.record(run(kOwnClass, QStringLiteral("鈴木"), 41)), HistoryStatus::Failed);
+    QCOMPARE(p02.history.runCount(QStringLiteral("加藤")), 1);
 }
 
 void tst_ClassServer::tellsWhatIsWrongWithItsOptions()
