@@ -179,7 +179,7 @@ BEGIN
 EXCEPTION WHEN others THEN
   RETURN false;
 END $$;
--- The key counts (see KeyCounts) decode cleanly, and no more keys were asked than typed, and one.
+-- The key counts (see KeyCounts) decode cleanly, and no more keys were asked than were judged, and one.
 CREATE FUNCTION kibarin_key_counts_ok(p bytea, p_typed integer) RETURNS boolean
   LANGUAGE plpgsql IMMUTABLE AS $$
 DECLARE
@@ -244,7 +244,9 @@ ALTER TABLE runs
   ADD CONSTRAINT runs_score CHECK (score = greatest(0, hits - misses)) NOT VALID,
   ADD CONSTRAINT runs_speed CHECK (hits + misses <= 20 * (seconds + 1)) NOT VALID,
   ADD CONSTRAINT runs_started_at CHECK (kibarin_local_time_ok(started_at)) NOT VALID,
-  ADD CONSTRAINT runs_key_counts CHECK (kibarin_key_counts_ok(key_counts, hits + misses)) NOT VALID;
+  -- Once a counter stopped at its top the keys go on being counted, as fast as a run can go.
+  ADD CONSTRAINT runs_key_counts CHECK (kibarin_key_counts_ok(key_counts, CASE WHEN hits = 32767 OR misses = 32767
+    THEN 20 * (seconds + 1) ELSE hits + misses END)) NOT VALID;
 DO $$
 DECLARE
   rule record;

@@ -563,6 +563,19 @@ void tst_ClassServer::erasedRunsStayErased()
     QCOMPARE(p02.history.record(run(kOwnClass, QStringLiteral("加藤"), 40)), HistoryStatus::Written);
     QCOMPARE(p02.history.record(run(kOwnClass, QStringLiteral("鈴木"), 41)), HistoryStatus::Failed);
     QCOMPARE(p02.history.runCount(QStringLiteral("加藤")), 1);
+    // A long unlimited run whose hit counter stopped at its top goes on counting keys: the server
+    // takes more keys asked than hits and misses then, as the program's own check does.
+    RunRecord full = run(kOwnClass, QStringLiteral("加藤"), 0);
+    full.timeMode = 2;
+    full.ending = RunEnding::Exit;
+    full.seconds = 3600;
+    full.hits = full.score = 32767;
+    full.keys.targets[2] = 40000;
+    qint64 added = 0;
+    const HistoryResult taken = p02.history.backend().store(
+        1, [&](qint64) -> const RunRecord& { return full; }, added);
+    QVERIFY2(taken.ok(), qUtf8Printable(taken.problem));
+    QCOMPARE(added, qint64{1});
 }
 
 void tst_ClassServer::tellsWhatIsWrongWithItsOptions()

@@ -101,8 +101,7 @@ void tst_ServerPassword::givenPasswordIsUsedAndNeverWritten()
     QVERIFY(ServerPassword::askIfNeeded(first, state, asker, asked));
     RunRecord run;
     run.user = QStringLiteral("Mori");
-    // A run the server takes: a thirty-second run that went its time.
-    run.startedAt = QDateTime(QDate(2026, 12, 1), QTime(9, 0));
+    run.startedAt = QDateTime(QDate(2026, 12, 1), QTime(8, 0));
     run.seconds = 30;
     QCOMPARE(history.record(run), HistoryStatus::Written);
     QCOMPARE(history.runCount(QStringLiteral("Mori")), 1);
