@@ -445,6 +445,12 @@ void tst_ClassServer::hostilePupilIsRefused_data()
     QTest::newRow("SET ROLE to a classmate")
         << QStringLiteral("SET ROLE p01") << QStringLiteral("permission denied to set role") << QByteArray()
         << QString();
+    // The group may be taken on; the login stays who it is.
+    QTest::newRow("SET ROLE to the pupils' group")
+        << QStringLiteral("SET ROLE kibarin_pupils; ") + insertRun(uid.arg(6), kOwnClass,
+                                                                   keyHexOf(QStringLiteral("佐藤 花子")),
+                                                                   QStringLiteral("佐藤 花子"), kHonest)
+        << rls << QByteArray() << QString();
     QTest::newRow("SET ROLE to the owner")
         << QStringLiteral("SET ROLE kibarin_owner") << QStringLiteral("permission denied to set role")
         << QByteArray() << QString();
@@ -524,6 +530,15 @@ void tst_ClassServer::erasedRunsStayErased()
              QStringLiteral("0"));
     // A new run after the erasure is kept, under the name the role holds.
     QCOMPARE(p01.history.record(run(kOwnClass, name, 22)), HistoryStatus::Written);
+    QCOMPARE(p01.history.runCount(name), 1);
+
+    // The erasing function takes a pupil's own role's runs alone, whatever it is asked for.
+    QString output;
+    QCOMPARE(psqlAs(QStringLiteral("p02"),
+                    QStringLiteral("SELECT kibarin_erase_runs('%1', '\\x%2')").arg(kOwnClass, keyHexOf(name)),
+                    &output),
+             0);
+    QCOMPARE(output, QStringLiteral("0"));
     QCOMPARE(p01.history.runCount(name), 1);
 
     // A class role shared by several pupils cannot tell them apart: it erases nothing, and says who does.
