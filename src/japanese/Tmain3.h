@@ -29,6 +29,8 @@ protected:
     void startRun() override;
     void judgeKey(QChar typed) override;
     KeyboardTarget keyboardTarget() const override;
+    QString nextKeyCue() const override;
+    QString pressedKeyName(QChar typed) const override;
 
 private:
     QLabel* m_written = nullptr;
