@@ -10,4 +10,6 @@ class SpeechOutput
 public:
     virtual ~SpeechOutput() = default;
     virtual void say(const QString& text) = 0;
+    // Whether Japanese can be spoken: empty, or the reason in Japanese with what to install.
+    virtual QString check() = 0;
 };

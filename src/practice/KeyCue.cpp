@@ -22,8 +22,8 @@ constexpr std::array<std::pair<char16_t, const char16_t*>, 40> kNames{{
 // clang-format on
 
 constexpr std::array<const char16_t*, 10> kFingers{
-    u"左手の小指", u"左手の薬指", u"左手の中指", u"左手の人差し指", u"左手の親指",
-    u"右手の親指", u"右手の人差し指", u"右手の中指", u"右手の薬指", u"右手の小指",
+    u"左手の小指", u"左手の薬指",     u"左手の中指", u"左手の人差し指", u"左手の親指",
+    u"右手の親指", u"右手の人差し指", u"右手の中指", u"右手の薬指",     u"右手の小指",
 };
 
 } // namespace

@@ -20,9 +20,9 @@
 #include <limits>
 
 PracticeWindow::PracticeWindow(AppServices& services, const PracticeWindowLayout& layout, QWidget* parent)
-    : QWidget(parent), m_services(services), m_boxes(services), m_drill(layout.drill), m_timer1(new QTimer(this)),
-      m_clock(layout.drill, services.state, services.settings, m_boxes, *this, services.clock,
-              &services.history),
+    : QWidget(parent), m_services(services), m_boxes(services), m_drill(layout.drill),
+      m_timer1(new QTimer(this)), m_clock(layout.drill, services.state, services.settings, m_boxes, *this,
+                                          services.clock, &services.history),
       m_assets(services.state.AppDir),
       m_panel(*this, layout.keyOrigin, layout.fingerOrigin, m_assets, layout.kanaLegends),
       m_display(m_panel, services.state.FingerNo)
@@ -209,7 +209,8 @@ void PracticeWindow::typed(const QString& text)
 QString PracticeWindow::nextKeyCue() const
 {
     const KeyboardTarget target = keyboardTarget();
-    return KeyCue::next(KeyCue::keyName(target.character), KeyboardModel::FingerOfCharacter(target.character));
+    return KeyCue::next(KeyCue::keyName(target.character),
+                        KeyboardModel::FingerOfCharacter(target.character));
 }
 
 QString PracticeWindow::pressedKeyName(QChar typed) const

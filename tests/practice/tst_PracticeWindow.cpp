@@ -98,6 +98,7 @@ class RecordingSpeech final : public SpeechOutput
 {
 public:
     void say(const QString& text) override { said.append(text); }
+    QString check() override { return QString(); }
     QStringList said;
 };
 
@@ -177,7 +178,8 @@ void tst_PracticeWindow::wordDrillSaysEveryNextKey()
         if (key == 4) {
             const QChar wrong = target == u'x' ? u'z' : u'x';
             typeKey(wrong);
-            QCOMPARE(focusedName(run), QStringLiteral("ミス、押したのは ") + spoken(wrong) + u'。' + cueOf(target));
+            QCOMPARE(focusedName(run),
+                     QStringLiteral("ミス、押したのは ") + spoken(wrong) + u'。' + cueOf(target));
         }
         typeKey(target);
     }
@@ -190,13 +192,12 @@ void tst_PracticeWindow::japaneseDrillSaysTheKanaAndTheKey_data()
     QTest::addColumn<QStringList>("cues"); // before each key
     QTest::addColumn<QString>("afterMiss");
     // ローマ字: the kana being typed and the key; a miss after the second key.
-    QTest::newRow("romaji") << 0
-                            << QStringList{QStringLiteral("次は ろ、R、左手の人差し指"),
-                                           QStringLiteral("次は ろ、O、右手の薬指"),
-                                           QStringLiteral("次は ば、B、左手の人差し指"),
-                                           QStringLiteral("次は ば、A、左手の小指"),
-                                           QStringLiteral("次は ぁ、X、左手の薬指"),
-                                           QStringLiteral("次は ぁ、A、左手の小指")}
+    QTest::newRow("romaji") << 0 << QStringList{QStringLiteral("次は ろ、R、左手の人差し指"),
+                                                QStringLiteral("次は ろ、O、右手の薬指"),
+                                                QStringLiteral("次は ば、B、左手の人差し指"),
+                                                QStringLiteral("次は ば、A、左手の小指"),
+                                                QStringLiteral("次は ぁ、X、左手の薬指"),
+                                                QStringLiteral("次は ぁ、A、左手の小指")}
                             << QStringLiteral("ミス、押したのは Q。次は ば、B、左手の人差し指");
     // かな: the key's kana, its finger and Shift; ば is は then ゛.
     QTest::newRow("kana") << 1
