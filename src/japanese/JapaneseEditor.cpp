@@ -42,6 +42,7 @@ JapaneseEditor::JapaneseEditor(AppServices& services, QWidget* parent)
 
     m_table = new QTableWidget(0, 2, this);
     m_table->setObjectName(QStringLiteral("Items"));
+    m_table->setAccessibleName(QStringLiteral("登録した言葉（書き方と読み）"));
     m_table->setHorizontalHeaderLabels({QStringLiteral("書き方"), QStringLiteral("読み")});
     m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);

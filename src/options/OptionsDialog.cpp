@@ -6,6 +6,7 @@
 #include "app/MessageBoxes.h"
 #include "app/Navigator.h"
 #include "app/SpeechOutput.h"
+#include "look/AccessibleRoles.h"
 #include "options/FolderOpener.h"
 #include "options/HistoryEraser.h"
 #include "options/OptionsStore.h"
@@ -79,6 +80,7 @@ OptionsDialog::OptionsDialog(AppServices& services, HistoryEraser* eraser, Folde
       m_opener(opener ? *opener : *m_ownOpener)
 {
     setObjectName(QStringLiteral("OptionsDialog"));
+    AccessibleRoles::set(*this, QAccessible::Dialog);
     setWindowTitle(kCaption);
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     layOut({makePracticeGroup(), makeJapaneseGroup(), makeHistoryGroup(), makeDataGroup()},

@@ -150,6 +150,7 @@ void WordEditor::makeControls()
     m_listLabel = new QLabel(QStringLiteral("登録単語(&L)"), this);
     m_list = new QListWidget(this);
     m_list->setObjectName(QStringLiteral("WordList"));
+    m_list->setAccessibleName(QStringLiteral("登録単語"));
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
     m_list->setMinimumSize(260, 320);
