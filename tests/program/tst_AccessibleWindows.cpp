@@ -230,11 +230,22 @@ void tst_AccessibleWindows::everyWindowIsNamedAndStructured_data()
                               << window << QStringLiteral("Ttitle");
     QTest::newRow("バージョン情報") << made([](Program& p) { return new Tabout(p.state.AppDir); }) << dialog
                                     << QStringLiteral("Tabout");
-    QTest::newRow("ヘルプ") << made([](Program& p) -> QWidget* {
-        const QString folder = p.state.AppDir + QStringLiteral("help/");
-        std::optional<HelpIndex> index = HelpIndex::load(folder + QStringLiteral("KBR.HLP"));
-        return index ? new HelpViewer(std::move(*index), folder, p.boxes) : nullptr;
-    }) << window << QStringLiteral("HelpViewer");
+    for (const bool searching : {false, true}) {
+        QTest::newRow(searching ? "ヘルプ（キーワード）" : "ヘルプ")
+            << made([searching](Program& p) -> QWidget* {
+                   const QString folder = p.state.AppDir + QStringLiteral("help/");
+                   std::optional<HelpIndex> index = HelpIndex::load(folder + QStringLiteral("KBR.HLP"));
+                   if (!index)
+                       return nullptr;
+                   auto* help = new HelpViewer(std::move(*index), folder, p.boxes);
+                   if (searching)
+                       help->showKeywordSearch();
+                   else
+                       help->showContents();
+                   return help;
+               })
+            << window << QStringLiteral("HelpViewer");
+    }
     QTest::newRow("ユーザー選択") << byFlow(WindowId::UserSelection) << dialog << QStringLiteral("UserSel");
     QTest::newRow("ユーザー登録") << byFlow(WindowId::Registration) << dialog << QStringLiteral("Tset");
     QTest::newRow("練習メニュー") << byFlow(WindowId::PracticeMenu) << dialog << QStringLiteral("Tmenu1");
