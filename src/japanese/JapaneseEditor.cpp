@@ -1,5 +1,7 @@
 #include "japanese/JapaneseEditor.h"
 
+#include "look/AccessibleRoles.h"
+
 #include "app/AppServices.h"
 #include "app/AppState.h"
 #include "app/MessageBoxes.h"
@@ -63,6 +65,7 @@ JapaneseEditor::JapaneseEditor(AppServices& services, QWidget* parent)
     QPushButton* close = button(this, QStringLiteral("Close"), QStringLiteral("閉じる(&C)"));
     m_note = new QLabel(this);
     m_note->setObjectName(QStringLiteral("Note"));
+    AccessibleRoles::setNote(*m_note);
     m_note->setWordWrap(true);
     m_note->setMinimumHeight(2 * fontMetrics().height());
 
@@ -156,6 +159,7 @@ bool JapaneseEditor::addEntry()
     const QString problem = JapaneseListText::problemOf(entry);
     if (!problem.isEmpty()) {
         m_note->setText(problem);
+        AccessibleRoles::announce(*m_note);
         (entry.written.isEmpty() ? m_written : m_reading)->setFocus();
         return false;
     }
@@ -203,6 +207,8 @@ void JapaneseEditor::showCurrentNote()
         row >= 0 && row < int(m_entries.size()) ? JapaneseListText::problemOf(m_entries[row]) : QString();
     m_note->setText(problem.isEmpty() ? QStringLiteral("%1 項目").arg(m_entries.size())
                                       : QStringLiteral("%1 行目: %2").arg(row + 1).arg(problem));
+    if (!problem.isEmpty())
+        AccessibleRoles::announce(*m_note);
 }
 
 bool JapaneseEditor::save()

@@ -2,6 +2,7 @@
 
 #include <QAccessible>
 
+class QLabel;
 class QWidget;
 
 // The roles a screen reader is told for the program's own windows and pictures. The toolkit
@@ -16,5 +17,10 @@ void install();
 // and pictures drawn by the program (QAccessible::Dialog, Window, Graphic, Chart); a control of the
 // toolkit keeps its own.
 void set(QWidget& widget, QAccessible::Role role);
+
+// A label that shows the window's errors and notices: an alert named by its text, which a screen
+// reader says when it appears. announce() makes it appear anew after its text has changed.
+void setNote(QLabel& note);
+void announce(QLabel& note);
 
 } // namespace AccessibleRoles

@@ -1,5 +1,7 @@
 #include "word/WordEditor.h"
 
+#include "look/AccessibleRoles.h"
+
 #include "app/AppServices.h"
 #include "app/AppState.h"
 #include "app/FileDialogs.h"
@@ -184,6 +186,7 @@ void WordEditor::makeControls()
 
     m_note = new QLabel(this);
     m_note->setObjectName(QStringLiteral("Note"));
+    AccessibleRoles::setNote(*m_note);
     m_note->setTextFormat(Qt::RichText);
     m_note->setWordWrap(true);
     m_note->setMinimumHeight(2 * fontMetrics().height());
@@ -377,6 +380,7 @@ void WordEditor::showCurrentNote()
             notes.append(length.toHtmlEscaped());
     }
     m_note->setText(notes.join(QStringLiteral("<br>")));
+    AccessibleRoles::announce(*m_note);
 }
 
 void WordEditor::change(const QString& text, const QStringList& after, int currentRow)

@@ -212,6 +212,7 @@ private Q_SLOTS:
     void initTestCase();
     void everyWindowIsNamedAndStructured_data();
     void everyWindowIsNamedAndStructured();
+    void editorErrorsAreAlerts();
 };
 
 void tst_AccessibleWindows::initTestCase()
@@ -299,6 +300,23 @@ void tst_AccessibleWindows::everyWindowIsNamedAndStructured()
                               .arg(where.join(QStringLiteral(", "))));
     }
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
+}
+
+void tst_AccessibleWindows::editorErrorsAreAlerts()
+{
+    Program p;
+    QWidget* editor = p.shownBy(WindowId::JapaneseEditor);
+    QVERIFY(editor);
+    auto* add = editor->findChild<QAbstractButton*>(QStringLiteral("Add"));
+    QVERIFY(add);
+    // Nothing written: the entry is refused, and the note that says why is an alert with its text.
+    add->click();
+    QAccessibleInterface* note =
+        QAccessible::queryAccessibleInterface(editor->findChild<QLabel*>(QStringLiteral("Note")));
+    QVERIFY(note);
+    QCOMPARE(note->role(), QAccessible::AlertMessage);
+    QVERIFY2(note->text(QAccessible::Name).contains(QStringLiteral("空です")),
+             qPrintable(note->text(QAccessible::Name)));
 }
 
 QTEST_MAIN(tst_AccessibleWindows)
