@@ -46,9 +46,10 @@ void fillRun(qint64 i, RunRecord& run)
     run.hits = 40 + int(n % 50);
     run.misses = int(n % 7);
     run.score = run.hits - run.misses;
+    // Twelve keys asked two or three times each: no more than the run typed, as the server checks.
     for (int k = 0; k < 12; ++k) {
         const int key = 14 + int((n + k * 3) % 34);
-        run.keys.targets[static_cast<size_t>(key)] = 3 + int((n + k) % 9);
+        run.keys.targets[static_cast<size_t>(key)] = 2 + int((n + k) % 2);
         run.keys.misses[static_cast<size_t>(key)] = int((n * k) % 3);
     }
 }
@@ -113,7 +114,7 @@ void serverBench()
             // fillRun's twelve keys of run n = i % %1, in KeyCounts' form: the key, its
             // asks and misses (each below 128, so one byte each), keys in ascending order.
             "(SELECT decode(string_agg(lpad(to_hex(14 + (i % %1 + k * 3) % 34), 2, '0') || "
-            "lpad(to_hex(3 + (i % %1 + k) % 9), 2, '0') || lpad(to_hex((i % %1 * k) % 3), 2, '0'), "
+            "lpad(to_hex(2 + (i % %1 + k) % 2), 2, '0') || lpad(to_hex((i % %1 * k) % 3), 2, '0'), "
             "'' ORDER BY 14 + (i % %1 + k * 3) % 34), 'hex') FROM generate_series(0, 11) k) "
             "FROM generate_series(0, %2) i; ANALYZE runs")
             .arg(qint64{kPupils} * kRunsEach)
