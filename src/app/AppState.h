@@ -123,7 +123,8 @@ struct AppState
     int16_t MissCount = 0;
     int16_t Score = 0;
     int32_t ElapsedSeconds = 0;
-    KeyTally RunKeys; // this run's keys, cleared as it starts
+    KeyTally RunKeys;    // this run's keys, cleared as it starts
+    int32_t RunKana = 0; // the Japanese drill: the kana of this run typed in full
 
     std::array<std::array<BestRecord, kBestRecordModes>, kBestRecordCourses> BestRecords{};
     int16_t ScoreView = 0;

@@ -255,6 +255,33 @@ bool HistoryStore::forEachClassRun(const QString& className, const QDate& from, 
     return result.status == HistoryStatus::Written || result.status == HistoryStatus::NotKept;
 }
 
+std::vector<LevelPass> HistoryStore::levelPasses(const QString& user)
+{
+    const RunOwner who = owner(user);
+    std::vector<LevelPass> passes;
+    took(m_backend->levelPasses(who, passes), false);
+    PendingJournal& waiting = journal();
+    if (waiting.path().isEmpty() || waiting.isEmpty())
+        return passes;
+    PendingJournal::Waiting runs;
+    if (!took(waiting.read(runs), false))
+        return passes;
+    QSet<QPair<int, QString>> known;
+    for (const LevelPass& pass : passes)
+        known.insert({pass.family, pass.level});
+    for (const RunRecord& run : runs.runs) {
+        if (run.level.isEmpty() || RunOwner::of(run.className, run.user).userKey != who.userKey ||
+            run.className != who.className)
+            continue;
+        const int family = levelFamilyOf(run.drill, run.inputWay);
+        if (known.contains({family, run.level}))
+            continue;
+        known.insert({family, run.level});
+        passes.push_back(LevelPass{family, run.level, run});
+    }
+    return passes;
+}
+
 HistoryErasure HistoryStore::eraseUser(const QString& userName)
 {
     // The user's waiting runs go too: handed over first, so that they are erased with the others, and

@@ -34,7 +34,7 @@ struct AppState;
 class HistoryStore
 {
 public:
-    static constexpr int kSchemaVersion = 3;
+    static constexpr int kSchemaVersion = 4;
     static constexpr int32_t kApplicationId = 0x4B42524E;
     static const QString kFileName;
 
@@ -84,6 +84,11 @@ public:
     // started; visit returns false to stop. False when reading failed.
     bool forEachClassRun(const QString& className, const QDate& from, const QDate& to,
                          const RunVisitor& visit);
+
+    // The levels (級) the user passed, in the order passed, each with its first run: those in the history
+    // and those of runs still waiting in the pending journal, so that a level passed while the history
+    // was out of reach counts at once.
+    std::vector<LevelPass> levelPasses(const QString& user);
 
     // Removes every run of the user (as the settings file matches the name, in the PC's class). The
     // space is overwritten, so nothing of the erased runs stays in the file.

@@ -10,6 +10,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -21,6 +22,7 @@ const QString PendingJournal::kFileName = QStringLiteral("kibarin-history.pendin
 namespace {
 
 const QString kTimeFormat = QStringLiteral("yyyy-MM-ddTHH:mm:ss");
+constexpr int kMaxLevelName = 20;
 constexpr int kSumLength = 16;
 // Far more than a journal ever holds (a run is about 400 bytes); a larger file is not read at once.
 constexpr qint64 kMostBytes = 64 * 1024 * 1024;
@@ -64,6 +66,8 @@ QByteArray PendingJournal::lineOf(const RunRecord& run, const QString& why)
         {QStringLiteral("misses"), run.misses},
         {QStringLiteral("score"), run.score},
         {QStringLiteral("keys"), QString::fromLatin1(KeyCounts::encode(run.keys).toBase64())},
+        {QStringLiteral("kana"), run.kana},
+        {QStringLiteral("level"), run.level},
         {QStringLiteral("why"), why},
     };
     // Compact JSON holds no line break: one run, one line.
@@ -96,6 +100,9 @@ bool PendingJournal::runOf(const QByteArray& line, RunRecord& run, QString& why)
     run.score = object.value(QStringLiteral("score")).toInt();
     KeyCounts::addTo(run.keys,
                      QByteArray::fromBase64(object.value(QStringLiteral("keys")).toString().toLatin1()));
+    // Lines written before the levels have neither: no kana counted, no level passed.
+    run.kana = std::max(0, object.value(QStringLiteral("kana")).toInt());
+    run.level = object.value(QStringLiteral("level")).toString().left(kMaxLevelName);
     why = object.value(QStringLiteral("why")).toString();
     return !run.uid.isEmpty();
 }

@@ -152,7 +152,25 @@ HistoryResult PostgresRunBackend::store(qint64 count, const std::function<const 
             db.rollback();
             return failure(error);
         }
-        stored += query.numRowsAffected() > 0 ? 1 : 0;
+        const bool added = query.numRowsAffected() > 0;
+        stored += added ? 1 : 0;
+        if (added && !run.level.isEmpty()) {
+            QSqlQuery pass(db);
+            pass.prepare(
+                QStringLiteral("INSERT INTO level_passes (class_name, user_key, family, level, run_uid, "
+                               "kana) VALUES (?, ?, ?, ?, ?, ?) ON CONFLICT DO NOTHING"));
+            pass.addBindValue(text(owner.className));
+            pass.addBindValue(owner.userKey);
+            pass.addBindValue(levelFamilyOf(run.drill, run.inputWay));
+            pass.addBindValue(text(run.level));
+            pass.addBindValue(query.boundValue(0));
+            pass.addBindValue(run.kana);
+            if (!pass.exec()) {
+                const QSqlError error = pass.lastError();
+                db.rollback();
+                return failure(error);
+            }
+        }
     }
     if (!db.commit()) {
         const QSqlError error = db.lastError();
@@ -160,6 +178,24 @@ HistoryResult PostgresRunBackend::store(qint64 count, const std::function<const 
         return failure(error);
     }
     added = stored;
+    return HistoryResult::written();
+}
+
+HistoryResult PostgresRunBackend::levelPasses(const RunOwner& owner, std::vector<LevelPass>& passes)
+{
+    passes.clear();
+    HistoryResult opened = open(false);
+    if (!opened.ok())
+        return opened;
+    QSqlQuery query(m_connection->database());
+    query.setForwardOnly(true);
+    query.prepare(RunQueries::kLevelPasses);
+    query.addBindValue(text(owner.className));
+    query.addBindValue(owner.userKey);
+    if (!query.exec())
+        return failure(query.lastError());
+    while (query.next())
+        passes.push_back(RunQueries::levelPassFrom(query));
     return HistoryResult::written();
 }
 

@@ -42,6 +42,15 @@ struct RunOwner
     static QByteArray keyOf(const QString& userName);
 };
 
+// A level (級) a user passed, with the run that passed it (its figures and, for the Japanese drill, its
+// kana). family is a Levels::Family.
+struct LevelPass
+{
+    int family = 0;
+    QString level;
+    RunRecord run;
+};
+
 // Sees one run after another; returns false to stop.
 using RunVisitor = std::function<bool(const RunRecord&)>;
 
@@ -92,6 +101,15 @@ public:
     // Removes every run of the owner, in steps short enough that other copies recording meanwhile
     // are not held out; nothing of the erased runs may stay readable in the store.
     virtual HistoryErasure eraseUser(const RunOwner& owner) = 0;
+
+    // The levels the owner passed, each with the first run that passed it, in the order passed. A
+    // store keeps a run's level (RunRecord::level) with the run, once per user and level.
+    virtual HistoryResult levelPasses(const RunOwner& owner, std::vector<LevelPass>& passes)
+    {
+        (void)owner;
+        passes.clear();
+        return HistoryResult::written();
+    }
 
     // The file a damaged or foreign history was renamed to, if one was.
     virtual QString setAsidePath() const { return {}; }

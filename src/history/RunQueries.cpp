@@ -22,6 +22,12 @@ const QString kLatestKeys = QStringLiteral("SELECT started_at, key_counts FROM r
 const QString kUserRuns = QStringLiteral("SELECT ") + kRunColumns +
                           QStringLiteral(" FROM runs WHERE class_name = ? AND user_key = ? ORDER BY id");
 
+const QString kLevelPasses =
+    QStringLiteral("SELECT ") + kRunColumns +
+    QStringLiteral(", family, level, kana FROM runs JOIN (SELECT run_uid AS pass_uid, family, level, kana "
+                   "FROM level_passes WHERE class_name = ? AND user_key = ?) AS passes ON run_uid = pass_uid "
+                   "ORDER BY id");
+
 const QString kFigureColumns =
     QStringLiteral("id, drill, course, time_mode, ending, started_at, seconds, hits, misses, score");
 
@@ -57,6 +63,17 @@ RunRecord classRunFrom(const QSqlQuery& query)
     RunRecord run = runFrom(query);
     KeyCounts::addTo(run.keys, query.value(kKeyCountsColumn).toByteArray());
     return run;
+}
+
+LevelPass levelPassFrom(const QSqlQuery& query)
+{
+    LevelPass pass;
+    pass.run = runFrom(query);
+    pass.family = query.value(kKeyCountsColumn).toInt();
+    pass.level = query.value(kKeyCountsColumn + 1).toString();
+    pass.run.kana = query.value(kKeyCountsColumn + 2).toInt();
+    pass.run.level = pass.level;
+    return pass;
 }
 
 void figuresFrom(const QSqlQuery& query, RunRecord& run)

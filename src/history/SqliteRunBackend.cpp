@@ -86,6 +86,13 @@ const std::vector<SchemaStep>& schemaSteps()
         // A class's runs in the order they started, read without sorting them: the class view. About
         // 40 bytes a run.
         {3, {QStringLiteral("CREATE INDEX runs_by_class ON runs (class_name, started_at)")}},
+        // The levels (級) passed: each user's first pass of each level, with the run that passed it and,
+        // for the Japanese drill, the kana it typed (the figure the level measured).
+        {4,
+         {QStringLiteral("CREATE TABLE level_passes (class_name TEXT NOT NULL, user_key BLOB NOT NULL, "
+                         "family INTEGER NOT NULL, level TEXT NOT NULL, run_uid TEXT NOT NULL, "
+                         "kana INTEGER NOT NULL, PRIMARY KEY (class_name, user_key, family, level)) "
+                         "WITHOUT ROWID")}},
     };
     return steps;
 }
@@ -425,6 +432,11 @@ HistoryResult SqliteRunBackend::insert(qint64 count, const std::function<const R
         if (query.numRowsAffected() > 0) {
             ++perOwner[{owner.className, owner.userKey}];
             ++added;
+            if (!run->level.isEmpty() && !run->uid.isEmpty()) {
+                const HistoryResult kept = insertLevelPass(owner, *run);
+                if (!kept.ok())
+                    return kept;
+            }
         }
     }
     QSqlQuery counted(QSqlDatabase::database(m_connection, false));
@@ -438,6 +450,40 @@ HistoryResult SqliteRunBackend::insert(qint64 count, const std::function<const R
         if (!counted.exec())
             return writeFailure(counted.lastError());
     }
+    return HistoryResult::written();
+}
+
+HistoryResult SqliteRunBackend::insertLevelPass(const RunOwner& owner, const RunRecord& run)
+{
+    QSqlQuery query(QSqlDatabase::database(m_connection, false));
+    query.prepare(
+        QStringLiteral("INSERT INTO level_passes VALUES (?, ?, ?, ?, ?, ?) ON CONFLICT DO NOTHING"));
+    query.addBindValue(text(owner.className));
+    query.addBindValue(owner.userKey);
+    query.addBindValue(levelFamilyOf(run.drill, run.inputWay));
+    query.addBindValue(run.level);
+    query.addBindValue(run.uid);
+    query.addBindValue(run.kana);
+    if (!query.exec())
+        return writeFailure(query.lastError());
+    return HistoryResult::written();
+}
+
+HistoryResult SqliteRunBackend::levelPasses(const RunOwner& owner, std::vector<LevelPass>& passes)
+{
+    passes.clear();
+    HistoryResult opened = open();
+    if (!opened.ok())
+        return opened;
+    QSqlQuery query(QSqlDatabase::database(m_connection, false));
+    query.setForwardOnly(true);
+    query.prepare(RunQueries::kLevelPasses);
+    query.addBindValue(text(owner.className));
+    query.addBindValue(owner.userKey);
+    if (!query.exec())
+        return readFailure(query.lastError());
+    while (query.next())
+        passes.push_back(RunQueries::levelPassFrom(query));
     return HistoryResult::written();
 }
 
@@ -702,6 +748,15 @@ HistoryErasure SqliteRunBackend::eraseUser(const RunOwner& owner)
             query.addBindValue(owner.userKey);
             if (!query.exec())
                 return writeFailure(query.lastError());
+            // The levels go with the last step: they name runs that are gone.
+            if (erased < kEraseStep) {
+                query.prepare(
+                    QStringLiteral("DELETE FROM level_passes WHERE class_name = ? AND user_key = ?"));
+                query.addBindValue(text(owner.className));
+                query.addBindValue(owner.userKey);
+                if (!query.exec())
+                    return writeFailure(query.lastError());
+            }
             return HistoryResult::written();
         });
         // The user waits for the erase with the dialog open: a step may wait for copies that keep

@@ -23,7 +23,7 @@ class QSqlError;
 class SqliteRunBackend final : public RunBackend
 {
 public:
-    static constexpr int kSchemaVersion = 3;
+    static constexpr int kSchemaVersion = 4;
     static constexpr int32_t kApplicationId = 0x4B42524E;
     static constexpr int kBusyMs = 750;
     // An erase waits this long for a reader of another copy before it says that copy still reads.
@@ -42,6 +42,7 @@ public:
     QString location() const override;
     HistoryResult store(qint64 count, const std::function<const RunRecord&(qint64)>& runAt,
                         qint64& added) override;
+    HistoryResult levelPasses(const RunOwner& owner, std::vector<LevelPass>& passes) override;
     HistoryResult latestRuns(const RunOwner& owner, const CourseChoice& choice, int limit,
                              std::vector<RunRecord>& runs) override;
     HistoryResult latestKeys(const RunOwner& owner, int runs, KeyWindow& window) override;
@@ -70,6 +71,7 @@ private:
     void close();
     HistoryResult prepareSchema(bool toWrite);
     HistoryResult setAsideAndStartAgain();
+    HistoryResult insertLevelPass(const RunOwner& owner, const RunRecord& run);
     HistoryResult insert(qint64 count, const std::function<const RunRecord&(qint64)>& runAt, qint64& added);
     // Runs one write in a transaction; a damaged file is set aside and the write tried once more.
     HistoryResult write(const std::function<HistoryResult()>& statements);

@@ -53,4 +53,5 @@ private:
     int m_item = -1;
     std::optional<RomajiMachine> m_romaji;
     std::optional<KanaMachine> m_kana;
+    int m_kanaCounted = 0; // the current item's kana already in RunKana
 };
