@@ -340,6 +340,8 @@ void tst_JapaneseDrill::romajiFollowsTheSpellingTyped()
     // advance.
     QTest::keyClicks(run, QStringLiteral("gaxq"));
     QCOMPARE(labelText(run, "Label5"), QStringLiteral("1"));
+    // The kana typed in full give the speed the levels measure: が so far, っ half typed.
+    QCOMPARE(p.state.RunKana, 1);
     QCOMPARE(labelText(run, "Label15"), QStringLiteral("gaxtukou"));
     QCOMPARE(labelText(run, "Label13"), QStringLiteral("gax     "));
     QCOMPARE(run->engine().targetKeyIndex(), *KeyboardModel::KeyIndexOf(u'T'));
@@ -348,6 +350,7 @@ void tst_JapaneseDrill::romajiFollowsTheSpellingTyped()
     // A list of one item gives it again, untyped.
     QCOMPARE(labelText(run, "Label13"), QStringLiteral("      "));
     QCOMPARE(p.state.TotalHits, 108);
+    QCOMPARE(p.state.RunKana, 4);
 
     QTest::keyClick(run, Qt::Key_Escape);
     QVERIFY(waitShown(QStringLiteral("Tnihongo")));
@@ -401,6 +404,8 @@ void tst_JapaneseDrill::kanaJudgesEveryKeyByItsPlace()
     misses = 1;
     type(keyOfKana(u'゜'), false); // still the ぱ
     QCOMPARE(labelText(run, "Label13").trimmed(), QString());
+    // A voiced kana is two keys and one kana.
+    QCOMPARE(p.state.RunKana, int(reading.size()));
 }
 
 void tst_JapaneseDrill::yenKeyAndRoKeyAreTwoKeys()
