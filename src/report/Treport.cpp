@@ -312,6 +312,15 @@ QWidget* Treport::makeTablesPage()
     QLabel* note = namedLabel(QStringLiteral("JapaneseNote"));
     note->setWordWrap(true);
     grid->addWidget(note, 7, 0, 1, 2);
+    grid->addWidget(namedLabel(QStringLiteral("LevelsTitle")), 8, 0, 1, 2);
+    QTableWidget* levels = makeTable(QStringLiteral("Levels"), 6, 0, 5);
+    levels->setMinimumHeight(levels->horizontalHeader()->sizeHint().height() +
+                             Levels::kFamilies * levels->verticalHeader()->defaultSectionSize() +
+                             2 * levels->frameWidth());
+    grid->addWidget(levels, 9, 0, 1, 2);
+    QLabel* levelsNote = namedLabel(QStringLiteral("LevelsNote"));
+    levelsNote->setWordWrap(true);
+    grid->addWidget(levelsNote, 10, 0, 1, 2);
     return scroll;
 }
 
@@ -423,6 +432,9 @@ void Treport::reload()
         m_data = name.isEmpty() ? ReportData{}
                                 : ReportFigures::load(m_services.history, m_services.settings.snapshot(),
                                                       name, choice(), progressRuns(), keyRuns());
+        if (!name.isEmpty())
+            m_data.levels =
+                ReportFigures::levels(m_services.history, Levels::load(m_services.state.AppDir), name);
     }
     if (name.isEmpty()) {
         m_data.progress.choice = choice();

@@ -184,7 +184,7 @@ void tst_Treport::theWindowShowsWhatTheSheetHolds()
             }
         }
     }
-    QCOMPARE(tables, 7);
+    QCOMPARE(tables, 8);
     QVERIFY(notes >= 5);
     // The chart's title is the chart's own.
     auto* chart = window->findChild<QChartView*>(QStringLiteral("Chart"));
@@ -391,7 +391,9 @@ void tst_Treport::pdfHoldsTheUserNameAndTheFigures()
     QVERIFY2(pages.size() == 3 || pages.size() == 4, qPrintable(QString::number(pages.size())));
     for (const QString& page : pages)
         QVERIFY2(page.contains(kYamada), qPrintable(page));
-    QVERIFY(pages[pages.size() - 3].contains(QStringLiteral("日本語入力練習の最高記録")));
+    QVERIFY(pages[pages.size() - 3].contains(QStringLiteral("級に必要なこと")));
+    QVERIFY(pages[0].contains(QStringLiteral("日本語入力練習の最高記録")) ||
+            pages[1].contains(QStringLiteral("日本語入力練習の最高記録")));
     QVERIFY(pages[0].contains(QStringLiteral("成績表")));
     QVERIFY(pages[0].contains(QStringLiteral("総打数 18342")));
     QVERIFY(pages[0].contains(QStringLiteral("ポジション練習３０秒")));
