@@ -106,6 +106,7 @@ struct AppState
     // The class this PC is set to ("1年2組"); empty when none is. Runs carry it, and users are told
     // apart by it in the history.
     QString ClassName;
+    QString SchoolName; // the school's name for the certificates ([Class] School); empty when none is
     int32_t TotalHits = 0;
     int32_t TotalUses = 0;
 

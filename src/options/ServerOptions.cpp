@@ -41,8 +41,13 @@ void readFile(const QString& path, Values& values)
         if (!file.contains(kServerGroup + QStringLiteral("/Use")))
             values.useServer = !address.isEmpty();
     }
-    if (groups.contains(kClassGroup))
+    if (groups.contains(kClassGroup)) {
         values.className = file.value(kClassGroup + QStringLiteral("/Name")).toString().trimmed();
+        // The school's name is the school's: a user's file that names only the class keeps it.
+        if (file.contains(kClassGroup + QStringLiteral("/School")))
+            values.schoolName =
+                file.value(kClassGroup + QStringLiteral("/School")).toString().trimmed().left(100);
+    }
 }
 
 } // namespace
@@ -77,6 +82,7 @@ void load(AppState& state, const QStringList& systemFiles)
     else
         state.HistoryServer = values.useServer ? values.address.toUri() : QString();
     state.ClassName = state.ClassNameChosen.isEmpty() ? values.className : state.ClassNameChosen;
+    state.SchoolName = values.schoolName;
 }
 
 bool save(const QString& dataDir, const Values& values)
