@@ -91,6 +91,18 @@ public:
     // was out of reach counts at once.
     std::vector<LevelPass> levelPasses(const QString& user);
 
+    // The user's runs still waiting in the pending journal, in the order they ended.
+    std::vector<RunRecord> waitingRuns(const QString& user);
+
+    // The PC's class's assignments, closed ones included, oldest first. Those read are kept in the data
+    // folder (kAssignmentsFile), and read from there when the history cannot be read; fromCache says
+    // which. Never more than the history's own short limits: the server's backend tries it once.
+    std::vector<Assignment> assignments(bool* fromCache = nullptr);
+    // Keeps the assignment (a new one when its uid is empty, given one here); false with problem()
+    // when the history did not take it.
+    bool saveAssignment(Assignment& assignment);
+    static const QString kAssignmentsFile;
+
     // Removes every run of the user (as the settings file matches the name, in the PC's class). The
     // space is overwritten, so nothing of the erased runs stays in the file.
     HistoryErasure eraseUser(const QString& userName);

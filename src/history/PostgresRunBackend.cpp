@@ -112,8 +112,8 @@ HistoryResult PostgresRunBackend::store(qint64 count, const std::function<const 
     if (!query.prepare(QStringLiteral(
             "INSERT INTO runs (run_uid, class_name, user_key, user_name, drill, course, list_name, "
             "input_way, "
-            "time_mode, ending, started_at, seconds, hits, misses, score, key_counts) "
-            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT (run_uid) DO NOTHING"))) {
+            "time_mode, ending, started_at, seconds, hits, misses, score, key_counts, kana) "
+            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT (run_uid) DO NOTHING"))) {
         const QSqlError error = query.lastError();
         db.rollback();
         return failure(error);
@@ -147,6 +147,7 @@ HistoryResult PostgresRunBackend::store(qint64 count, const std::function<const 
         query.bindValue(13, run.misses);
         query.bindValue(14, run.score);
         query.bindValue(15, KeyCounts::encode(run.keys));
+        query.bindValue(16, run.kana);
         if (!query.exec()) {
             const QSqlError error = query.lastError();
             db.rollback();
@@ -157,14 +158,13 @@ HistoryResult PostgresRunBackend::store(qint64 count, const std::function<const 
         if (added && !run.level.isEmpty()) {
             QSqlQuery pass(db);
             pass.prepare(
-                QStringLiteral("INSERT INTO level_passes (class_name, user_key, family, level, run_uid, "
-                               "kana) VALUES (?, ?, ?, ?, ?, ?) ON CONFLICT DO NOTHING"));
+                QStringLiteral("INSERT INTO level_passes (class_name, user_key, family, level, run_uid) "
+                               "VALUES (?, ?, ?, ?, ?) ON CONFLICT DO NOTHING"));
             pass.addBindValue(text(owner.className));
             pass.addBindValue(owner.userKey);
             pass.addBindValue(levelFamilyOf(run.drill, run.inputWay));
             pass.addBindValue(text(run.level));
             pass.addBindValue(query.boundValue(0));
-            pass.addBindValue(run.kana);
             if (!pass.exec()) {
                 const QSqlError error = pass.lastError();
                 db.rollback();

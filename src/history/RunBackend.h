@@ -1,5 +1,6 @@
 #pragma once
 
+#include "history/Assignment.h"
 #include "history/HistoryResult.h"
 #include "history/RunRecord.h"
 
@@ -109,6 +110,20 @@ public:
         (void)owner;
         passes.clear();
         return HistoryResult::written();
+    }
+
+    // The assignments of a class, closed ones included, oldest first. A store without them has none.
+    virtual HistoryResult assignments(const QString& className, std::vector<Assignment>& found)
+    {
+        (void)className;
+        found.clear();
+        return HistoryResult::written();
+    }
+    // Keeps the assignment, replacing the one of the same uid.
+    virtual HistoryResult saveAssignment(const Assignment& assignment)
+    {
+        (void)assignment;
+        return HistoryResult::failed(HistoryFault::Other, QStringLiteral("この履歴には課題を記録できません"));
     }
 
     // The file a damaged or foreign history was renamed to, if one was.

@@ -34,6 +34,13 @@ RunRecord runFrom(const QSqlQuery& query);
 // The run and its key counts from a row of classRuns().
 RunRecord classRunFrom(const QSqlQuery& query);
 
+// A class's assignments, oldest first; binds the class.
+extern const QString kAssignments;
+// Keeps an assignment, replacing the one of its uid; binds the columns in kAssignments' order.
+extern const QString kSaveAssignment;
+Assignment assignmentFrom(const QSqlQuery& query);
+void bindAssignment(QSqlQuery& query, const Assignment& assignment);
+
 // A row of kLevelPasses.
 LevelPass levelPassFrom(const QSqlQuery& query);
 

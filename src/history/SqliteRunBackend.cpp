@@ -330,8 +330,8 @@ HistoryResult SqliteRunBackend::insert(qint64 count, const std::function<const R
     if (!query.prepare(QStringLiteral(
             "INSERT INTO runs (run_uid, class_name, user_key, user_name, drill, course, list_name, "
             "input_way, "
-            "time_mode, ending, started_at, seconds, hits, misses, score, key_counts) "
-            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT (run_uid) DO NOTHING")))
+            "time_mode, ending, started_at, seconds, hits, misses, score, key_counts, kana) "
+            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT (run_uid) DO NOTHING")))
         return writeFailure(query.lastError());
     // A batch is mostly one user's runs: the name is folded once for all of them.
     QString lastUser;
@@ -363,6 +363,7 @@ HistoryResult SqliteRunBackend::insert(qint64 count, const std::function<const R
         query.bindValue(13, run->misses);
         query.bindValue(14, run->score);
         query.bindValue(15, KeyCounts::encode(run->keys));
+        query.bindValue(16, run->kana);
         if (!query.exec())
             return writeFailure(query.lastError());
         if (query.numRowsAffected() > 0) {
@@ -392,17 +393,44 @@ HistoryResult SqliteRunBackend::insert(qint64 count, const std::function<const R
 HistoryResult SqliteRunBackend::insertLevelPass(const RunOwner& owner, const RunRecord& run)
 {
     QSqlQuery query(QSqlDatabase::database(m_connection, false));
-    query.prepare(
-        QStringLiteral("INSERT INTO level_passes VALUES (?, ?, ?, ?, ?, ?) ON CONFLICT DO NOTHING"));
+    query.prepare(QStringLiteral("INSERT INTO level_passes VALUES (?, ?, ?, ?, ?) ON CONFLICT DO NOTHING"));
     query.addBindValue(text(owner.className));
     query.addBindValue(owner.userKey);
     query.addBindValue(levelFamilyOf(run.drill, run.inputWay));
     query.addBindValue(run.level);
     query.addBindValue(run.uid);
-    query.addBindValue(run.kana);
     if (!query.exec())
         return writeFailure(query.lastError());
     return HistoryResult::written();
+}
+
+HistoryResult SqliteRunBackend::assignments(const QString& className, std::vector<Assignment>& found)
+{
+    found.clear();
+    HistoryResult opened = open();
+    if (!opened.ok())
+        return opened;
+    QSqlQuery query(QSqlDatabase::database(m_connection, false));
+    query.setForwardOnly(true);
+    query.prepare(RunQueries::kAssignments);
+    query.addBindValue(text(className));
+    if (!query.exec())
+        return readFailure(query.lastError());
+    while (query.next())
+        found.push_back(RunQueries::assignmentFrom(query));
+    return HistoryResult::written();
+}
+
+HistoryResult SqliteRunBackend::saveAssignment(const Assignment& assignment)
+{
+    return write([&] {
+        QSqlQuery query(QSqlDatabase::database(m_connection, false));
+        query.prepare(RunQueries::kSaveAssignment);
+        RunQueries::bindAssignment(query, assignment);
+        if (!query.exec())
+            return writeFailure(query.lastError());
+        return HistoryResult::written();
+    });
 }
 
 HistoryResult SqliteRunBackend::levelPasses(const RunOwner& owner, std::vector<LevelPass>& passes)

@@ -28,15 +28,16 @@ CREATE INDEX runs_by_user ON runs (class_name, user_key, id);
 CREATE INDEX runs_by_course ON runs (class_name, user_key, drill, course, time_mode, id);
 CREATE INDEX runs_by_class ON runs (class_name, started_at);
 -- version 2
--- The levels (級) passed: each user's first pass of each level, with the run that passed it and,
--- for the Japanese drill, the kana it typed. Erasing the run erases the pass.
+-- The Japanese drill's kana typed in full: its speed, as the levels and assignments measure it.
+ALTER TABLE runs ADD COLUMN kana integer NOT NULL DEFAULT 0;
+-- The levels (級) passed: each user's first pass of each level, with the run that passed it.
+-- Erasing the run erases the pass.
 CREATE TABLE level_passes (
   class_name text NOT NULL,
   user_key bytea NOT NULL,
   family integer NOT NULL,                -- 0 position and word, 1 Japanese in romaji, 2 in kana
   level text NOT NULL,
   run_uid text NOT NULL REFERENCES runs (run_uid) ON DELETE CASCADE,
-  kana integer NOT NULL,
   recorded_by name NOT NULL DEFAULT current_user,
   PRIMARY KEY (class_name, user_key, family, level)
 );
