@@ -23,6 +23,7 @@ public:
     HistoryResult forEachClassRun(const QString& className, const QDate& from, const QDate& to,
                                   const RunVisitor& visit) override;
     HistoryErasure eraseUser(const RunOwner& owner) override;
+    HistoryErasure erasePupil(const RunOwner& owner) override;
     QString setAsidePath() const override;
 
 private:

@@ -14,6 +14,8 @@
 namespace {
 
 const QString kDateFormat = QStringLiteral("yyyy-MM-ddTHH:mm:ss");
+// The server's own SQLSTATE for a class role shared by several pupils asking to erase.
+const QString kSharedRoleCannotErase = QStringLiteral("KB001");
 
 HistoryFault faultOf(PostgresFailure failure)
 {
@@ -181,6 +183,40 @@ HistoryResult PostgresRunBackend::store(qint64 count, const std::function<const 
     return HistoryResult::written();
 }
 
+HistoryResult PostgresRunBackend::assignments(const QString& className, std::vector<Assignment>& found)
+{
+    found.clear();
+    HistoryResult opened = open(false);
+    if (!opened.ok())
+        return opened;
+    QSqlQuery query(m_connection->database());
+    query.setForwardOnly(true);
+    query.prepare(RunQueries::kAssignments);
+    query.addBindValue(text(className));
+    if (!query.exec())
+        return failure(query.lastError());
+    while (query.next())
+        found.push_back(RunQueries::assignmentFrom(query));
+    return HistoryResult::written();
+}
+
+HistoryResult PostgresRunBackend::saveAssignment(const Assignment& assignment)
+{
+    HistoryResult opened = open(true);
+    if (!opened.ok())
+        return opened;
+    QSqlQuery query(m_connection->database());
+    query.prepare(RunQueries::kSaveAssignment);
+    RunQueries::bindAssignment(query, assignment);
+    if (!query.exec())
+        return failure(query.lastError());
+    // An update the rights or another class's uid kept out changes no row: it was not kept.
+    if (query.numRowsAffected() < 1)
+        return HistoryResult::failed(HistoryFault::Other,
+                                     QStringLiteral("課題を記録できません（権限がありません）"));
+    return HistoryResult::written();
+}
+
 HistoryResult PostgresRunBackend::levelPasses(const RunOwner& owner, std::vector<LevelPass>& passes)
 {
     passes.clear();
@@ -344,6 +380,16 @@ HistoryResult PostgresRunBackend::forEachClassRun(const QString& className, cons
 
 HistoryErasure PostgresRunBackend::eraseUser(const RunOwner& owner)
 {
+    return erase(QStringLiteral("kibarin_erase_runs"), owner);
+}
+
+HistoryErasure PostgresRunBackend::erasePupil(const RunOwner& owner)
+{
+    return erase(QStringLiteral("kibarin_erase_pupil_runs"), owner);
+}
+
+HistoryErasure PostgresRunBackend::erase(const QString& function, const RunOwner& owner)
+{
     HistoryErasure erasure;
     HistoryResult opened = open(true);
     if (!opened.ok()) {
@@ -351,13 +397,24 @@ HistoryErasure PostgresRunBackend::eraseUser(const RunOwner& owner)
         return erasure;
     }
     QSqlQuery query(m_connection->database());
-    query.prepare(QStringLiteral("DELETE FROM runs WHERE class_name = ? AND user_key = ?"));
+    query.prepare(QStringLiteral("SELECT %1(?, ?)").arg(function));
     query.addBindValue(text(owner.className));
     query.addBindValue(owner.userKey);
-    if (!query.exec()) {
-        static_cast<HistoryResult&>(erasure) = failure(query.lastError());
+    if (!query.exec() || !query.next()) {
+        const QSqlError error = query.lastError();
+        if (error.nativeErrorCode() == kSharedRoleCannotErase) {
+            static_cast<HistoryResult&>(erasure) = HistoryResult::failed(
+                HistoryFault::Denied,
+                QStringLiteral(
+                    "履歴のサーバー %1 の履歴は、クラスで共用のユーザー（%2）からは消去できません。"
+                    "先生が「クラス成績」から消去します")
+                    .arg(m_address.shortText(),
+                         m_address.user.isEmpty() ? QStringLiteral("既定") : m_address.user));
+            return erasure;
+        }
+        static_cast<HistoryResult&>(erasure) = failure(error);
         return erasure;
     }
-    erasure.erasedRuns = query.numRowsAffected();
+    erasure.erasedRuns = query.value(0).toLongLong();
     return erasure;
 }

@@ -33,6 +33,8 @@ public:
     HistoryResult store(qint64 count, const std::function<const RunRecord&(qint64)>& runAt,
                         qint64& added) override;
     HistoryResult levelPasses(const RunOwner& owner, std::vector<LevelPass>& passes) override;
+    HistoryResult assignments(const QString& className, std::vector<Assignment>& found) override;
+    HistoryResult saveAssignment(const Assignment& assignment) override;
     HistoryResult latestRuns(const RunOwner& owner, const CourseChoice& choice, int limit,
                              std::vector<RunRecord>& runs) override;
     HistoryResult latestKeys(const RunOwner& owner, int runs, KeyWindow& window) override;
@@ -42,7 +44,10 @@ public:
                                     const RunVisitor& visit) override;
     HistoryResult forEachClassRun(const QString& className, const QDate& from, const QDate& to,
                                   const RunVisitor& visit) override;
+    // Through the server's erasing functions, which leave a tombstone of each run so that it never
+    // comes back. A class role shared by several pupils erases nothing and is told so.
     HistoryErasure eraseUser(const RunOwner& owner) override;
+    HistoryErasure erasePupil(const RunOwner& owner) override;
 
     // What the last connection attempt came to, for the options window.
     const PostgresCheck& lastCheck() const { return m_lastCheck; }
@@ -52,6 +57,7 @@ private:
     HistoryResult open(bool forWrite);
     HistoryResult failure(const QSqlError& error);
     HistoryResult failure(const PostgresCheck& check);
+    HistoryErasure erase(const QString& function, const RunOwner& owner);
 
     const AppState& m_state;
     PostgresAddress m_address;

@@ -202,6 +202,7 @@ void tst_Treport::japaneseRecordsFollowTheScoreTables()
         run.user = kYamada;
         run.drill = Drill::Japanese;
         run.course = course;
+        run.inputWay = course % 2;
         run.timeMode = mode;
         run.ending = ending;
         run.startedAt = QDateTime(QDate(2024, 6, day), QTime(20, 15, 30));
@@ -475,6 +476,7 @@ void tst_Treport::everyWordOfThePagesIsOnThePaper()
     every.user = kYamada;
     every.startedAt = QDateTime(QDate(2024, 6, 1), QTime(19, 0));
     every.seconds = 30;
+    every.hits = every.score = KeyTally::kKeys;
     for (int key = 1; key <= KeyTally::kKeys; ++key)
         every.keys.count(key, false);
     QCOMPARE(f.history.record(every), HistoryStatus::Written);
@@ -577,6 +579,7 @@ void tst_Treport::certificateOfAPassedLevel()
     passed.seconds = 60;
     passed.hits = 260;
     passed.misses = 4;
+    passed.score = 256;
     passed.kana = 145;
     passed.level = QStringLiteral("1級");
     QCOMPARE(f.history.record(passed), HistoryStatus::Written);
