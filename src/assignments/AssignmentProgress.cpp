@@ -2,7 +2,14 @@
 
 #include "history/HistoryStore.h"
 #include "levels/Ladder.h"
+#include "settings/DurableFile.h"
+#include "settings/FileReader.h"
 #include "report/ReportFigures.h"
+
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 #include <algorithm>
 
@@ -105,10 +112,10 @@ AssignmentProgress of(const Assignment& assignment, const std::vector<RunRecord>
     return progress;
 }
 
-std::vector<OwnAssignment> own(HistoryStore& history, const QString& user, const QDate& today)
+std::vector<OwnAssignment> own(HistoryStore& history, const QString& user, const QDate& today, bool cacheOnly)
 {
     std::vector<OwnAssignment> open;
-    for (Assignment& assignment : history.assignments())
+    for (Assignment& assignment : history.assignments(nullptr, cacheOnly))
         if (isOpen(assignment, today))
             open.push_back({std::move(assignment), {}});
     if (open.empty())
@@ -136,6 +143,42 @@ std::vector<OwnAssignment> own(HistoryStore& history, const QString& user, const
                 pass.family == int(Levels::familyOf(own.assignment.drill, own.assignment.inputWay)))
                 own.progress.levelPassed = true;
     return open;
+}
+
+bool anyOpen(HistoryStore& history, const QDate& today, bool cacheOnly)
+{
+    for (const Assignment& assignment : history.assignments(nullptr, cacheOnly))
+        if (isOpen(assignment, today))
+            return true;
+    return false;
+}
+
+const QString kAssignmentsToldFile = QStringLiteral("kibarin-assignments-told.json");
+
+QStringList newlyDone(const QString& dataDir, const QString& user, const std::vector<OwnAssignment>& own)
+{
+    QStringList titles;
+    if (dataDir.isEmpty())
+        return titles;
+    const QString path = QDir(dataDir).filePath(kAssignmentsToldFile);
+    QJsonObject told = QJsonDocument::fromJson(FileReader::read(path, 1024 * 1024).bytes).object();
+    const QString key = QString::fromLatin1(RunOwner::keyOf(user).toHex());
+    QJsonArray mine = told.value(key).toArray();
+    bool changed = false;
+    for (const OwnAssignment& one : own) {
+        if (one.progress.state(one.assignment) != AssignmentProgress::State::Done ||
+            mine.contains(QJsonValue(one.assignment.uid)))
+            continue;
+        titles.append(QStringLiteral("「%1」").arg(one.assignment.title));
+        mine.append(one.assignment.uid);
+        changed = true;
+    }
+    if (changed) {
+        told.insert(key, mine);
+        // Should the folder not take it, the notice comes again next time rather than never.
+        DurableFile::replaceFile(path, QJsonDocument(told).toJson(QJsonDocument::Compact));
+    }
+    return titles;
 }
 
 bool isOpen(const Assignment& assignment, const QDate& today)

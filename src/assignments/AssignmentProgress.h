@@ -46,7 +46,15 @@ struct OwnAssignment
 };
 // The user's open assignments with their progress: one read of the assignments (the copy in the data
 // folder when the history cannot be read), of the user's runs and of the journal's.
-std::vector<OwnAssignment> own(HistoryStore& history, const QString& user, const QDate& today);
+// cacheOnly: the assignments from the copy in the data folder alone (the history on a server).
+std::vector<OwnAssignment> own(HistoryStore& history, const QString& user, const QDate& today,
+                               bool cacheOnly = false);
+// Whether the PC's class has an open assignment (the copy in the data folder alone when cacheOnly).
+bool anyOpen(HistoryStore& history, const QDate& today, bool cacheOnly);
+// The titles of the assignments done that the user was not told of yet, now remembered as told (in
+// the data folder's kAssignmentsToldFile), so each is told once.
+QStringList newlyDone(const QString& dataDir, const QString& user, const std::vector<OwnAssignment>& own);
+extern const QString kAssignmentsToldFile;
 
 // Open: not closed and its last day not past.
 bool isOpen(const Assignment& assignment, const QDate& today);

@@ -396,11 +396,12 @@ std::optional<Assignment> assignmentOf(const QJsonObject& o)
 
 } // namespace
 
-std::vector<Assignment> HistoryStore::assignments(bool* fromCache)
+std::vector<Assignment> HistoryStore::assignments(bool* fromCache, bool cacheOnly)
 {
     std::vector<Assignment> found;
     const QString cache = m_state.DataDir.isEmpty() ? QString() : m_state.DataDir + kAssignmentsFile;
-    const HistoryResult read = m_backend->assignments(m_state.ClassName, found);
+    const HistoryResult read =
+        cacheOnly ? HistoryResult::notKept() : m_backend->assignments(m_state.ClassName, found);
     if (fromCache)
         *fromCache = !read.ok();
     if (read.ok()) {
@@ -418,7 +419,8 @@ std::vector<Assignment> HistoryStore::assignments(bool* fromCache)
         }
         return found;
     }
-    took(read, false);
+    if (!cacheOnly)
+        took(read, false);
     if (cache.isEmpty())
         return found;
     const FileReader::Result file = FileReader::read(cache, kAssignmentsLimit);

@@ -111,7 +111,8 @@ public:
     // The PC's class's assignments, closed ones included, oldest first. Those read are kept in the data
     // folder (kAssignmentsFile), and read from there when the history cannot be read; fromCache says
     // which. Never more than the history's own short limits: the server's backend tries it once.
-    std::vector<Assignment> assignments(bool* fromCache = nullptr);
+    // cacheOnly: the copy alone, for a window that must not wait on a server.
+    std::vector<Assignment> assignments(bool* fromCache = nullptr, bool cacheOnly = false);
     // Keeps the assignment (a new one when its uid is empty, given one here); false with problem()
     // when the history did not take it.
     bool saveAssignment(Assignment& assignment);

@@ -32,7 +32,8 @@ const QString kLevelPasses =
 
 const QString kAssignments = QStringLiteral(
     "SELECT uid, class_name, title, drill, course, list_name, input_way, time_mode, goal, target, level, "
-    "first_day, last_day, closed, changed_at FROM assignments WHERE class_name = ? ORDER BY first_day, uid");
+    "first_day, last_day, closed, changed_at FROM assignments WHERE class_name = ? ORDER BY first_day, "
+    "last_day, title, uid");
 
 const QString kSaveAssignment = QStringLiteral(
     "INSERT INTO assignments (uid, class_name, title, drill, course, list_name, input_way, time_mode, goal, "

@@ -5,6 +5,7 @@
 #include "app/Tmenu1.h"
 #include "app/Ttitle.h"
 #include "app/WindowFlow.h"
+#include "assignments/Tassignments.h"
 #include "classview/Tclass.h"
 #include "japanese/JapaneseEditor.h"
 #include "japanese/Tmain3.h"
@@ -51,6 +52,7 @@ void registerAll(WindowFlow& flow, AppServices& services, HistoryEraser& history
                         [&services, &historyEraser] { return new OptionsDialog(services, &historyEraser); });
     add<Treport>(flow, services, WindowId::Report);
     add<Tclass>(flow, services, WindowId::ClassView);
+    add<Tassignments>(flow, services, WindowId::Assignments);
 }
 
 void attachTitle(WindowFlow& flow, Ttitle& title)
