@@ -324,6 +324,13 @@ std::vector<RunRecord> HistoryStore::waitingRuns(const QString& user)
     return found;
 }
 
+std::vector<LevelPass> HistoryStore::levelPasses(const RunOwner& owner)
+{
+    std::vector<LevelPass> passes;
+    took(m_backend->levelPasses(owner, passes), false);
+    return passes;
+}
+
 std::vector<LevelPass> HistoryStore::levelPasses(const QString& user)
 {
     const RunOwner who = owner(user);

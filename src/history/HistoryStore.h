@@ -104,6 +104,8 @@ public:
     // and those of runs still waiting in the pending journal, so that a level passed while the history
     // was out of reach counts at once.
     std::vector<LevelPass> levelPasses(const QString& user);
+    // Those in the history alone, of any class's user (the class view's).
+    std::vector<LevelPass> levelPasses(const RunOwner& owner);
 
     // The user's runs still waiting in the pending journal, in the order they ended.
     std::vector<RunRecord> waitingRuns(const QString& user);
