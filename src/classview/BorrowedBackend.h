@@ -25,6 +25,8 @@ public:
     HistoryErasure eraseUser(const RunOwner& owner) override;
     HistoryErasure erasePupil(const RunOwner& owner) override;
     QString setAsidePath() const override;
+    void setWaiting(ServerWaiting* waiting) override { m_lent.setWaiting(waiting); }
+    void interrupt() override { m_lent.interrupt(); }
 
 private:
     RunBackend& m_lent;

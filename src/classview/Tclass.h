@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/Navigator.h"
 #include "classview/ClassFigures.h"
 #include "report/ReportCsv.h"
 #include "report/ReportFiles.h"
@@ -98,6 +99,7 @@ private:
     bool m_closeAfterLoading = false;
     bool m_loadedOnce = false;
     int m_progressMs = 40;
+    WindowId m_backTo = WindowId::Title;
     QList<QPointer<QWidget>> m_reports;
 
     QComboBox* m_class = nullptr;

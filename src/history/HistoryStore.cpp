@@ -20,6 +20,16 @@ const QString HistoryStore::kFileName = QStringLiteral("kibarin-history.sqlite3"
 static_assert(HistoryStore::kSchemaVersion == SqliteRunBackend::kSchemaVersion);
 static_assert(HistoryStore::kApplicationId == SqliteRunBackend::kApplicationId);
 
+WaitingScope::WaitingScope(HistoryStore& history, ServerWaiting& waiting) : m_history(history)
+{
+    history.setWaiting(&waiting);
+}
+
+WaitingScope::~WaitingScope()
+{
+    m_history.setWaiting(nullptr);
+}
+
 HistoryStore::HistoryStore(const AppState& state)
     : m_state(state), m_backend(std::make_unique<SqliteRunBackend>(state))
 {}

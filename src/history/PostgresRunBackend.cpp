@@ -1,6 +1,7 @@
 #include "history/PostgresRunBackend.h"
 
 #include "app/AppState.h"
+#include "history/DeadlineBackend.h"
 #include "history/RunQueries.h"
 #include "history/StoredTime.h"
 
@@ -10,6 +11,8 @@
 #include <QVariant>
 
 #include <algorithm>
+
+#include <sys/socket.h>
 
 namespace {
 
@@ -46,10 +49,61 @@ QVariant text(const QString& value)
 } // namespace
 
 PostgresRunBackend::PostgresRunBackend(const AppState& state, const PostgresAddress& address)
-    : m_state(state), m_address(address)
+    : PostgresRunBackend([&state] { return state.HistoryServerPassword; }, address)
 {}
 
-PostgresRunBackend::~PostgresRunBackend() = default;
+PostgresRunBackend::PostgresRunBackend(std::function<QString()> password, const PostgresAddress& address)
+    : m_password(std::move(password)), m_address(address)
+{}
+
+PostgresRunBackend::~PostgresRunBackend()
+{
+    dropConnection();
+}
+
+std::unique_ptr<RunBackend> PostgresRunBackend::offThread(const AppState& state,
+                                                          const PostgresAddress& address, int deadlineMs)
+{
+    struct Password
+    {
+        std::mutex mutex;
+        QString text;
+    };
+    auto password = std::make_shared<Password>();
+    password->text = state.HistoryServerPassword;
+    auto backend = std::make_unique<DeadlineBackend>(
+        QStringLiteral("PostgreSQL %1").arg(address.shortText()),
+        [password, address] {
+            return std::make_unique<PostgresRunBackend>(
+                [password] {
+                    std::lock_guard lock(password->mutex);
+                    return password->text;
+                },
+                address);
+        },
+        deadlineMs);
+    backend->setRefresh([password, &state] {
+        std::lock_guard lock(password->mutex);
+        password->text = state.HistoryServerPassword;
+    });
+    return backend;
+}
+
+void PostgresRunBackend::dropConnection()
+{
+    {
+        std::lock_guard lock(m_socketMutex);
+        m_socket = -1;
+    }
+    m_connection.reset();
+}
+
+void PostgresRunBackend::interrupt()
+{
+    std::lock_guard lock(m_socketMutex);
+    if (m_socket >= 0)
+        ::shutdown(m_socket, SHUT_RDWR);
+}
 
 QString PostgresRunBackend::location() const
 {
@@ -74,27 +128,35 @@ HistoryResult PostgresRunBackend::failure(const QSqlError& error)
     if (check.failure == PostgresFailure::Unreachable || !m_connection->database().isOpen())
         m_broken = true;
     if (check.failure == PostgresFailure::Other)
-        check.message = QStringLiteral("履歴のサーバー %1 で記録または読み出しができません（%2）")
-                            .arg(m_address.shortText(), cause.simplified());
+        check.message =
+            QStringLiteral("履歴のサーバー %1 で記録または読み出しができません").arg(m_address.shortText()) +
+            QStringLiteral("\n詳細: ") + cause.simplified();
     return failure(check);
 }
 
 HistoryResult PostgresRunBackend::open(bool forWrite)
 {
     if (m_broken) {
-        m_connection.reset();
+        dropConnection();
         m_broken = false;
     }
-    if (m_connection && m_connection->isOpen() && m_connectedWith == m_state.HistoryServerPassword)
+    const QString password = m_password();
+    if (m_connection && m_connection->isOpen() && m_connectedWith == password)
         return HistoryResult::written();
-    if (!forWrite && m_sinceFailure.isValid() && !m_sinceFailure.hasExpired(kQuietAfterFailureMs))
+    // A new password is tried at once, not only after the quiet time.
+    if (!forWrite && password == m_connectedWith && m_sinceFailure.isValid() &&
+        !m_sinceFailure.hasExpired(kQuietAfterFailureMs))
         return HistoryResult::failed(faultOf(m_lastCheck.failure), m_lastCheck.message);
-    m_connection.reset();
-    m_connection = std::make_unique<PostgresConnection>(m_address, m_state.HistoryServerPassword);
-    m_connectedWith = m_state.HistoryServerPassword;
+    dropConnection();
+    m_connection = std::make_unique<PostgresConnection>(m_address, password);
+    m_connectedWith = password;
     const PostgresCheck check = m_connection->open();
     if (!check.reachable())
         return failure(check);
+    {
+        std::lock_guard lock(m_socketMutex);
+        m_socket = m_connection->socket();
+    }
     m_lastCheck = check;
     m_sinceFailure.invalidate();
     return HistoryResult::written();

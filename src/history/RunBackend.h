@@ -55,6 +55,16 @@ struct LevelPass
 // Sees one run after another; returns false to stop.
 using RunVisitor = std::function<bool(const RunRecord&)>;
 
+// How a reading waits on a server that has not answered within its deadline: asked now and then,
+// on the thread that reads, while no answer comes; it may handle events (a window that keeps
+// answering) and returns false to stop waiting.
+class ServerWaiting
+{
+public:
+    virtual ~ServerWaiting() = default;
+    virtual bool keepWaiting(qint64 waitedMs) = 0;
+};
+
 // Where the practice history is kept: an SQLite file in the data folder, or a database server.
 // HistoryStore is the one user of a backend; it gives each run its uid, keeps the runs that a backend
 // could not take in the pending journal and hands them over again later, in order. A backend only
@@ -132,4 +142,12 @@ public:
 
     // The file a damaged or foreign history was renamed to, if one was.
     virtual QString setAsidePath() const { return {}; }
+
+    // A backend that answers from far away (a server) asks waiting, from now on and until it is set
+    // again, whether a reading or an erasure past its deadline should wait on; nullptr: never. A
+    // local one waits for no network and ignores it.
+    virtual void setWaiting(ServerWaiting* waiting) { (void)waiting; }
+    // Makes a call under way on another thread give up soon with a failure (a hung server); safe to
+    // call from any thread. A backend that cannot hang ignores it.
+    virtual void interrupt() {}
 };
