@@ -578,6 +578,20 @@ void tst_ClassServer::teachersSetAssignmentsAndTheClassReadsThem()
     }
     QVERIFY(roomA.history.assignments(&cached).empty());
     QVERIFY(!cached);
+    // The same through the program's own way to a server, off the window's thread.
+    {
+        AppState state;
+        state.ClassName = kOwnClass;
+        HistoryStore program(state);
+        program.useBackend(PostgresRunBackend::offThread(
+            state, PostgresAddresses::parse(uriAs(QStringLiteral("p01"))).address));
+        QCOMPARE(program.assignments(&cached).size(), size_t(1));
+        QVERIFY2(!cached, qUtf8Printable(program.problem()));
+        QVERIFY(program.levelPasses(QStringLiteral("佐藤 花子")).empty());
+        Assignment mine = twice;
+        mine.uid.clear();
+        QVERIFY(!program.saveAssignment(mine));
+    }
     // A pupil's login can neither make one nor change the teacher's.
     Assignment own = twice;
     own.uid.clear();
