@@ -670,17 +670,18 @@ void tst_ClassServer::teachersSetAssignmentsAndTheClassReadsThem()
     QVERIFY(!p01.history.saveAssignment(changed));
     QCOMPARE(teacher.history.assignments().front().target, 2);
 
-    // p02's runs: one while the server is out of reach, kept in the PC's journal, and one after.
-    p02.state.CurrentUser = QStringLiteral("鈴木");
+    // p02's runs (its name is 加藤 since it gave up 鈴木): one while the server is out of reach, kept in the
+    // PC's journal, and one after.
+    p02.state.CurrentUser = QStringLiteral("加藤");
     p02.history.useBackend(std::make_unique<PostgresRunBackend>(
         p02.state, PostgresAddresses::parse(QStringLiteral("postgresql://p02@127.0.0.1:1/none")).address));
-    RunRecord first = run(kOwnClass, QStringLiteral("鈴木"), 40);
+    RunRecord first = run(kOwnClass, QStringLiteral("加藤"), 40);
     first.startedAt = QDateTime(QDate(2026, 12, 11), QTime(9, 0));
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^practice history: ")));
     QCOMPARE(p02.history.record(first), HistoryStatus::Pending);
     // Offline, the pupil's copy of the assignments and the journal's run give the progress.
     std::vector<AssignmentProgressOf::OwnAssignment> mine =
-        AssignmentProgressOf::own(p02.history, QStringLiteral("鈴木"), QDate(2026, 12, 11));
+        AssignmentProgressOf::own(p02.history, QStringLiteral("加藤"), QDate(2026, 12, 11));
     QCOMPARE(mine.size(), size_t(1));
     QCOMPARE(mine.front().progress.runs, 1);
     const auto teacherSees = [&] {
@@ -694,15 +695,15 @@ void tst_ClassServer::teachersSetAssignmentsAndTheClassReadsThem()
 
     p02.history.useBackend(std::make_unique<PostgresRunBackend>(
         p02.state, PostgresAddresses::parse(uriAs(QStringLiteral("p02"))).address));
-    RunRecord second = run(kOwnClass, QStringLiteral("鈴木"), 41);
+    RunRecord second = run(kOwnClass, QStringLiteral("加藤"), 41);
     second.startedAt = QDateTime(QDate(2026, 12, 11), QTime(10, 0));
     QCOMPARE(p02.history.record(second), HistoryStatus::Written);
     // Delivered once, counted once: in the pupil's view and the teacher's.
     QVERIFY(p02.history.deliverPending());
-    mine = AssignmentProgressOf::own(p02.history, QStringLiteral("鈴木"), QDate(2026, 12, 11));
+    mine = AssignmentProgressOf::own(p02.history, QStringLiteral("加藤"), QDate(2026, 12, 11));
     QCOMPARE(mine.front().progress.runs, 2);
     QCOMPARE(mine.front().progress.state(mine.front().assignment), AssignmentProgress::State::Done);
-    QCOMPARE(teacherSees(), QStringLiteral("鈴木 2/2回"));
+    QCOMPARE(teacherSees(), QStringLiteral("加藤 2/2回"));
 }
 
 QTEST_GUILESS_MAIN(tst_ClassServer)
