@@ -53,11 +53,17 @@ int main(int argc, char* argv[])
     // Names on the command line run only those benchmarks ("history"); none runs them all.
     using Bench = void (*)();
     const std::vector<std::pair<std::string, Bench>> benches{
-        {"settings", runSettingsBench}, {"engine", runEngineBench},
-        {"tmain", runTmainBench},       {"startup", runStartupBench},
-        {"history", runHistoryBench},   {"user_list", runUserListBench},
-        {"japanese", runJapaneseBench}, {"server_history", runServerHistoryBench},
-        {"tmain3", runTmain3Bench},     {"class_view", runClassViewBench},
+        {"settings", runSettingsBench},
+        {"engine", runEngineBench},
+        {"tmain", runTmainBench},
+        {"startup", runStartupBench},
+        {"history", runHistoryBench},
+        {"user_list", runUserListBench},
+        {"japanese", runJapaneseBench},
+        {"server_history", runServerHistoryBench},
+        {"tmain3", runTmain3Bench},
+        {"class_view", runClassViewBench},
+        {"assignments", runAssignmentsBench},
     };
     const std::vector<std::string> chosen(argv + 1, argv + argc);
     // A name that is none of them (a typo) runs nothing, and says which there are.

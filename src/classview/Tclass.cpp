@@ -1,6 +1,7 @@
 #include "classview/Tclass.h"
 
 #include "app/AppServices.h"
+#include "assignments/AssignmentsTab.h"
 #include "app/AppState.h"
 #include "app/FileDialogs.h"
 #include "app/MessageBoxes.h"
@@ -396,6 +397,8 @@ QTabWidget* Tclass::makeViews()
     keysLayout->addWidget(namedLabel(QStringLiteral("KeyLegend"), true));
     keysLayout->addLayout(tables, 3);
     m_views->addTab(keys, QStringLiteral("苦手キー(&3)"));
+    // The class's assignments: a tab of its own, with its own files.
+    m_views->addTab(new AssignmentsTab(m_services), QStringLiteral("課題(&4)"));
     return m_views;
 }
 

@@ -197,8 +197,8 @@ HistoryResult PostgresRunBackend::store(qint64 count, const std::function<const 
     if (!query.prepare(QStringLiteral(
             "INSERT INTO runs (run_uid, class_name, user_key, user_name, drill, course, list_name, "
             "input_way, "
-            "time_mode, ending, started_at, seconds, hits, misses, score, key_counts) "
-            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT (run_uid) DO NOTHING"))) {
+            "time_mode, ending, started_at, seconds, hits, misses, score, key_counts, kana) "
+            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT (run_uid) DO NOTHING"))) {
         const QSqlError error = query.lastError();
         db.rollback();
         return failure(error);
@@ -232,12 +232,30 @@ HistoryResult PostgresRunBackend::store(qint64 count, const std::function<const 
         query.bindValue(13, run.misses);
         query.bindValue(14, run.score);
         query.bindValue(15, KeyCounts::encode(run.keys));
+        query.bindValue(16, run.kana);
         if (!query.exec()) {
             const QSqlError error = query.lastError();
             db.rollback();
             return failure(error);
         }
-        stored += query.numRowsAffected() > 0 ? 1 : 0;
+        const bool added = query.numRowsAffected() > 0;
+        stored += added ? 1 : 0;
+        if (added && !run.level.isEmpty()) {
+            QSqlQuery pass(db);
+            pass.prepare(
+                QStringLiteral("INSERT INTO level_passes (class_name, user_key, family, level, run_uid) "
+                               "VALUES (?, ?, ?, ?, ?) ON CONFLICT DO NOTHING"));
+            pass.addBindValue(text(owner.className));
+            pass.addBindValue(owner.userKey);
+            pass.addBindValue(levelFamilyOf(run.drill, run.inputWay));
+            pass.addBindValue(text(run.level));
+            pass.addBindValue(query.boundValue(0));
+            if (!pass.exec()) {
+                const QSqlError error = pass.lastError();
+                db.rollback();
+                return failure(error);
+            }
+        }
     }
     if (!db.commit()) {
         const QSqlError error = db.lastError();
@@ -245,6 +263,58 @@ HistoryResult PostgresRunBackend::store(qint64 count, const std::function<const 
         return failure(error);
     }
     added = stored;
+    return HistoryResult::written();
+}
+
+HistoryResult PostgresRunBackend::assignments(const QString& className, std::vector<Assignment>& found)
+{
+    found.clear();
+    HistoryResult opened = open(false);
+    if (!opened.ok())
+        return opened;
+    QSqlQuery query(m_connection->database());
+    query.setForwardOnly(true);
+    query.prepare(RunQueries::kAssignments);
+    query.addBindValue(text(className));
+    if (!query.exec())
+        return failure(query.lastError());
+    while (query.next())
+        found.push_back(RunQueries::assignmentFrom(query));
+    return HistoryResult::written();
+}
+
+HistoryResult PostgresRunBackend::saveAssignment(const Assignment& assignment)
+{
+    HistoryResult opened = open(true);
+    if (!opened.ok())
+        return opened;
+    QSqlQuery query(m_connection->database());
+    query.prepare(RunQueries::kSaveAssignment);
+    RunQueries::bindAssignment(query, assignment);
+    if (!query.exec())
+        return failure(query.lastError());
+    // An update the rights or another class's uid kept out changes no row: it was not kept.
+    if (query.numRowsAffected() < 1)
+        return HistoryResult::failed(HistoryFault::Other,
+                                     QStringLiteral("課題を記録できません（権限がありません）"));
+    return HistoryResult::written();
+}
+
+HistoryResult PostgresRunBackend::levelPasses(const RunOwner& owner, std::vector<LevelPass>& passes)
+{
+    passes.clear();
+    HistoryResult opened = open(false);
+    if (!opened.ok())
+        return opened;
+    QSqlQuery query(m_connection->database());
+    query.setForwardOnly(true);
+    query.prepare(RunQueries::kLevelPasses);
+    query.addBindValue(text(owner.className));
+    query.addBindValue(owner.userKey);
+    if (!query.exec())
+        return failure(query.lastError());
+    while (query.next())
+        passes.push_back(RunQueries::levelPassFrom(query));
     return HistoryResult::written();
 }
 

@@ -4,6 +4,8 @@
 #include "history/PostgresRunBackend.h"
 
 #include "app/AppState.h"
+#include "assignments/AssignmentProgress.h"
+#include "assignments/ClassAssignments.h"
 #include "history/HistoryStore.h"
 #include "support/PostgresServer.h"
 
@@ -73,6 +75,7 @@ private Q_SLOTS:
     void hostilePupilIsRefused();
     void erasedRunsStayErased();
     void tellsWhatIsWrongWithItsOptions();
+    void teachersSetAssignmentsAndTheClassReadsThem();
 
 private:
     QString uriAs(const QString& role) const;
@@ -613,6 +616,94 @@ void tst_ClassServer::tellsWhatIsWrongWithItsOptions()
     QCOMPARE(PostgresServer::shared().value(
                  m_database, QStringLiteral("SELECT shared FROM kibarin_roster WHERE role_name = 'room_a'")),
              QStringLiteral("t"));
+}
+
+void tst_ClassServer::teachersSetAssignmentsAndTheClassReadsThem()
+{
+    As teacher(uriAs(QStringLiteral("sensei")), kOwnClass);
+    As p01(uriAs(QStringLiteral("p01")), kOwnClass);
+    As p02(uriAs(QStringLiteral("p02")), kOwnClass);
+    As roomA(uriAs(QStringLiteral("room_a")), kClass);
+    Assignment twice;
+    twice.title = QStringLiteral("ホームポジションを二回");
+    twice.drill = Drill::Position;
+    twice.course = 0;
+    twice.timeMode = int(TimeModeValue::Seconds30);
+    twice.target = 2;
+    twice.firstDay = QDate(2026, 12, 10);
+    twice.lastDay = QDate(2026, 12, 12);
+    QVERIFY2(teacher.history.saveAssignment(twice), qUtf8Printable(teacher.history.problem()));
+    // p02's PC keeps its copy of what it read in its data folder.
+    QTemporaryDir folder;
+    p02.state.DataDir = folder.path() + u'/';
+
+    // Both pupils' logins of the class read it; another class's does not.
+    bool cached = true;
+    for (As* pupil : {&p01, &p02}) {
+        const std::vector<Assignment> seen = pupil->history.assignments(&cached);
+        QVERIFY2(!cached, qUtf8Printable(pupil->history.problem()));
+        QCOMPARE(seen.size(), size_t(1));
+        QCOMPARE(seen.front().uid, twice.uid);
+    }
+    QVERIFY(roomA.history.assignments(&cached).empty());
+    QVERIFY(!cached);
+    // The same through the program's own way to a server, off the window's thread.
+    {
+        AppState state;
+        state.ClassName = kOwnClass;
+        HistoryStore program(state);
+        program.useBackend(PostgresRunBackend::offThread(
+            state, PostgresAddresses::parse(uriAs(QStringLiteral("p01"))).address));
+        QCOMPARE(program.assignments(&cached).size(), size_t(1));
+        QVERIFY2(!cached, qUtf8Printable(program.problem()));
+        QVERIFY(program.levelPasses(QStringLiteral("佐藤 花子")).empty());
+        Assignment mine = twice;
+        mine.uid.clear();
+        QVERIFY(!program.saveAssignment(mine));
+    }
+    // A pupil's login can neither make one nor change the teacher's.
+    Assignment own = twice;
+    own.uid.clear();
+    QVERIFY(!p01.history.saveAssignment(own));
+    Assignment changed = twice;
+    changed.target = 0;
+    QVERIFY(!p01.history.saveAssignment(changed));
+    QCOMPARE(teacher.history.assignments().front().target, 2);
+
+    // p02's runs (its name is 加藤 since it gave up 鈴木): one while the server is out of reach, kept in the
+    // PC's journal, and one after.
+    p02.state.CurrentUser = QStringLiteral("加藤");
+    p02.history.useBackend(std::make_unique<PostgresRunBackend>(
+        p02.state, PostgresAddresses::parse(QStringLiteral("postgresql://p02@127.0.0.1:1/none")).address));
+    RunRecord first = run(kOwnClass, QStringLiteral("加藤"), 40);
+    first.startedAt = QDateTime(QDate(2026, 12, 11), QTime(9, 0));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^practice history: ")));
+    QCOMPARE(p02.history.record(first), HistoryStatus::Pending);
+    // Offline, the pupil's copy of the assignments and the journal's run give the progress.
+    std::vector<AssignmentProgressOf::OwnAssignment> mine =
+        AssignmentProgressOf::own(p02.history, QStringLiteral("加藤"), QDate(2026, 12, 11));
+    QCOMPARE(mine.size(), size_t(1));
+    QCOMPARE(mine.front().progress.runs, 1);
+    const auto teacherSees = [&] {
+        const std::vector<Assignment> set = teacher.history.assignments();
+        QStringList states;
+        for (const ClassAssignmentRow& row : ClassAssignments::load(teacher.history, kOwnClass, set))
+            states.append(row.pupil + u' ' + row.progress.text(set[row.assignment]));
+        return states.join(u',');
+    };
+    QCOMPARE(teacherSees(), QString());
+
+    p02.history.useBackend(std::make_unique<PostgresRunBackend>(
+        p02.state, PostgresAddresses::parse(uriAs(QStringLiteral("p02"))).address));
+    RunRecord second = run(kOwnClass, QStringLiteral("加藤"), 41);
+    second.startedAt = QDateTime(QDate(2026, 12, 11), QTime(10, 0));
+    QCOMPARE(p02.history.record(second), HistoryStatus::Written);
+    // Delivered once, counted once: in the pupil's view and the teacher's.
+    QVERIFY(p02.history.deliverPending());
+    mine = AssignmentProgressOf::own(p02.history, QStringLiteral("加藤"), QDate(2026, 12, 11));
+    QCOMPARE(mine.front().progress.runs, 2);
+    QCOMPARE(mine.front().progress.state(mine.front().assignment), AssignmentProgress::State::Done);
+    QCOMPARE(teacherSees(), QStringLiteral("加藤 2/2回"));
 }
 
 QTEST_GUILESS_MAIN(tst_ClassServer)

@@ -123,6 +123,8 @@ private Q_SLOTS:
     void everyChartGoesIntoThePdfWhenAsked();
     void everyWordOfThePagesIsOnThePaper_data();
     void everyWordOfThePagesIsOnThePaper();
+    void certificateOfAPassedLevel_data();
+    void certificateOfAPassedLevel();
     void savingNeverReplacesAFileUnasked_data();
     void savingNeverReplacesAFileUnasked();
     void aFailedWriteSaysSoAndLeavesNoFile();
@@ -194,7 +196,7 @@ void tst_Treport::theWindowShowsWhatTheSheetHolds()
             }
         }
     }
-    QCOMPARE(tables, 7);
+    QCOMPARE(tables, 8);
     QVERIFY(notes >= 5);
     // The chart's title is the chart's own.
     auto* chart = window->findChild<QChartView*>(QStringLiteral("Chart"));
@@ -499,7 +501,9 @@ void tst_Treport::pdfHoldsTheUserNameAndTheFigures()
     QVERIFY2(pages.size() == 3 || pages.size() == 4, qPrintable(QString::number(pages.size())));
     for (const QString& page : pages)
         QVERIFY2(page.contains(kYamada), qPrintable(page));
-    QVERIFY(pages[pages.size() - 3].contains(QStringLiteral("日本語入力練習の最高記録")));
+    QVERIFY(pages[pages.size() - 3].contains(QStringLiteral("級に必要なこと")));
+    QVERIFY(pages[0].contains(QStringLiteral("日本語入力練習の最高記録")) ||
+            pages[1].contains(QStringLiteral("日本語入力練習の最高記録")));
     QVERIFY(pages[0].contains(QStringLiteral("成績表")));
     QVERIFY(pages[0].contains(QStringLiteral("総打数 18342")));
     QVERIFY(pages[0].contains(QStringLiteral("ポジション練習３０秒")));
@@ -644,6 +648,107 @@ void tst_Treport::everyWordOfThePagesIsOnThePaper()
     for (const QString& cap :
          {QStringLiteral("¥"), QStringLiteral("]"), QStringLiteral("/"), QStringLiteral("1")})
         QVERIFY2(keyboard.contains(cap), qPrintable(keyboard.join(u' ')));
+}
+
+void tst_Treport::certificateOfAPassedLevel_data()
+{
+    QTest::addColumn<int>("paper");
+    QTest::addColumn<QString>("paperName");
+    QTest::newRow("A4") << 0 << QStringLiteral("A4");
+    QTest::newRow("A5") << 1 << QStringLiteral("A5");
+}
+
+void tst_Treport::certificateOfAPassedLevel()
+{
+    QFETCH(int, paper);
+    QFETCH(QString, paperName);
+    const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    const QString pdfinfo = QStandardPaths::findExecutable(QStringLiteral("pdfinfo"));
+    QVERIFY2(!pdftotext.isEmpty() && !pdfinfo.isEmpty(),
+             "pdftotext and pdfinfo (poppler-utils, installed by scripts/setup) are missing");
+    ReportFixture f;
+    f.state.CurrentUser = kYamada;
+    f.state.ClassName = QStringLiteral("1年2組");
+    f.state.SchoolName = QStringLiteral("市立みなみ小学校");
+    QVERIFY(QFile::copy(TestSupport::builtAppDir() + QStringLiteral("levels.txt"),
+                        f.folder() + QStringLiteral("levels.txt")));
+    auto window = f.open();
+    // Before any level: nothing to certify.
+    QVERIFY(!button(*window, "SaveCertificate")->isEnabled());
+    QVERIFY(!window->saveCertificateTo(f.folder() + QStringLiteral("none.pdf")));
+
+    RunRecord passed;
+    passed.user = kYamada;
+    passed.className = f.state.ClassName;
+    passed.drill = Drill::Japanese;
+    passed.course = 5 * 2; // 短い文 in ローマ字
+    passed.listName = QStringLiteral("短い文");
+    passed.timeMode = int(TimeModeValue::Minute);
+    passed.startedAt = QDateTime(QDate(2026, 12, 3), QTime(10, 15));
+    passed.seconds = 60;
+    passed.hits = 260;
+    passed.misses = 4;
+    passed.score = 256;
+    passed.kana = 145;
+    passed.level = QStringLiteral("1級");
+    QCOMPARE(f.history.record(passed), HistoryStatus::Written);
+    window = f.open();
+    auto* levels = window->findChild<QComboBox*>(QStringLiteral("CertificateLevel"));
+    QCOMPARE(levels->count(), 1);
+    QCOMPARE(levels->currentText(), QStringLiteral("ローマ字 1級"));
+    QCOMPARE(cell(*window, QStringLiteral("Levels"), 1, 4), QStringLiteral("初段"));
+    window->findChild<QComboBox*>(QStringLiteral("CertificatePaper"))->setCurrentIndex(paper);
+    const QString path = f.folder() + QStringLiteral("certificate.pdf");
+    QVERIFY(window->saveCertificateTo(path));
+    if (!qEnvironmentVariableIsEmpty("KIBARIN_KEEP_PDF"))
+        QFile::copy(path, qEnvironmentVariable("KIBARIN_KEEP_PDF"));
+
+    QProcess info;
+    info.start(pdfinfo, {path});
+    QVERIFY(info.waitForFinished(20000));
+    const QString infoText = QString::fromUtf8(info.readAllStandardOutput());
+    const QSizeF size = QPageSize(paper == 1 ? QPageSize::A5 : QPageSize::A4).size(QPageSize::Point);
+    // One landscape page of the paper chosen.
+    QVERIFY2(infoText.contains(QRegularExpression(QStringLiteral("Pages:\\s+1\n"))), qPrintable(infoText));
+    const QRegularExpression pageSize(QStringLiteral("Page size:\\s+([0-9.]+) x ([0-9.]+) pts"));
+    const auto measured = pageSize.match(infoText);
+    QVERIFY2(measured.hasMatch(), qPrintable(infoText));
+    QCOMPARE(qRound(measured.captured(1).toDouble()), qRound(size.height()));
+    QCOMPARE(qRound(measured.captured(2).toDouble()), qRound(size.width()));
+    QVERIFY2(infoText.contains(paperName), qPrintable(infoText));
+
+    QProcess text;
+    text.start(pdftotext, {path, QStringLiteral("-")});
+    QVERIFY(text.waitForFinished(20000));
+    const QString words =
+        QString::fromUtf8(text.readAllStandardOutput()).remove(u' ').remove(u'\n').remove(u'\u3000');
+    for (const QString& expected :
+         {QStringLiteral("認　定　証"), kYamada + QStringLiteral("　殿"), QStringLiteral("ローマ字　1級"),
+          QStringLiteral("2026年12月3日"), QStringLiteral("短い文"), QStringLiteral("145かな/分"),
+          QStringLiteral("正確さ98.5%"), QStringLiteral("市立みなみ小学校　1年2組")})
+        QVERIFY2(words.contains(QString(expected).remove(u'\u3000')), qPrintable(expected + u'|' + words));
+
+    // Every word within the printable area.
+    QProcess boxes;
+    boxes.start(pdftotext, {QStringLiteral("-bbox"), path, QStringLiteral("-")});
+    QVERIFY(boxes.waitForFinished(20000));
+    const QString boxText = QString::fromUtf8(boxes.readAllStandardOutput());
+    const QRectF printable =
+        QPageLayout(QPageSize(paper == 1 ? QPageSize::A5 : QPageSize::A4), QPageLayout::Landscape,
+                    QMarginsF(12, 12, 12, 12), QPageLayout::Millimeter)
+            .paintRect(QPageLayout::Point)
+            .adjusted(-0.5, -0.5, 0.5, 0.5);
+    const QRegularExpression wordTag(
+        QStringLiteral("<word xMin=\"([0-9.-]+)\" yMin=\"([0-9.-]+)\" "
+                       "xMax=\"([0-9.-]+)\" yMax=\"([0-9.-]+)\">([^<]*)</word>"));
+    int count = 0;
+    for (auto word = wordTag.globalMatch(boxText); word.hasNext(); ++count) {
+        const auto box = word.next();
+        const QRectF at(QPointF(box.captured(1).toDouble(), box.captured(2).toDouble()),
+                        QPointF(box.captured(3).toDouble(), box.captured(4).toDouble()));
+        QVERIFY2(printable.contains(at), qPrintable(box.captured(5)));
+    }
+    QVERIFY(count >= 8);
 }
 
 void tst_Treport::savingNeverReplacesAFileUnasked_data()
