@@ -18,6 +18,7 @@
 #include <algorithm>
 
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 const QString SqliteRunBackend::kFileName = QStringLiteral("kibarin-history.sqlite3");
@@ -137,6 +138,33 @@ std::optional<SqliteRunBackend::FileId> SqliteRunBackend::idOf(const QString& pa
 }
 
 HistoryResult SqliteRunBackend::open()
+{
+    return namingAFullDisk(openFile());
+}
+
+HistoryResult SqliteRunBackend::write(const std::function<HistoryResult()>& statements)
+{
+    return namingAFullDisk(writeOnce(statements));
+}
+
+// SQLite says only "disk I/O error" or "unable to open" when the disk has no room for the file's
+// log or shared memory: the folder's free space tells.
+HistoryResult SqliteRunBackend::namingAFullDisk(HistoryResult result) const
+{
+    if (result.ok() || result.fault != HistoryFault::Other || m_state.DataDir.isEmpty())
+        return result;
+    struct statvfs space
+    {
+    };
+    if (::statvfs(QFile::encodeName(m_state.DataDir).constData(), &space) != 0 ||
+        quint64(space.f_bavail) * space.f_frsize >= kFullDiskBytes)
+        return result;
+    result.fault = HistoryFault::DiskFull;
+    result.problem += QStringLiteral("（ディスクがいっぱいです）");
+    return result;
+}
+
+HistoryResult SqliteRunBackend::openFile()
 {
     const QString file = location();
     if (file.isEmpty())
@@ -384,7 +412,7 @@ HistoryResult SqliteRunBackend::insert(qint64 count, const std::function<const R
     return HistoryResult::written();
 }
 
-HistoryResult SqliteRunBackend::write(const std::function<HistoryResult()>& statements)
+HistoryResult SqliteRunBackend::writeOnce(const std::function<HistoryResult()>& statements)
 {
     HistoryResult result;
     for (int attempt = 0; attempt < 2; ++attempt) {
@@ -653,6 +681,13 @@ HistoryErasure SqliteRunBackend::eraseUser(const RunOwner& owner)
             continue;
         if (!step.ok()) {
             static_cast<HistoryResult&>(erasure) = step;
+            // The write's own words are a run's; an erase says what it could not do.
+            const QString recording = QStringLiteral("履歴を記録できません");
+            if (erasure.problem.startsWith(recording))
+                erasure.problem.replace(0, recording.size(), QStringLiteral("履歴を消去できません"));
+            if (step.fault == HistoryFault::Busy)
+                erasure.problem +=
+                    QStringLiteral("。ほかのコピーが履歴を使い終えてから、もう一度消去してください");
             return erasure;
         }
         busyTries = 0;
