@@ -1,5 +1,6 @@
 #include "app/AppState.h"
 #include "history/HistoryStore.h"
+#include "history/PendingDelivery.h"
 #include "history/PendingJournal.h"
 
 #include <QDateTime>
@@ -11,6 +12,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QUuid>
@@ -29,7 +31,7 @@ struct Copy
     }
     bool finish(int ms)
     {
-        if (!process.waitForFinished(ms))
+        if (process.state() != QProcess::NotRunning && !process.waitForFinished(ms))
             return false;
         output = QString::fromUtf8(process.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
         errors = QString::fromUtf8(process.readAllStandardError());
@@ -98,6 +100,7 @@ private Q_SLOTS:
     void twoCopiesFindingADamagedFileSetItAsideOnce();
     void copiesRecordingAndErasingAtOnceKeepEveryRunOnce();
     void aKillWhileHandingOverLosesNothingAndDoublesNothing();
+    void aLargeJournalIsHandedOverWholeWhileTheProgramGoesOn();
 };
 
 void tst_HistoryCopies::twoCopiesStartingAHistoryAgreeOnOneFile()
@@ -280,6 +283,87 @@ void tst_HistoryCopies::aKillWhileHandingOverLosesNothingAndDoublesNothing()
     QCOMPARE(history.runCount(QStringLiteral("u0")) + history.runCount(QStringLiteral("u1")) +
                  history.runCount(QStringLiteral("u2")),
              qint64(queued.size()));
+}
+
+void tst_HistoryCopies::aLargeJournalIsHandedOverWholeWhileTheProgramGoesOn()
+{
+    // A class PC that could not reach its history for a long time: 300,000 runs wait, some 70 MB,
+    // more than any one read of the journal takes.
+    constexpr int kWaiting = 300000;
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    AppState state;
+    state.DataDir = dir.path() + u'/';
+    QSet<QString> expected;
+    {
+        QFile journal(state.DataDir + PendingJournal::kFileName);
+        QVERIFY(journal.open(QIODevice::WriteOnly));
+        QByteArray chunk;
+        for (int i = 0; i < kWaiting; ++i) {
+            RunRecord run;
+            run.user = QStringLiteral("u%1").arg(i % 40);
+            run.className = QStringLiteral("3年1組");
+            run.uid = QUuid::createUuid().toString(QUuid::WithoutBraces);
+            run.course = i % 8;
+            run.startedAt = QDateTime(QDate(2026, 4, 1), QTime(8, 0)).addSecs(i * 60);
+            run.seconds = 30;
+            run.hits = run.score = 40 + i % 50;
+            run.keys.count(26, false);
+            chunk += PendingJournal::lineOf(run, QStringLiteral("サーバーに届きません"));
+            expected.insert(run.uid);
+            if (chunk.size() > (1 << 20) || i == kWaiting - 1) {
+                QCOMPARE(journal.write(chunk), chunk.size());
+                chunk.clear();
+            }
+        }
+        QVERIFY2(journal.size() > 64 * 1024 * 1024, "the journal is larger than one read of it");
+    }
+
+    // The program starts and its window's loop runs while the runs are handed over, a batch between
+    // events; another copy meanwhile records runs of its own and hands batches over too.
+    HistoryStore history(state);
+    QObject window;
+    Copy other({QStringLiteral("record"), dir.path(), QStringLiteral("live"), QStringLiteral("300")});
+    QVERIFY(other.process.waitForStarted());
+    PendingDelivery::start(history, &window);
+    QList<qint64> seen{history.pendingRuns()};
+    int turns = 0;
+    QTimer turn;
+    turn.setInterval(0);
+    QObject::connect(&turn, &QTimer::timeout, [&] {
+        // Looked at now and then: counting 70 MB of lines is not free either.
+        if (++turns % 20 == 0 && seen.size() < 40)
+            seen.append(history.pendingRuns());
+    });
+    turn.start();
+    QVERIFY2(QTest::qWaitFor(
+                 [&] { return other.process.state() == QProcess::NotRunning && history.pendingRuns() == 0; },
+                 600000),
+             qPrintable(QStringLiteral("%1 runs still wait").arg(history.pendingRuns())));
+    turn.stop();
+    QVERIFY(other.finish(10000));
+    QVERIFY2(other.process.exitCode() == 0, qPrintable(other.errors));
+    const QStringList live = other.acknowledged();
+    QCOMPARE(live.size(), 300);
+    // The count went down while the loop ran, batch by batch.
+    QList<qint64> between;
+    for (qint64 count : seen)
+        if (count > 0 && count < kWaiting)
+            between.append(count);
+    QVERIFY2(between.size() >= 3, qPrintable(QStringLiteral("%1 turns of the loop").arg(turns)));
+    QVERIFY(std::is_sorted(seen.cbegin() + 1, seen.cend(), std::greater_equal<qint64>()));
+
+    for (const QString& uid : live)
+        expected.insert(uid);
+    const QStringList stored = storedUids(dir.filePath(HistoryStore::kFileName));
+    QCOMPARE(stored.size(), expected.size()); // none lost, none twice
+    QCOMPARE(QSet<QString>(stored.cbegin(), stored.cend()), expected);
+    qint64 counted = history.runCount(QStringLiteral("live"));
+    for (int u = 0; u < 40; ++u)
+        counted += history.runCount(RunOwner::of(QStringLiteral("3年1組"), QStringLiteral("u%1").arg(u)));
+    QCOMPARE(counted, qint64(expected.size()));
+    QCOMPARE(history.keptAsideRuns(), 0);
+    QVERIFY(PendingJournal(state.DataDir).isEmpty());
 }
 
 QTEST_GUILESS_MAIN(tst_HistoryCopies)
