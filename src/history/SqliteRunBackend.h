@@ -36,6 +36,8 @@ public:
     // Less room than this left on the disk: a failure to open or write is named a full disk.
     static constexpr quint64 kFullDiskBytes = 128 * 1024;
     static const QString kFileName;
+    // Beside the file: which file its log was written for.
+    static const QString kLogStampSuffix;
 
     explicit SqliteRunBackend(const AppState& state);
     ~SqliteRunBackend() override;
@@ -70,6 +72,9 @@ private:
     // older state, which keeps pages of it in the log.
     bool checkpoint(int waitMs);
     HistoryResult open();
+    HistoryResult pairedLog(const QString& file);
+    void stampLog();
+    void shareSideFiles() const;
     HistoryResult openFile();
     HistoryResult namingAFullDisk(HistoryResult result) const;
     void close();
@@ -90,4 +95,6 @@ private:
     bool m_secureDelete = false;
     bool m_settingAside = false;
     QString m_setAside;
+    QString m_foreignLog;
+    bool m_vanished = false;
 };
