@@ -105,6 +105,7 @@ private Q_SLOTS:
     void anEraseWhileAnotherCopyReadsSaysSo();
     void aFullDiskIsNamedAsTheCause();
     void newFilesInAGroupFolderAreTheGroups();
+    void filesMadeInAReadOnlySpellAreTheGroupsToo();
 };
 
 void tst_HistoryStore::runsAreReadBackByUserAndCourse()
@@ -1017,6 +1018,40 @@ void tst_HistoryStore::newFilesInAGroupFolderAreTheGroups()
         QVERIFY2(permissions.testFlag(QFile::ReadGroup) && permissions.testFlag(QFile::WriteGroup),
                  qPrintable(name));
     }
+}
+
+void tst_HistoryStore::filesMadeInAReadOnlySpellAreTheGroupsToo()
+{
+    Folder folder;
+    QVERIFY(QFile::setPermissions(folder.dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                                         QFile::ReadGroup | QFile::WriteGroup |
+                                                         QFile::ExeGroup));
+    const mode_t before = ::umask(022);
+    const auto restore = qScopeGuard([before] { ::umask(before); });
+    {
+        HistoryStore history(folder.state);
+        QCOMPARE(history.record(run(QStringLiteral("abcd"), 0, 0, 0, RunEnding::Timed, 1)),
+                 HistoryStatus::Written);
+    }
+    // The history read-only for a while: the copy that reads it then makes its log and shared
+    // memory, with the history's mode.
+    QVERIFY(QFile::setPermissions(folder.file(), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    HistoryStore history(folder.state);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^practice history: ")));
+    QCOMPARE(history.record(run(QStringLiteral("abcd"), 0, 0, 0, RunEnding::Timed, 2)),
+             HistoryStatus::Pending);
+    for (const QString& side : {QStringLiteral("-wal"), QStringLiteral("-shm")}) {
+        QVERIFY2(QFile::exists(folder.file() + side), qPrintable(side));
+        const QFile::Permissions permissions = QFileInfo(folder.file() + side).permissions();
+        QVERIFY2(permissions.testFlag(QFile::WriteOwner) && permissions.testFlag(QFile::WriteGroup),
+                 qPrintable(side));
+    }
+    // Writable again: the next run goes in, and so does the one that waited.
+    QVERIFY(QFile::setPermissions(folder.file(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
+                                                     QFile::WriteGroup));
+    QCOMPARE(history.record(run(QStringLiteral("abcd"), 0, 0, 0, RunEnding::Timed, 3)),
+             HistoryStatus::Written);
+    QCOMPARE(history.runCount(QStringLiteral("abcd")), 3);
 }
 
 QTEST_GUILESS_MAIN(tst_HistoryStore)
