@@ -89,6 +89,8 @@ struct AppState
     // behaviour without an options file.
     bool MissSound = true;
     bool KeepHistory = true;
+    // The drills say the next key, misses and the result through the program's own speech.
+    bool SpeakGuide = false;
     // The history's server as a postgresql:// address, empty for the SQLite file in the data
     // folder; HistoryServerChosen is the one given by --history-db or KIBARIN_HISTORY_DB, which
     // the options do not change. ClassNameChosen: --class, over the options' class.
@@ -103,6 +105,10 @@ struct AppState
     bool SingleFinalN = false;
 
     QString CurrentUser; // at most 255 characters
+    // The class view was opened from the report, and closing it goes back there.
+    bool ClassViewFromReport = false;
+    // The state of a report the class view opened on one pupil (who need not be registered here).
+    bool ClassViewPupil = false;
     // The class this PC is set to ("1年2組"); empty when none is. Runs carry it, and users are told
     // apart by it in the history.
     QString ClassName;

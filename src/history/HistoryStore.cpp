@@ -12,6 +12,16 @@ const QString HistoryStore::kFileName = QStringLiteral("kibarin-history.sqlite3"
 static_assert(HistoryStore::kSchemaVersion == SqliteRunBackend::kSchemaVersion);
 static_assert(HistoryStore::kApplicationId == SqliteRunBackend::kApplicationId);
 
+WaitingScope::WaitingScope(HistoryStore& history, ServerWaiting& waiting) : m_history(history)
+{
+    history.setWaiting(&waiting);
+}
+
+WaitingScope::~WaitingScope()
+{
+    m_history.setWaiting(nullptr);
+}
+
 HistoryStore::HistoryStore(const AppState& state)
     : m_state(state), m_backend(std::make_unique<SqliteRunBackend>(state))
 {}
@@ -307,12 +317,21 @@ bool HistoryStore::forEachClassRun(const QString& className, const QDate& from, 
 
 HistoryErasure HistoryStore::eraseUser(const QString& userName)
 {
+    return erase(owner(userName), false);
+}
+
+HistoryErasure HistoryStore::erasePupil(const QString& className, const QString& userName)
+{
+    return erase(RunOwner::of(className, userName), true);
+}
+
+HistoryErasure HistoryStore::erase(const RunOwner& erased, bool asTeacher)
+{
     // The user's waiting runs go too: the first of them handed over, so that they are erased with the
     // others, and the rest settled in the journal once the history's are gone, so that they never
     // come back.
     deliver();
-    const RunOwner erased = owner(userName);
-    HistoryErasure erasure = m_backend->eraseUser(erased);
+    HistoryErasure erasure = asTeacher ? m_backend->erasePupil(erased) : m_backend->eraseUser(erased);
     if (erasure.status != HistoryStatus::Failed) {
         const HistoryResult dropped = journal().remove([&erased, &erasure](const RunRecord& run) {
             const RunOwner of = RunOwner::of(run.className, run.user);

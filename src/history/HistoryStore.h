@@ -15,6 +15,20 @@
 #include <vector>
 
 struct AppState;
+class HistoryStore;
+
+// While it lives, the history's far backend asks waiting how to wait past its deadline.
+class WaitingScope
+{
+public:
+    WaitingScope(HistoryStore& history, ServerWaiting& waiting);
+    ~WaitingScope();
+    WaitingScope(const WaitingScope&) = delete;
+    WaitingScope& operator=(const WaitingScope&) = delete;
+
+private:
+    HistoryStore& m_history;
+};
 
 // The practice history: every run that ended, kept by a RunBackend (the SQLite file in the data
 // folder unless another backend is given). The practice clock, the report window and the options
@@ -48,6 +62,9 @@ public:
     // Keeps the runs somewhere else from now on (a database server).
     void useBackend(std::unique_ptr<RunBackend> backend);
     RunBackend& backend() { return *m_backend; }
+    // How the readings and erasures of a far backend wait once past its deadline (a window that
+    // keeps answering and lets the user stop); nullptr: they give up at the deadline.
+    void setWaiting(ServerWaiting* waiting) { m_backend->setWaiting(waiting); }
 
     // Where the runs are kept: the file (or the server); empty while there is no data folder.
     QString path() const;
@@ -103,6 +120,8 @@ public:
     // Removes every run of the user (as the settings file matches the name, in the PC's class). The
     // space is overwritten, so nothing of the erased runs stays in the file.
     HistoryErasure eraseUser(const QString& userName);
+    // The teacher's erasure, from the class view, of a pupil's runs of a class (RunBackend::erasePupil).
+    HistoryErasure erasePupil(const QString& className, const QString& userName);
 
     // The latest failure, in Japanese for the report window; empty when there was none.
     const QString& problem() const { return m_problem; }
@@ -115,6 +134,7 @@ public:
 
 private:
     bool figuresOf(const QString& user, std::optional<Drill> drill, const RunVisitor& visit);
+    HistoryErasure erase(const RunOwner& erased, bool asTeacher);
     // Takes in what an operation came to: a problem is kept for the report and logged once; a write
     // that goes through ends the failure before it.
     bool took(const HistoryResult& result, bool wrote);

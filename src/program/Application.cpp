@@ -4,6 +4,7 @@
 #include "app/JapaneseFont.h"
 #include "app/Startup.h"
 #include "app/ToolkitTexts.h"
+#include "look/AccessibleRoles.h"
 #include "look/DropDownEscape.h"
 #include "app/Ttitle.h"
 #include "look/AssetImages.h"
@@ -15,6 +16,7 @@
 #include "options/ServerPassword.h"
 #include "program/ProgramWindows.h"
 
+#include <QPointer>
 #include <QThread>
 
 #include <memory>
@@ -28,10 +30,14 @@ Application::Application(int& argc, char** argv, const QString& dataFolder, cons
     m_state.ClassNameChosen = className;
     ToolkitTexts::install(m_qt);
     DropDownEscape::install(m_qt);
+    AccessibleRoles::install();
     QGuiApplication::setDesktopFileName(QStringLiteral("org.kibarin.Kibarin"));
     JapaneseFont::install();
     QApplication::setWindowIcon(AssetImages(m_programFolder).windowIcon());
-    ProgramWindows::registerAll(m_flow, m_services, m_historyEraser);
+    ProgramWindows::registerAll(m_flow, m_services, m_historyEraser,
+                                [this](QWidget* window, std::function<void()> readAgain) {
+                                    askPasswordOver(window, std::move(readAgain));
+                                });
 }
 
 Application::~Application()
@@ -74,7 +80,7 @@ void Application::useHistoryServer()
         m_state.HistoryServer.clear();
         return;
     }
-    m_history.useBackend(std::make_unique<PostgresRunBackend>(m_state, parsed.address));
+    m_history.useBackend(PostgresRunBackend::offThread(m_state, parsed.address));
 }
 
 void Application::checkHistoryServer()
@@ -96,6 +102,30 @@ void Application::checkHistoryServer()
         m_passwordAsker.setParent(m_title.get());
         if (ServerPassword::askIfNeeded(*result, m_state, m_passwordAsker, m_passwordAsked))
             checkHistoryServer();
+    });
+    worker->start();
+}
+
+void Application::askPasswordOver(QWidget* window, std::function<void()> readAgain)
+{
+    if (m_state.HistoryServer.isEmpty())
+        return;
+    const PostgresAddress address = PostgresAddresses::parse(m_state.HistoryServer).address;
+    const QString password = m_state.HistoryServerPassword;
+    auto result = std::make_shared<PostgresCheck>();
+    QThread* worker = QThread::create(
+        [address, password, result] { *result = PostgresConnection(address, password).open(); });
+    QObject::connect(worker, &QThread::finished, worker, &QObject::deleteLater);
+    QPointer<QWidget> over(window);
+    QObject::connect(worker, &QThread::finished, window, [this, result, over, readAgain] {
+        if (!over || !over->isVisible() || QApplication::activeModalWidget())
+            return;
+        m_passwordAsker.setParent(over);
+        bool asked = false;
+        if (ServerPassword::askIfNeeded(*result, m_state, m_passwordAsker, asked) && over) {
+            m_history.deliverPending();
+            readAgain();
+        }
     });
     worker->start();
 }

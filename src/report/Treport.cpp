@@ -52,6 +52,28 @@ const QString kFolderKey = QStringLiteral("ReportWindow/Folder");
 const QString kEveryChartKey = QStringLiteral("ReportWindow/EveryChart");
 constexpr QSize kFirstSize{820, 620};
 // A read-only table with one line per row; the stretched column takes the width left over.
+// The chart's figures in one sentence, for a screen reader.
+QString chartSummary(const ProgressSeries& series)
+{
+    if (series.points.empty())
+        return QStringLiteral("記録はまだありません。");
+    int best = series.points.front().score;
+    int worst = best;
+    for (const ProgressPoint& point : series.points) {
+        best = qMax(best, point.score);
+        worst = qMin(worst, point.score);
+    }
+    QString text = QStringLiteral("%1 回の記録。最初 %2、最新 %3、最高 %4、最低 %5。")
+                       .arg(series.points.size())
+                       .arg(series.points.front().score)
+                       .arg(series.points.back().score)
+                       .arg(best)
+                       .arg(worst);
+    if (series.bestScore >= 0)
+        text += QStringLiteral("最高記録 %1。").arg(series.bestScore);
+    return text;
+}
+
 QTableWidget* makeTable(const QString& name, int columns, int rows, int stretched)
 {
     auto* table = new QTableWidget(rows, columns);
@@ -155,10 +177,19 @@ QBoxLayout* Treport::makeUserRow()
             current = m_users->count();
         m_users->addItem(name);
     }
+    // A pupil's report opened from the class view on the teacher's PC, where the pupil is not
+    // registered: the runs are on the server all the same.
+    if (current < 0 && !state.CurrentUser.trimmed().isEmpty() && state.ClassViewPupil) {
+        current = m_users->count();
+        m_users->addItem(state.CurrentUser);
+    }
     m_users->setPlaceholderText(m_users->count() > 0 ? QStringLiteral("ユーザーを選んでください")
                                                      : QStringLiteral("登録されたユーザーはいません"));
     m_users->setCurrentIndex(current);
+    // A long message (the server's reason) wraps rather than widen the window.
     m_status = namedLabel(QStringLiteral("Status"));
+    m_status->setWordWrap(true);
+    m_status->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_files.setStatus(m_status);
 
     auto* row = new QHBoxLayout;
@@ -178,6 +209,7 @@ QTabWidget* Treport::makeViews()
 {
     m_views = new QTabWidget;
     m_views->setObjectName(QStringLiteral("Views"));
+    m_views->setAccessibleName(QStringLiteral("成績の表示"));
     m_views->addTab(makeTablesPage(), QStringLiteral("成績表(&1)"));
     m_views->addTab(makeProgressPage(), QStringLiteral("推移(&2)"));
     m_views->addTab(makeWeakKeysPage(), QStringLiteral("苦手キー(&3)"));
@@ -212,6 +244,7 @@ void Treport::connectActions()
     connect(m_close, &QPushButton::clicked, this, &QWidget::close);
     connect(m_classView, &QPushButton::clicked, this, [this] {
         m_next = WindowId::ClassView;
+        m_services.state.ClassViewFromReport = true;
         close();
     });
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
@@ -282,6 +315,7 @@ QWidget* Treport::makeTablesPage()
     // Below the four tables the Japanese drill's: the page scrolls rather than grow the window.
     auto* scroll = new QScrollArea;
     scroll->setObjectName(QStringLiteral("TablesScroll"));
+    scroll->setAccessibleName(QStringLiteral("成績表"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     auto* page = new QWidget;
@@ -412,8 +446,15 @@ int Treport::keyRuns() const
     return ReportFigures::kKeyWindows[static_cast<size_t>(qMax(0, m_keyWindow->currentIndex()))];
 }
 
+WaitingScope Treport::waitingScope() const
+{
+    m_waiting.reset();
+    return WaitingScope(m_services.history, m_waiting);
+}
+
 void Treport::reload()
 {
+    const WaitingScope waiting = waitingScope();
     // Runs that waited for the history are in it before the report reads it.
     m_services.history.deliverPending();
     const QString name = user();
@@ -467,6 +508,7 @@ void Treport::showStatus()
 
 void Treport::loadProgress()
 {
+    const WaitingScope waiting = waitingScope();
     if (!user().isEmpty())
         m_data.progress = ReportFigures::progress(m_services.history, m_services.settings.snapshot(), user(),
                                                   choice(), progressRuns());
@@ -477,6 +519,7 @@ void Treport::loadProgress()
 
 void Treport::loadWeakKeys()
 {
+    const WaitingScope waiting = waitingScope();
     m_data.weak = user().isEmpty()
                       ? WeakKeys{}
                       : ReportFigures::weakKeys(m_services.history.latestKeys(user(), keyRuns()), keyRuns());
@@ -492,8 +535,10 @@ void Treport::showSheet()
     for (const SheetPart& part : m_sheet.parts) {
         for (const SheetBlock& block : part.blocks) {
             if (block.kind == SheetBlock::Kind::Table) {
-                if (auto* table = findChild<QTableWidget*>(block.table.name))
+                if (auto* table = findChild<QTableWidget*>(block.table.name)) {
                     showTable(table, block.table);
+                    table->setAccessibleName(block.table.title);
+                }
                 if (auto* title = findChild<QLabel*>(block.table.name + QStringLiteral("Title")))
                     title->setText(block.table.title);
             } else if (!block.note.name.isEmpty()) {
@@ -510,6 +555,12 @@ void Treport::showSheet()
         chart->setTitle(title->text);
     m_chart->setChart(chart);
     delete old;
+    // A screen reader cannot see the line: the chart is named by its title and says its figures.
+    const QString chartName =
+        chart->title().isEmpty() ? QStringLiteral("成績の推移のグラフ") : chart->title();
+    m_chart->setAccessibleName(chartName);
+    m_chart->viewport()->setAccessibleName(chartName);
+    m_chart->setAccessibleDescription(chartSummary(m_sheet.charts.front()));
     m_keyboard->setWeakKeys(m_sheet.keyboards.front());
 }
 
@@ -521,6 +572,7 @@ QString Treport::fileName() const
 
 ReportSheet Treport::printedSheet() const
 {
+    const WaitingScope waiting = waitingScope();
     if (!m_everyChart->isChecked() || user().isEmpty())
         return m_sheet;
     ReportData every = m_data;
@@ -539,6 +591,7 @@ bool Treport::savePdfTo(const QString& path)
 
 bool Treport::saveCsvTo(const QString& path, CsvEncoding encoding)
 {
+    const WaitingScope waiting = waitingScope();
     // A long history takes seconds: the window shows how far it is, stays drawn and can be left.
     const auto rows = [this](const std::function<void(const QStringList&)>& row) {
         return m_services.history.forEachRunFigures(user(), [&row](const RunRecord& run) {

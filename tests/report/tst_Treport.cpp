@@ -437,7 +437,9 @@ void tst_Treport::everyChartGoesIntoThePdfWhenAsked()
     const QString positionChart = ReportTexts::choice({Drill::Position, 0, 0});
     QString text = pdfText();
     QVERIFY2(text.contains(positionChart) && !text.contains(wordChart), qPrintable(text));
-    QVERIFY(text.contains(QStringLiteral("推移をすべて入れる")));
+    // The hint about the check box is the window's alone: never on the paper.
+    QVERIFY2(!text.contains(QStringLiteral("推移をすべて入れる")), qPrintable(text));
+    QVERIFY(TestSupport::labelText(window.get(), "ChartNote").contains(QStringLiteral("推移をすべて入れる")));
 
     window->findChild<QCheckBox*>(QStringLiteral("EveryChart"))->setChecked(true);
     QCOMPARE(window->printedSheet().charts.size(), size_t(2));
