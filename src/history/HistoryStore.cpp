@@ -65,7 +65,12 @@ bool HistoryStore::took(const HistoryResult& result, bool wrote)
     const QString aside = m_backend->setAsidePath();
     if (aside != m_setAsideSeen) {
         m_setAsideSeen = aside;
-        if (!aside.isEmpty()) {
+        if (aside.contains(QStringLiteral("-wal.foreign-"))) {
+            m_notice = QStringLiteral("履歴ファイルのそばにあった別のファイルのログを %1 として残しました。"
+                                      "この履歴には使いません")
+                           .arg(aside);
+            log(m_notice);
+        } else if (!aside.isEmpty()) {
             m_notice =
                 QStringLiteral("履歴ファイルとして読めないファイルを %1 として残し、新しい履歴を始めました")
                     .arg(aside);
