@@ -112,6 +112,7 @@ struct AppState
     // The class this PC is set to ("1年2組"); empty when none is. Runs carry it, and users are told
     // apart by it in the history.
     QString ClassName;
+    QString SchoolName; // the school's name for the certificates ([Class] School); empty when none is
     int32_t TotalHits = 0;
     int32_t TotalUses = 0;
 
@@ -129,7 +130,8 @@ struct AppState
     int16_t MissCount = 0;
     int16_t Score = 0;
     int32_t ElapsedSeconds = 0;
-    KeyTally RunKeys; // this run's keys, cleared as it starts
+    KeyTally RunKeys;    // this run's keys, cleared as it starts
+    int32_t RunKana = 0; // the Japanese drill: the kana of this run typed in full
 
     std::array<std::array<BestRecord, kBestRecordModes>, kBestRecordCourses> BestRecords{};
     int16_t ScoreView = 0;

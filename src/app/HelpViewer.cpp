@@ -85,6 +85,10 @@ HelpViewer::HelpViewer(HelpIndex index, QString helpFolder, MessageBoxes& boxes,
         page.setColor(group, QPalette::LinkVisited, QColor(0x55, 0x1A, 0x8B));
     }
     m_topic->setPalette(page);
+    // A page's links take their colour from the application's palette when the page is read, not
+    // from the viewer's: a dark desktop's light link colour would be faint on the white page.
+    m_topic->document()->setDefaultStyleSheet(
+        QStringLiteral("a { color: %1; }").arg(page.color(QPalette::Active, QPalette::Link).name()));
 
     m_searchPanel = new QWidget(this);
     m_searchPanel->setObjectName(QStringLiteral("KeywordSearch"));

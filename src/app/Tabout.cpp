@@ -1,10 +1,9 @@
 #include "app/Tabout.h"
 
-#include "look/AccessibleRoles.h"
-
-#include "app/JapaneseFont.h"
 #include "app/ProgramVersion.h"
+#include "look/AccessibleRoles.h"
 #include "look/AssetImages.h"
+#include "look/JapaneseFont.h"
 #include "look/WindowLook.h"
 
 #include <QLabel>

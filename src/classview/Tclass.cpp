@@ -1,6 +1,7 @@
 #include "classview/Tclass.h"
 
 #include "app/AppServices.h"
+#include "assignments/AssignmentsTab.h"
 #include "app/AppState.h"
 #include "app/FileDialogs.h"
 #include "app/MessageBoxes.h"
@@ -10,6 +11,7 @@
 #include "classview/ClassSheet.h"
 #include "classview/WeekChart.h"
 #include "history/HistoryStore.h"
+#include "look/WindowLook.h"
 #include "practice/DateTimeSource.h"
 #include "report/KeyShadeView.h"
 #include "report/ReportFiles.h"
@@ -232,6 +234,7 @@ Tclass::Tclass(AppServices& services, QWidget* parent)
     connectActions();
     resize(kFirstSize);
     restoreKept();
+    WindowLook::fitOnScreen(*this);
     setReading(false);
     showSheet();
     m_class->setFocus();
@@ -394,6 +397,8 @@ QTabWidget* Tclass::makeViews()
     keysLayout->addWidget(namedLabel(QStringLiteral("KeyLegend"), true));
     keysLayout->addLayout(tables, 3);
     m_views->addTab(keys, QStringLiteral("苦手キー(&3)"));
+    // The class's assignments: a tab of its own, with its own files.
+    m_views->addTab(new AssignmentsTab(m_services), QStringLiteral("課題(&4)"));
     return m_views;
 }
 

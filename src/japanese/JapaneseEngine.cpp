@@ -80,6 +80,7 @@ void JapaneseEngine::drawItem()
     const int count = int(m_state.JapaneseItems.size());
     m_romaji.reset();
     m_kana.reset();
+    m_kanaCounted = 0;
     if (count == 0)
         return;
     int next = m_random.drawIndex(0, count - 1);
@@ -291,6 +292,12 @@ void JapaneseEngine::JudgeKanaKey(KeyStroke stroke, QChar typed)
 void JapaneseEngine::afterHit()
 {
     RunCounters::countHit(m_state, m_view);
+    // The kana typed in full give the drill's speed (a kana takes one to four keys).
+    const int kanaDone = m_romaji ? m_romaji->kanaDone() : m_kana ? m_kana->kanaDone() : 0;
+    if (kanaDone > m_kanaCounted) {
+        m_state.RunKana += kanaDone - m_kanaCounted;
+        m_kanaCounted = kanaDone;
+    }
     const bool finished = m_romaji ? m_romaji->finished() : m_kana && m_kana->finished();
     if (finished) {
         if (m_romaji && !m_romaji->acceptedKeys().isEmpty())

@@ -67,6 +67,7 @@ private:
     int m_item = -1;
     std::optional<RomajiMachine> m_romaji;
     std::optional<KanaMachine> m_kana;
+    int m_kanaCounted = 0; // the current item's kana already in RunKana
     QString m_lastPressed;
     QString m_kanaGuide;
     std::vector<qsizetype> m_kanaItemEnds; // where each kana's part of m_kanaGuide ends

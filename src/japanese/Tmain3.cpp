@@ -2,11 +2,11 @@
 
 #include "app/AppServices.h"
 #include "app/AppState.h"
-#include "app/JapaneseFont.h"
 #include "japanese/GuideLines.h"
 #include "japanese/JapaneseEngine.h"
 #include "japanese/JisKeys.h"
 #include "japanese/ShiftKeyBox.h"
+#include "look/JapaneseFont.h"
 #include "practice/KeyboardModel.h"
 
 #include <QFontMetrics>

@@ -27,6 +27,7 @@ SetupDialog::SetupDialog(AppServices& services, const Texts& texts, QWidget* par
     connect(list, &DialogList::listDoubleClicked, this, [this] { start(); });
     m_list1 = list;
     m_list1->addItems(texts.courses);
+    list->showWholeRows();
     // No current item either: otherwise the list would make its first row current on getting the
     // focus and the first arrow press would skip that row.
     m_list1->setCurrentIndex(QModelIndex());

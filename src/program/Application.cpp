@@ -1,7 +1,7 @@
 #include "program/Application.h"
 
 #include "app/DataFolder.h"
-#include "app/JapaneseFont.h"
+#include "look/JapaneseFont.h"
 #include "app/Startup.h"
 #include "app/ToolkitTexts.h"
 #include "look/AccessibleRoles.h"
@@ -92,9 +92,12 @@ void Application::checkHistoryServer()
         [address, password, result] { *result = PostgresConnection(address, password).open(); });
     QObject::connect(worker, &QThread::finished, worker, &QObject::deleteLater);
     QObject::connect(worker, &QThread::finished, m_title.get(), [this, result] {
-        if (result->reachable())
+        if (result->reachable()) {
             PendingDelivery::start(m_history, m_title.get());
-        else
+            // The class's assignments, kept in the data folder for the sign-in and the 課題 window,
+            // which read that copy alone; a reading bounded as every reading of the server is.
+            m_history.assignments();
+        } else
             qWarning("practice history: %s", qUtf8Printable(result->message));
         // A box only over the title window: never over a practice that began meanwhile.
         if (!m_title->isVisible() || QApplication::activeModalWidget())

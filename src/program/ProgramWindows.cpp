@@ -5,6 +5,7 @@
 #include "app/Tmenu1.h"
 #include "app/Ttitle.h"
 #include "app/WindowFlow.h"
+#include "assignments/Tassignments.h"
 #include "classview/Tclass.h"
 #include "japanese/JapaneseEditor.h"
 #include "japanese/Tmain3.h"
@@ -63,6 +64,7 @@ void registerAll(WindowFlow& flow, AppServices& services, HistoryEraser& history
             serverWindowOpened(view, [view] { view->load(); });
         return view;
     });
+    add<Tassignments>(flow, services, WindowId::Assignments);
 }
 
 void attachTitle(WindowFlow& flow, Ttitle& title)

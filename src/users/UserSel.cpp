@@ -1,7 +1,10 @@
 #include "users/UserSel.h"
 
 #include "app/AppServices.h"
+#include "app/AppState.h"
 #include "app/Navigator.h"
+#include "assignments/AssignmentProgress.h"
+#include "practice/DateTimeSource.h"
 #include "look/DialogList.h"
 #include "look/WindowLook.h"
 
@@ -63,7 +66,11 @@ void UserSel::signInSelected()
     case SignInOutcome::NotRegistered:
         return;
     case SignInOutcome::ToPracticeMenu:
-        next = WindowId::PracticeMenu;
+        // A pupil with open assignments sees them first; closing them goes on to the practice menu.
+        next = AssignmentProgressOf::anyOpen(m_services.history, m_services.clock.now().date(),
+                                             !m_services.state.HistoryServer.isEmpty())
+                   ? WindowId::Assignments
+                   : WindowId::PracticeMenu;
         break;
     case SignInOutcome::ToScoreSelection:
         next = WindowId::ScoreSelection;

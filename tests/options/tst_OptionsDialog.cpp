@@ -1,6 +1,6 @@
 #include "options/OptionsDialog.h"
 
-#include "app/JapaneseFont.h"
+#include "look/JapaneseFont.h"
 #include "options/FolderOpener.h"
 #include "options/HistoryEraser.h"
 #include "options/OptionsStore.h"
