@@ -360,6 +360,20 @@ HistoryResult DeadlineBackend::forEachClassRun(const QString& className, const Q
         visit);
 }
 
+HistoryResult DeadlineBackend::classExtras(const QString& className, const QDate& from, const QDate& to,
+                                           ClassExtras& extras)
+{
+    extras = ClassExtras{};
+    auto found = std::make_shared<ClassExtras>();
+    const HistoryResult result =
+        call([className, from, to, found](RunBackend& backend,
+                                          Job&) { return backend.classExtras(className, from, to, *found); },
+             Patience::Ask, true);
+    if (result.ok())
+        extras = *found;
+    return result;
+}
+
 HistoryErasure DeadlineBackend::eraseUser(const RunOwner& owner)
 {
     auto erased = std::make_shared<qint64>(0);

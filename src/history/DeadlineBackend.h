@@ -47,6 +47,8 @@ public:
                                     const RunVisitor& visit) override;
     HistoryResult forEachClassRun(const QString& className, const QDate& from, const QDate& to,
                                   const RunVisitor& visit) override;
+    HistoryResult classExtras(const QString& className, const QDate& from, const QDate& to,
+                              ClassExtras& extras) override;
     HistoryErasure eraseUser(const RunOwner& owner) override;
     void setWaiting(ServerWaiting* waiting) override;
     void interrupt() override;

@@ -45,6 +45,8 @@ public:
                                     const RunVisitor& visit) override;
     HistoryResult forEachClassRun(const QString& className, const QDate& from, const QDate& to,
                                   const RunVisitor& visit) override;
+    HistoryResult classExtras(const QString& className, const QDate& from, const QDate& to,
+                              ClassExtras& extras) override;
     HistoryErasure eraseUser(const RunOwner& owner) override;
     // Shuts the connection's socket, so that a statement waiting on a hung server fails at once.
     void interrupt() override;
