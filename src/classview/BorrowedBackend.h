@@ -28,6 +28,7 @@ public:
         return m_lent.classExtras(className, from, to, extras);
     }
     HistoryErasure eraseUser(const RunOwner& owner) override;
+    HistoryErasure erasePupil(const RunOwner& owner) override;
     QString setAsidePath() const override;
     void setWaiting(ServerWaiting* waiting) override { m_lent.setWaiting(waiting); }
     void interrupt() override { m_lent.interrupt(); }

@@ -17,6 +17,7 @@
 #include "report/Treport.h"
 #include "settings/OwnSettingsFile.h"
 
+#include <QAction>
 #include <QChart>
 #include <QChartView>
 #include <QCheckBox>
@@ -340,6 +341,15 @@ QTabWidget* Tclass::makeViews()
     m_pupils->setSelectionMode(QAbstractItemView::SingleSelection);
     m_pupils->setWordWrap(false);
     m_pupils->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    auto* erase = new QAction(QStringLiteral("この生徒の履歴を消去(&E)..."), m_pupils);
+    erase->setObjectName(QStringLiteral("ErasePupil"));
+    m_pupils->addAction(erase);
+    m_pupils->setContextMenuPolicy(Qt::ActionsContextMenu);
+    connect(erase, &QAction::triggered, this, [this] {
+        const QModelIndex current = m_pupils->currentIndex();
+        if (current.isValid())
+            erasePupil(current.row());
+    });
     auto* pupilsLayout = new QVBoxLayout(pupils);
     pupilsLayout->addWidget(namedLabel(QStringLiteral("Facts")));
     pupilsLayout->addWidget(namedLabel(QStringLiteral("ChoiceText")));
@@ -631,7 +641,7 @@ void Tclass::fillPupils()
                    m_pupils->horizontalHeader()->sortIndicatorOrder());
 }
 
-QWidget* Tclass::openPupil(int row)
+const PupilFigures* Tclass::pupilAt(int row) const
 {
     const QModelIndex index = m_sorted->index(row, 0);
     if (!index.isValid())
@@ -639,7 +649,40 @@ QWidget* Tclass::openPupil(int row)
     const int pupil = index.data(kPupilIndexRole).toInt();
     if (pupil < 0 || pupil >= int(m_figures.pupils.size()))
         return nullptr;
-    auto* pupilServices = new PupilServices(m_services, this, m_figures.pupils[size_t(pupil)]);
+    return &m_figures.pupils[size_t(pupil)];
+}
+
+bool Tclass::erasePupil(int row)
+{
+    const PupilFigures* pupil = pupilAt(row);
+    if (!pupil || m_loading)
+        return false;
+    const QString className = pupil->className.isEmpty() ? QStringLiteral("クラスなし") : pupil->className;
+    if (!m_services.boxes.askYesNo(
+            QStringLiteral("%1（%2）の練習の記録を、表示中の期間だけでなくすべて履歴から消去します。"
+                           "元に戻せません。消去しますか？")
+                .arg(pupil->name, className),
+            kTitle))
+        return false;
+    const HistoryErasure erased = m_services.history.erasePupil(pupil->className, pupil->name);
+    if (!erased.ok()) {
+        m_services.boxes.warning(erased.problem, kTitle);
+        return false;
+    }
+    m_services.boxes.information(QStringLiteral("%1（%2）の記録 %3回を消去しました")
+                                     .arg(pupil->name, className)
+                                     .arg(erased.erasedRuns),
+                                 kTitle);
+    load();
+    return true;
+}
+
+QWidget* Tclass::openPupil(int row)
+{
+    const PupilFigures* pupil = pupilAt(row);
+    if (!pupil)
+        return nullptr;
+    auto* pupilServices = new PupilServices(m_services, this, *pupil);
     auto* report = new Treport(pupilServices->services);
     pupilServices->setParent(report);
     report->setAttribute(Qt::WA_DeleteOnClose);

@@ -60,6 +60,10 @@ public:
     bool saveCsvTo(const QString& path, CsvEncoding encoding);
     // Opens the report window on the pupil shown in that row of the table, as it is sorted.
     QWidget* openPupil(int row);
+    // Erases every run of the pupil in that row from the history, after asking (the table's context
+    // action): on a server the teacher's erasure, which leaves each run's tombstone. False when
+    // nothing was erased.
+    bool erasePupil(int row);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -84,6 +88,7 @@ private:
     void previewSheet();
     void savePdf();
     void saveCsv();
+    const PupilFigures* pupilAt(int row) const;
 
     AppServices& m_services;
     ClassFigures m_figures;

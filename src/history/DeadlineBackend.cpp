@@ -376,11 +376,21 @@ HistoryResult DeadlineBackend::classExtras(const QString& className, const QDate
 
 HistoryErasure DeadlineBackend::eraseUser(const RunOwner& owner)
 {
+    return erase(owner, false);
+}
+
+HistoryErasure DeadlineBackend::erasePupil(const RunOwner& owner)
+{
+    return erase(owner, true);
+}
+
+HistoryErasure DeadlineBackend::erase(const RunOwner& owner, bool asTeacher)
+{
     auto erased = std::make_shared<qint64>(0);
     bool answered = false;
     const HistoryResult result = call(
-        [owner, erased](RunBackend& backend, Job&) {
-            const HistoryErasure erasure = backend.eraseUser(owner);
+        [owner, erased, asTeacher](RunBackend& backend, Job&) {
+            const HistoryErasure erasure = asTeacher ? backend.erasePupil(owner) : backend.eraseUser(owner);
             *erased = erasure.erasedRuns;
             return static_cast<const HistoryResult&>(erasure);
         },

@@ -50,6 +50,7 @@ public:
     HistoryResult classExtras(const QString& className, const QDate& from, const QDate& to,
                               ClassExtras& extras) override;
     HistoryErasure eraseUser(const RunOwner& owner) override;
+    HistoryErasure erasePupil(const RunOwner& owner) override;
     void setWaiting(ServerWaiting* waiting) override;
     void interrupt() override;
 
@@ -64,6 +65,7 @@ public:
     struct Worker;
 
 private:
+    HistoryErasure erase(const RunOwner& owner, bool asTeacher);
     enum class Patience
     {
         Deadline, // give up at the deadline (writes)

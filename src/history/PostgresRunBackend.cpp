@@ -17,6 +17,8 @@
 namespace {
 
 const QString kDateFormat = QStringLiteral("yyyy-MM-ddTHH:mm:ss");
+// The server's own SQLSTATE for a class role shared by several pupils asking to erase.
+const QString kSharedRoleCannotErase = QStringLiteral("KB001");
 
 HistoryFault faultOf(PostgresFailure failure)
 {
@@ -413,6 +415,16 @@ HistoryResult PostgresRunBackend::classExtras(const QString& className, const QD
 
 HistoryErasure PostgresRunBackend::eraseUser(const RunOwner& owner)
 {
+    return erase(QStringLiteral("kibarin_erase_runs"), owner);
+}
+
+HistoryErasure PostgresRunBackend::erasePupil(const RunOwner& owner)
+{
+    return erase(QStringLiteral("kibarin_erase_pupil_runs"), owner);
+}
+
+HistoryErasure PostgresRunBackend::erase(const QString& function, const RunOwner& owner)
+{
     HistoryErasure erasure;
     HistoryResult opened = open(true);
     if (!opened.ok()) {
@@ -420,13 +432,24 @@ HistoryErasure PostgresRunBackend::eraseUser(const RunOwner& owner)
         return erasure;
     }
     QSqlQuery query(m_connection->database());
-    query.prepare(QStringLiteral("DELETE FROM runs WHERE class_name = ? AND user_key = ?"));
+    query.prepare(QStringLiteral("SELECT %1(?, ?)").arg(function));
     query.addBindValue(text(owner.className));
     query.addBindValue(owner.userKey);
-    if (!query.exec()) {
-        static_cast<HistoryResult&>(erasure) = failure(query.lastError());
+    if (!query.exec() || !query.next()) {
+        const QSqlError error = query.lastError();
+        if (error.nativeErrorCode() == kSharedRoleCannotErase) {
+            static_cast<HistoryResult&>(erasure) = HistoryResult::failed(
+                HistoryFault::Denied,
+                QStringLiteral(
+                    "履歴のサーバー %1 の履歴は、クラスで共用のユーザー（%2）からは消去できません。"
+                    "先生が「クラス成績」から消去します")
+                    .arg(m_address.shortText(),
+                         m_address.user.isEmpty() ? QStringLiteral("既定") : m_address.user));
+            return erasure;
+        }
+        static_cast<HistoryResult&>(erasure) = failure(error);
         return erasure;
     }
-    erasure.erasedRuns = query.numRowsAffected();
+    erasure.erasedRuns = query.value(0).toLongLong();
     return erasure;
 }

@@ -47,7 +47,10 @@ public:
                                   const RunVisitor& visit) override;
     HistoryResult classExtras(const QString& className, const QDate& from, const QDate& to,
                               ClassExtras& extras) override;
+    // Through the server's erasing functions, which leave a tombstone of each run so that it never
+    // comes back. A class role shared by several pupils erases nothing and is told so.
     HistoryErasure eraseUser(const RunOwner& owner) override;
+    HistoryErasure erasePupil(const RunOwner& owner) override;
     // Shuts the connection's socket, so that a statement waiting on a hung server fails at once.
     void interrupt() override;
 
@@ -64,6 +67,7 @@ private:
     HistoryResult open(bool forWrite);
     HistoryResult failure(const QSqlError& error);
     HistoryResult failure(const PostgresCheck& check);
+    HistoryErasure erase(const QString& function, const RunOwner& owner);
     void dropConnection();
 
     std::function<QString()> m_password;

@@ -130,6 +130,10 @@ public:
     // Removes every run of the owner, in steps short enough that other copies recording meanwhile
     // are not held out; nothing of the erased runs may stay readable in the store.
     virtual HistoryErasure eraseUser(const RunOwner& owner) = 0;
+    // The teacher's erasure of a pupil's runs from the class view: on a server whoever recorded
+    // them, where a pupil's own erasure takes only what its login recorded. The same as eraseUser
+    // where every copy of the program may erase everything (the file).
+    virtual HistoryErasure erasePupil(const RunOwner& owner) { return eraseUser(owner); }
 
     // The file a damaged or foreign history was renamed to, if one was.
     virtual QString setAsidePath() const { return {}; }

@@ -7,6 +7,7 @@
 #include "look/DropDownEscape.h"
 #include "app/Ttitle.h"
 #include "look/AssetImages.h"
+#include "history/PendingDelivery.h"
 #include "history/PostgresConnection.h"
 #include "history/PostgresRunBackend.h"
 #include "options/OptionsStore.h"
@@ -58,7 +59,7 @@ int Application::run()
     // for a server, once the check in the background has reached it, so that the start never
     // waits on the network.
     if (m_state.HistoryServer.isEmpty())
-        m_history.deliverPending();
+        PendingDelivery::start(m_history, m_title.get());
     ProgramWindows::attachTitle(m_flow, *m_title);
     m_title->show();
     if (!m_state.HistoryServer.isEmpty())
@@ -90,7 +91,7 @@ void Application::checkHistoryServer()
     QObject::connect(worker, &QThread::finished, worker, &QObject::deleteLater);
     QObject::connect(worker, &QThread::finished, m_title.get(), [this, result] {
         if (result->reachable())
-            m_history.deliverPending();
+            PendingDelivery::start(m_history, m_title.get());
         else
             qWarning("practice history: %s", qUtf8Printable(result->message));
         // A box only over the title window: never over a practice that began meanwhile.

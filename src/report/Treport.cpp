@@ -456,9 +456,18 @@ void Treport::showStatus()
 {
     const qint64 waiting = m_services.history.pendingRuns();
     const QString& problem = m_services.history.problem();
+    // Lines of the journal that could not be stored are kept aside: said for as long as they are there.
+    const qint64 aside = m_services.history.keptAsideRuns();
+    const QString asideText = aside > 0 ? QStringLiteral("。読めないか範囲外の記録 %1件を %2 に残しています")
+                                              .arg(aside)
+                                              .arg(m_services.history.keptAsidePath())
+                                        : QString();
     if (waiting > 0)
         m_status->setText(
-            QStringLiteral("記録待ちの練習 %1回（%2）").arg(waiting).arg(m_services.history.pendingReason()));
+            QStringLiteral("記録待ちの練習 %1回（%2）").arg(waiting).arg(m_services.history.pendingReason()) +
+            asideText);
+    else if (aside > 0)
+        m_status->setText(problem + asideText.mid(problem.isEmpty() ? 1 : 0));
     else if (!problem.isEmpty())
         m_status->setText(problem);
     else if (m_users->count() == 0)

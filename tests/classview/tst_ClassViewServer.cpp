@@ -82,10 +82,11 @@ void tst_ClassViewServer::initTestCase()
     QProcess script;
     script.setProcessChannelMode(QProcess::MergedChannels);
     script.start(qEnvironmentVariable("KIBARIN_SOURCE_DIR") + QStringLiteral("/scripts/class-server"),
-                 {QStringLiteral("--database"), m_database, QStringLiteral("--pupil"),
-                  QStringLiteral("cv_pupil"), QStringLiteral("--teacher"), QStringLiteral("cv_teacher"),
-                  QStringLiteral("--"), QStringLiteral("-h"), server.host(), QStringLiteral("-p"),
-                  QString::number(server.port()), QStringLiteral("-U"), server.superuser()});
+                 {QStringLiteral("--database"), m_database, QStringLiteral("--class"), kClass,
+                  QStringLiteral("--class-role"), QStringLiteral("cv_pupil"), QStringLiteral("--teacher"),
+                  QStringLiteral("cv_teacher"), QStringLiteral("--"), QStringLiteral("-h"), server.host(),
+                  QStringLiteral("-p"), QString::number(server.port()), QStringLiteral("-U"),
+                  server.superuser()});
     QVERIFY(script.waitForFinished(60000));
     QVERIFY2(script.exitCode() == 0, script.readAll().constData());
     QVERIFY(server.psql(QStringLiteral("postgres"),

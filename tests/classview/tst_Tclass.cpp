@@ -142,6 +142,7 @@ private Q_SLOTS:
     void csvBytes();
     void pdfThroughPdftotext();
     void theReportGoesOnToTheClassView();
+    void theTeacherErasesAPupilAfterAsking();
     void aPupilNotRegisteredHereHasAReport();
     void theWindowAnswersOnAHungServer();
     void aLongStatusWraps();
@@ -370,6 +371,38 @@ void tst_Tclass::pdfThroughPdftotext()
              qPrintable(pages[1]));
     QVERIFY2(pages[2].contains(QRegularExpression(QStringLiteral("1\\s+S\\s+左薬指\\s+90\\s+90\\s+50.0%"))),
              qPrintable(pages[2]));
+}
+
+void tst_Tclass::theTeacherErasesAPupilAfterAsking()
+{
+    ClassProgram p;
+    Tclass* view = p.openApril();
+    QVERIFY(view);
+    QVERIFY(QTest::qWaitFor([view] { return !view->isLoading(); }));
+    auto* table = view->findChild<QTableView*>(QStringLiteral("Pupils"));
+    table->sortByColumn(0, Qt::AscendingOrder);
+    const QString name = rowsOf(table).at(1).section(u'|', 0, 0);
+    const qint64 runs = p.history.runCount(name);
+    QVERIFY(runs > 0);
+    // The table's context action asks first; No keeps everything.
+    auto* erase = table->findChild<QAction*>(QStringLiteral("ErasePupil"));
+    QVERIFY(erase && table->actions().contains(erase));
+    QCOMPARE(table->contextMenuPolicy(), Qt::ActionsContextMenu);
+    table->setCurrentIndex(table->model()->index(1, 0));
+    p.boxes.answers = {BoxAnswer::No};
+    erase->trigger();
+    QCOMPARE(p.boxes.shown.size(), 1);
+    QVERIFY2(p.boxes.shown.last().text.contains(name), qUtf8Printable(p.boxes.shown.last().text));
+    QCOMPARE(p.history.runCount(name), runs);
+    // Yes erases every run of that pupil, of the other days too, and reads the class again.
+    p.boxes.answers = {BoxAnswer::Yes};
+    erase->trigger();
+    QCOMPARE(p.history.runCount(name), 0);
+    QVERIFY2(p.boxes.shown.last().text.contains(QStringLiteral("%1回を消去しました").arg(runs)),
+             qUtf8Printable(p.boxes.shown.last().text));
+    QVERIFY(QTest::qWaitFor([view] { return !view->isLoading(); }));
+    QVERIFY(!rowsOf(table).join(u'\n').contains(name));
+    QCOMPARE(int(view->figures().pupils.size()), 3);
 }
 
 void tst_Tclass::theReportGoesOnToTheClassView()

@@ -1,5 +1,6 @@
 // A computer room on one server: many PCs (processes) ending runs at the same moment into one
 // database, every run kept once.
+#include "history/PostgresConnection.h"
 #include "support/PostgresServer.h"
 
 #include <QDir>
@@ -83,7 +84,7 @@ void tst_ClassRoom::thirtyPcsAtOnce()
                                          "(SELECT array_agg(s) FROM generate_series(0, 49) s)) full_pupils")),
              QStringLiteral("30"));
     QCOMPARE(server.value(database, QStringLiteral("SELECT count(*), max(version) FROM kibarin_schema")),
-             QStringLiteral("1|1"));
+             QStringLiteral("1|%1").arg(PostgresConnection::kSchemaVersion));
 }
 
 void tst_ClassRoom::serverRestartsDuringTheLesson()

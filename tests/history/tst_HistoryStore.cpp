@@ -618,7 +618,7 @@ void tst_HistoryStore::aRunThatCannotBeWrittenWaitsAndIsKeptOnce()
     }
     HistoryStore history(folder.state);
     const QString journal = folder.state.DataDir + PendingJournal::kFileName;
-    QVERIFY(!QFile::exists(journal));
+    QVERIFY(PendingJournal(folder.state.DataDir).isEmpty());
 
     std::unique_ptr<OtherCopy> other;
     if (cause == QLatin1String("busy")) {
@@ -678,7 +678,8 @@ void tst_HistoryStore::aRunWithNowhereToWaitSaysSo()
                  HistoryStatus::Written);
     }
     // A folder without write permission: neither the history nor a new journal is written, for the
-    // superuser neither.
+    // superuser neither (the journal made with the history is gone).
+    QVERIFY(QFile::remove(folder.state.DataDir + PendingJournal::kFileName));
     QVERIFY(QFile::setPermissions(folder.dir.path(), QFile::ReadOwner | QFile::ExeOwner));
     const auto restore = qScopeGuard([&] {
         QFile::setPermissions(folder.dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);

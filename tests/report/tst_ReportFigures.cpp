@@ -209,6 +209,7 @@ void tst_ReportFigures::japaneseBestRecordsComeFromTheHistory()
     const auto japanese = [&](int course, int mode, int score, int minute, RunEnding ending) {
         RunRecord run = timedRun(user, course, mode, score, minute);
         run.drill = Drill::Japanese;
+        run.inputWay = course % 2;
         run.ending = ending;
         QCOMPARE(history.record(run), HistoryStatus::Written);
     };

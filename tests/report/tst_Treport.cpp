@@ -200,6 +200,7 @@ void tst_Treport::japaneseRecordsFollowTheScoreTables()
         run.user = kYamada;
         run.drill = Drill::Japanese;
         run.course = course;
+        run.inputWay = course % 2;
         run.timeMode = mode;
         run.ending = ending;
         run.startedAt = QDateTime(QDate(2024, 6, day), QTime(20, 15, 30));
@@ -473,6 +474,7 @@ void tst_Treport::everyWordOfThePagesIsOnThePaper()
     every.user = kYamada;
     every.startedAt = QDateTime(QDate(2024, 6, 1), QTime(19, 0));
     every.seconds = 30;
+    every.hits = every.score = KeyTally::kKeys;
     for (int key = 1; key <= KeyTally::kKeys; ++key)
         every.keys.count(key, false);
     QCOMPARE(f.history.record(every), HistoryStatus::Written);
