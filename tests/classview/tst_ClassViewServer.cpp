@@ -95,6 +95,10 @@ void tst_ClassViewServer::initTestCase()
                                        "DO $$ BEGIN IF NOT EXISTS (SELECT FROM pg_roles WHERE rolname = "
                                        "'cv_stranger') THEN CREATE ROLE cv_stranger LOGIN; END IF; END $$;"
                                        "ALTER ROLE cv_stranger PASSWORD 'role-password'")));
+    // The stranger may connect (the database admits only the class's groups) but has no rights on the
+    // history.
+    QVERIFY(server.psql(m_database,
+                        QStringLiteral("GRANT CONNECT ON DATABASE %1 TO cv_stranger").arg(m_database)));
 }
 
 QString tst_ClassViewServer::uriAs(const QString& role) const

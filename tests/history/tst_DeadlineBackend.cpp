@@ -26,6 +26,7 @@ RunRecord run(const QString& user, int score)
     RunRecord r;
     r.user = user;
     r.startedAt = QDateTime(QDate(2026, 12, 1), QTime(8, score % 60));
+    r.timeMode = 1; // one minute
     r.seconds = 60;
     r.hits = score + 5;
     r.misses = 5;
