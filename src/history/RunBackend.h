@@ -69,6 +69,8 @@ class ServerWaiting
 public:
     virtual ~ServerWaiting() = default;
     virtual bool keepWaiting(qint64 waitedMs) = 0;
+    // The action that waited is over (whatever came of it).
+    virtual void waitOver() {}
 };
 
 // Where the practice history is kept: an SQLite file in the data folder, or a database server.
