@@ -58,8 +58,9 @@ void fillRunOf(qint64 i, RunRecord& run, int runsEach)
     run.score = run.hits - run.misses;
     for (int k = 0; k < 12; ++k) {
         const int key = 14 + int((n + k * 3) % 34);
-        run.keys.targets[static_cast<size_t>(key)] = 3 + int((n + k) % 9);
-        run.keys.misses[static_cast<size_t>(key)] = int((n * k) % 3);
+        // No more asks than keys typed, as in a real run (the server checks it).
+        run.keys.targets[static_cast<size_t>(key)] = 1 + int((n + k) % 3);
+        run.keys.misses[static_cast<size_t>(key)] = int((n * k) % 2);
     }
 }
 
@@ -175,8 +176,8 @@ void serverBench()
         database, QStringLiteral(
                       "INSERT INTO runs (run_uid, class_name, user_key, user_name, drill, course, time_mode, "
                       "ending, started_at, seconds, hits, misses, score, key_counts) "
-                      "SELECT 'bench-' || i, CASE WHEN i < %1 THEN '3年1組' ELSE '3年2組' END, "
-                      "convert_to('生徒' || lpad((i % 40 + 1)::text, 2, '0'), 'UTF8'), "
+                      "SELECT gen_random_uuid()::text, CASE WHEN i < %1 THEN '3年1組' ELSE '3年2組' END, "
+                      "convert_to('生徒' || lpad((i % 40 + 1)::text, 2, '0'), 'SJIS'), "
                       "'生徒' || lpad((i % 40 + 1)::text, 2, '0'), (i % 4 = 0)::int, i / 40 % 8, i % 3, "
                       "CASE WHEN i % 3 = 2 OR i % 11 = 0 THEN 1 ELSE 0 END, "
                       "to_char(timestamp '2020-04-01 08:00' + (i % %1) * interval '3942 seconds', "
@@ -185,7 +186,7 @@ void serverBench()
                       // fillRun's twelve keys of run n = i % %1, in KeyCounts' form: the key, its
                       // asks and misses (each below 128, so one byte each), keys in ascending order.
                       "(SELECT decode(string_agg(lpad(to_hex(14 + (i % %1 + k * 3) % 34), 2, '0') || "
-                      "lpad(to_hex(3 + (i % %1 + k) % 9), 2, '0') || lpad(to_hex((i % %1 * k) % 3), 2, '0'), "
+                      "lpad(to_hex(1 + (i % %1 + k) % 3), 2, '0') || lpad(to_hex((i % %1 * k) % 2), 2, '0'), "
                       "'' ORDER BY 14 + (i % %1 + k * 3) % 34), 'hex') FROM generate_series(0, 11) k) "
                       "FROM generate_series(0, %2) i; ANALYZE runs")
                       .arg(qint64{kPupils} * kRunsEach)

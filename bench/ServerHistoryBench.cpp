@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <algorithm>
 #include <cstdio>
@@ -17,7 +18,9 @@
 // The history on a local PostgreSQL server that the benchmark starts itself (durable: fsync and
 // synchronous commits on): keeping one run at a run's end (200 times: median, 90th percentile and
 // slowest) with 1,000,000 runs of 40 pupils already stored, and handing 1,000 runs that waited in the
-// pending journal over in one go. The million runs are made by the server itself, not run by run.
+// pending journal over, through the program's own backend with its deadline (the time until the
+// journal is empty, however many tries that takes). The million runs are made by the server itself, not run
+// by run.
 namespace {
 
 constexpr int kRecordRepeats = 200;
@@ -31,7 +34,7 @@ RunRecord pupilRun(qint64 i)
     run.user = QStringLiteral("生徒%1").arg(i % 40, 2, 10, QLatin1Char('0'));
     run.drill = i % 5 == 0 ? Drill::Word : Drill::Position;
     run.course = int(i % 8);
-    run.timeMode = int(i % 3);
+    run.timeMode = 1; // one-minute runs that went their time, as their sixty seconds say
     run.startedAt = QDateTime(QDate(2026, 12, 1), QTime(9, 0), Qt::UTC).addSecs(i);
     run.seconds = 60;
     run.hits = 40 + int(i % 50);
@@ -63,16 +66,16 @@ void runServerHistoryBench()
     timer.start();
     history.runCount(QStringLiteral("生徒00")); // sets the schema up
     const bool filled = server.psql(
-        database,
-        QStringLiteral(
-            "INSERT INTO runs (run_uid, class_name, user_key, user_name, drill, course, time_mode, "
-            "ending, started_at, seconds, hits, misses, score, key_counts) "
-            "SELECT 'bench-' || i, '1年2組', convert_to('pupil' || (i % 40), 'UTF8'), 'pupil' || (i % 40), "
-            "i % 2, i % 8, i % 3, 0, to_char(timestamp '2020-01-01' + i * interval '97 seconds', "
-            "'YYYY-MM-DD\"T\"HH24:MI:SS'), 60, 80, i % 7, 80 - i % 7, "
-            "decode('0e03011002001203011402011603011803', 'hex') "
-            "FROM generate_series(1, %1) i; ANALYZE runs")
-            .arg(kStored));
+        database, QStringLiteral(
+                      "INSERT INTO runs (run_uid, class_name, user_key, user_name, drill, course, time_mode, "
+                      "ending, started_at, seconds, hits, misses, score, key_counts) "
+                      "SELECT gen_random_uuid()::text, '1年2組', convert_to('pupil' || (i % 40), 'UTF8'), "
+                      "'pupil' || (i % 40), "
+                      "i % 2, i % 8, 1, 0, to_char(timestamp '2020-01-01' + i * interval '97 seconds', "
+                      "'YYYY-MM-DD\"T\"HH24:MI:SS'), 60, 80, i % 7, 80 - i % 7, "
+                      "decode('0e0301100200120301140201160301180300', 'hex') "
+                      "FROM generate_series(1, %1) i; ANALYZE runs")
+                      .arg(kStored));
     if (!filled) {
         addSummaryLine("bench server_history_record runs=1000000 ms=failed");
         return;
@@ -104,17 +107,26 @@ void runServerHistoryBench()
     PendingJournal journal(state.DataDir);
     for (int i = 0; i < kQueued; ++i) {
         RunRecord run = pupilRun(kRecordRepeats + i);
-        run.uid = QStringLiteral("queued-%1").arg(i);
+        run.uid = QStringLiteral("00000000-0000-4000-8000-%1").arg(i, 12, 10, QLatin1Char('0'));
         if (!journal.append(run, QStringLiteral("サーバーに接続できません")).ok()) {
             addSummaryLine("bench server_history_deliver runs=1000 ms=failed");
             return;
         }
     }
+    // Handed over as the program does, each try within the deadline; a batch the server takes
+    // after its try gave up is acknowledged at the next try, which comes a moment later here.
     timer.start();
-    const bool delivered = history.deliverPending();
+    bool delivered = history.deliverPending();
+    int tries = 1;
+    while (!delivered && timer.elapsed() < 60000) {
+        QThread::msleep(100);
+        delivered = history.deliverPending();
+        ++tries;
+    }
     const double deliverMs = msSince(timer);
-    const QString stored =
-        server.value(database, QStringLiteral("SELECT count(*) FROM runs WHERE run_uid LIKE 'queued-%'"));
+    std::printf("server_history: the journal handed over in %d tries\n", tries);
+    const QString stored = server.value(
+        database, QStringLiteral("SELECT count(*) FROM runs WHERE run_uid LIKE '00000000-0000-4000-8000-%'"));
     std::printf("server_history: %s queued runs stored\n", qUtf8Printable(stored));
     std::snprintf(line, sizeof line, "bench server_history_deliver runs=%d ms=%.1f%s", kQueued, deliverMs,
                   delivered && stored == QString::number(kQueued) ? "" : " failed");
