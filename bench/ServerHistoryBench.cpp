@@ -18,9 +18,9 @@
 // The history on a local PostgreSQL server that the benchmark starts itself (durable: fsync and
 // synchronous commits on): keeping one run at a run's end (200 times: median, 90th percentile and
 // slowest) with 1,000,000 runs of 40 pupils already stored, and handing 1,000 runs that waited in the
-// pending journal over, through the program's own backend with its deadline (the time until the
-// journal is empty, however many tries that takes). The million runs are made by the server itself, not run
-// by run.
+// pending journal over through the program's own backend with its deadline (the time until the
+// journal is empty, however many tries that takes). The million runs are made by the server itself,
+// not run by run.
 namespace {
 
 constexpr int kRecordRepeats = 200;
@@ -34,9 +34,10 @@ RunRecord pupilRun(qint64 i)
     run.user = QStringLiteral("生徒%1").arg(i % 40, 2, 10, QLatin1Char('0'));
     run.drill = i % 5 == 0 ? Drill::Word : Drill::Position;
     run.course = int(i % 8);
-    run.timeMode = 1; // one-minute runs that went their time, as their sixty seconds say
+    run.timeMode = int(i % 3);
     run.startedAt = QDateTime(QDate(2026, 12, 1), QTime(9, 0), Qt::UTC).addSecs(i);
-    run.seconds = 60;
+    run.ending = run.timeMode == 2 ? RunEnding::Exit : RunEnding::Timed;
+    run.seconds = run.timeMode == 0 ? 30 : 60;
     run.hits = 40 + int(i % 50);
     run.misses = int(i % 7);
     run.score = run.hits - run.misses;
@@ -66,16 +67,18 @@ void runServerHistoryBench()
     timer.start();
     history.runCount(QStringLiteral("生徒00")); // sets the schema up
     const bool filled = server.psql(
-        database, QStringLiteral(
-                      "INSERT INTO runs (run_uid, class_name, user_key, user_name, drill, course, time_mode, "
-                      "ending, started_at, seconds, hits, misses, score, key_counts) "
-                      "SELECT gen_random_uuid()::text, '1年2組', convert_to('pupil' || (i % 40), 'UTF8'), "
-                      "'pupil' || (i % 40), "
-                      "i % 2, i % 8, 1, 0, to_char(timestamp '2020-01-01' + i * interval '97 seconds', "
-                      "'YYYY-MM-DD\"T\"HH24:MI:SS'), 60, 80, i % 7, 80 - i % 7, "
-                      "decode('0e0301100200120301140201160301180300', 'hex') "
-                      "FROM generate_series(1, %1) i; ANALYZE runs")
-                      .arg(kStored));
+        database,
+        QStringLiteral(
+            "INSERT INTO runs (run_uid, class_name, user_key, user_name, drill, course, time_mode, "
+            "ending, started_at, seconds, hits, misses, score, key_counts) "
+            "SELECT md5('bench-' || i)::uuid::text, '1年2組', convert_to('pupil' || (i % 40), 'UTF8'), "
+            "'pupil' || (i % 40), "
+            "i % 2, i % 8, i % 3, (i % 3 = 2)::int, "
+            "to_char(timestamp '2020-01-01' + i * interval '97 seconds', 'YYYY-MM-DD\"T\"HH24:MI:SS'), "
+            "CASE i % 3 WHEN 0 THEN 30 ELSE 60 END, 80, i % 7, 80 - i % 7, "
+            "decode('0e0301100200120301140201160301180300', 'hex') "
+            "FROM generate_series(1, %1) i; ANALYZE runs")
+            .arg(kStored));
     if (!filled) {
         addSummaryLine("bench server_history_record runs=1000000 ms=failed");
         return;

@@ -89,6 +89,8 @@ struct AppState
     // behaviour without an options file.
     bool MissSound = true;
     bool KeepHistory = true;
+    // The drills say the next key, misses and the result through the program's own speech.
+    bool SpeakGuide = false;
     // The history's server as a postgresql:// address, empty for the SQLite file in the data
     // folder; HistoryServerChosen is the one given by --history-db or KIBARIN_HISTORY_DB, which
     // the options do not change. ClassNameChosen: --class, over the options' class.

@@ -250,6 +250,7 @@ QLayout* Tclass::makeChoiceRows()
     m_class->setEditable(true);
     m_class->setInsertPolicy(QComboBox::NoInsert);
     m_class->setMinimumContentsLength(12);
+    m_class->lineEdit()->setAccessibleName(QStringLiteral("クラス"));
     const QString own = m_services.state.ClassName;
     if (!own.isEmpty())
         m_class->addItem(own, own);
@@ -322,6 +323,7 @@ QTabWidget* Tclass::makeViews()
 {
     m_views = new QTabWidget;
     m_views->setObjectName(QStringLiteral("Views"));
+    m_views->setAccessibleName(QStringLiteral("クラス成績の表示"));
 
     auto* pupils = new QWidget;
     pupils->setObjectName(QStringLiteral("PupilsPage"));
@@ -332,6 +334,7 @@ QTabWidget* Tclass::makeViews()
     m_sorted->setSortLocaleAware(true);
     m_pupils = new QTableView;
     m_pupils->setObjectName(QStringLiteral("Pupils"));
+    m_pupils->setAccessibleName(QStringLiteral("生徒ごとの成績"));
     m_pupils->setModel(m_sorted);
     m_pupils->setSortingEnabled(true);
     m_pupils->sortByColumn(0, Qt::AscendingOrder);
@@ -592,8 +595,10 @@ void Tclass::showSheet()
                     label->setText(block.kind == SheetBlock::Kind::Facts ? ReportSheet::factsLine(block.facts)
                                                                          : block.note.text);
             } else if (block.kind == SheetBlock::Kind::Table) {
-                if (auto* table = findChild<QTableWidget*>(block.table.name))
+                if (auto* table = findChild<QTableWidget*>(block.table.name)) {
                     fillTable(table, block.table);
+                    table->setAccessibleName(block.table.title);
+                }
             }
         }
     }
@@ -604,6 +609,12 @@ void Tclass::showSheet()
     chart->setTitle(ClassSheet::choiceName(m_figures, shown));
     m_chart->setChart(chart);
     delete old;
+    // Named by its title; its figures are the weeks' table beside it.
+    const QString chartName = chart->title() + QStringLiteral("の週ごとの推移のグラフ");
+    m_chart->setAccessibleName(chartName);
+    m_chart->viewport()->setAccessibleName(chartName);
+    if (const auto* summary = findChild<QLabel*>(QStringLiteral("WeeksText")))
+        m_chart->setAccessibleDescription(summary->text());
     const bool any = !m_figures.pupils.empty();
     for (QPushButton* action : m_actions)
         action->setEnabled(any && !m_loading);

@@ -19,6 +19,10 @@ namespace {
 const QString kDateFormat = QStringLiteral("yyyy-MM-ddTHH:mm:ss");
 // The server's own SQLSTATE for a class role shared by several pupils asking to erase.
 const QString kSharedRoleCannotErase = QStringLiteral("KB001");
+// SQLSTATE of a row the row-level security refused (insufficient_privilege, as any refusal of
+// rights) and of a broken CHECK constraint.
+const QString kNotThisLoginsRun = QStringLiteral("42501");
+const QString kImpossibleFigures = QStringLiteral("23514");
 
 HistoryFault faultOf(PostgresFailure failure)
 {
@@ -127,10 +131,27 @@ HistoryResult PostgresRunBackend::failure(const QSqlError& error)
     // once the queries of this call are gone.
     if (check.failure == PostgresFailure::Unreachable || !m_connection->database().isOpen())
         m_broken = true;
-    if (check.failure == PostgresFailure::Other)
+    // The server decides each login's class and names, and refuses impossible figures.
+    const QString detail = QStringLiteral("\n詳細: ") + cause.simplified();
+    if (error.nativeErrorCode() == kNotThisLoginsRun && cause.contains(QLatin1String("row-level security"))) {
+        check.failure = PostgresFailure::NoRights;
+        check.message =
+            QStringLiteral("履歴のサーバー %1 は、ユーザー %2 からのこの記録を受け付けません。"
+                           "サーバーでこのユーザーに決められたクラスと名前の記録だけを受け付けます。"
+                           "「環境設定」のクラスを確かめてください")
+                .arg(m_address.shortText(),
+                     m_address.user.isEmpty() ? QStringLiteral("既定") : m_address.user) +
+            detail;
+    } else if (error.nativeErrorCode() == kImpossibleFigures) {
+        check.failure = PostgresFailure::Other;
+        check.message = QStringLiteral("履歴のサーバー %1 は、ありえない値の記録を受け付けません")
+                            .arg(m_address.shortText()) +
+                        detail;
+    } else if (check.failure == PostgresFailure::Other) {
         check.message =
             QStringLiteral("履歴のサーバー %1 で記録または読み出しができません").arg(m_address.shortText()) +
-            QStringLiteral("\n詳細: ") + cause.simplified();
+            detail;
+    }
     return failure(check);
 }
 

@@ -59,9 +59,15 @@ ALTER TABLE runs ALTER COLUMN recorded_by SET DEFAULT session_user;
 CREATE FUNCTION kibarin_my_class() RETURNS text LANGUAGE sql STABLE SECURITY DEFINER
   AS $$ SELECT class_name FROM kibarin_roster WHERE role_name = session_user $$;
 
--- May the login write a run of this class under this name? Volatile, so that it sees the name
--- the insert's own trigger has just bound.
-CREATE FUNCTION kibarin_may_write(p_class text, p_user_key bytea) RETURNS boolean
+-- A name as the settings file matches it, for the texts the program can send for one user key:
+-- surrounding blanks dropped, A-Z as a-z.
+CREATE FUNCTION kibarin_folded(p text) RETURNS text LANGUAGE sql IMMUTABLE
+  AS $$ SELECT translate(btrim(p, E' \t'), 'ABCDEFGHIJKLMNOPQRSTUVWXYZ', 'abcdefghijklmnopqrstuvwxyz') $$;
+
+-- May the login write a run of this class under this name? A pupil's own role writes its bound
+-- name alone, spelt as the program may spell it. Volatile, so that it sees the name the insert's
+-- own trigger has just bound.
+CREATE FUNCTION kibarin_may_write(p_class text, p_user_key bytea, p_user_name text) RETURNS boolean
   LANGUAGE plpgsql VOLATILE SECURITY DEFINER AS $$
 DECLARE
   me kibarin_roster%ROWTYPE;
@@ -72,7 +78,8 @@ BEGIN
   END IF;
   IF NOT me.shared THEN
     RETURN EXISTS (SELECT FROM kibarin_roster_names
-                   WHERE role_name = session_user AND user_key = p_user_key);
+                   WHERE role_name = session_user AND user_key = p_user_key
+                     AND kibarin_folded(user_name) = kibarin_folded(p_user_name));
   END IF;
   RETURN NOT EXISTS (SELECT FROM kibarin_roster_names n JOIN kibarin_roster r USING (role_name)
                      WHERE r.class_name = p_class AND n.user_key = p_user_key);
@@ -172,7 +179,7 @@ BEGIN
 EXCEPTION WHEN others THEN
   RETURN false;
 END $$;
--- The key counts (see KeyCounts) decode cleanly, and no more keys were asked than typed, and one.
+-- The key counts (see KeyCounts) decode cleanly, and no more keys were asked than were judged, and one.
 CREATE FUNCTION kibarin_key_counts_ok(p bytea, p_typed integer) RETURNS boolean
   LANGUAGE plpgsql IMMUTABLE AS $$
 DECLARE
@@ -237,7 +244,9 @@ ALTER TABLE runs
   ADD CONSTRAINT runs_score CHECK (score = greatest(0, hits - misses)) NOT VALID,
   ADD CONSTRAINT runs_speed CHECK (hits + misses <= 20 * (seconds + 1)) NOT VALID,
   ADD CONSTRAINT runs_started_at CHECK (kibarin_local_time_ok(started_at)) NOT VALID,
-  ADD CONSTRAINT runs_key_counts CHECK (kibarin_key_counts_ok(key_counts, hits + misses)) NOT VALID;
+  -- Once a counter stopped at its top the keys go on being counted, as fast as a run can go.
+  ADD CONSTRAINT runs_key_counts CHECK (kibarin_key_counts_ok(key_counts, CASE WHEN hits = 32767 OR misses = 32767
+    THEN 20 * (seconds + 1) ELSE hits + misses END)) NOT VALID;
 DO $$
 DECLARE
   rule record;

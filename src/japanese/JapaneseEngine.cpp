@@ -2,6 +2,7 @@
 
 #include "app/AppState.h"
 #include "japanese/JisKeys.h"
+#include "practice/KeyCue.h"
 #include "practice/KeyboardDisplay.h"
 #include "practice/KeyboardModel.h"
 #include "practice/PracticeView.h"
@@ -149,6 +150,22 @@ std::optional<KeyStroke> JapaneseEngine::nextStroke() const
     return std::nullopt;
 }
 
+QString JapaneseEngine::nextKeyCue() const
+{
+    const std::optional<KeyStroke> stroke = nextStroke();
+    if (!stroke)
+        return QString();
+    const std::optional<int> finger = KeyboardModel::FingerOfCharacter(targetFingerCharacter());
+    if (m_kana) {
+        const std::optional<QChar> kana = JisKeys::kanaOf(*stroke);
+        return KeyCue::next(KeyCue::keyName(kana.value_or(QChar())), finger, stroke->shift);
+    }
+    const QStringView reading = m_romaji->reading();
+    const int done = m_romaji->kanaDone();
+    const QString kana = done < reading.size() ? KeyCue::keyName(reading.at(done)) + u'、' : QString();
+    return KeyCue::next(kana + KeyCue::keyName(QChar(char16_t(m_romaji->nextKey()))), finger);
+}
+
 int JapaneseEngine::targetKeyIndex() const
 {
     const std::optional<KeyStroke> stroke = nextStroke();
@@ -212,6 +229,7 @@ void JapaneseEngine::JudgeRomajiKey(QChar typed)
     const char key = typed.unicode() < 0x80 ? char(typed.unicode()) : '\0';
     const std::optional<KeyStroke> pressed = key ? JisKeys::strokeOfCharacter(key) : std::nullopt;
     const int pressedKey = pressed ? pressed->key : 0;
+    m_lastPressed = KeyCue::keyName(typed);
     clearMissedKey();
     if (m_trailing) {
         // A single n ended the last item; a second n (or ') still belongs to it, as an input method
@@ -254,6 +272,7 @@ void JapaneseEngine::JudgeKanaKey(KeyStroke stroke, QChar typed)
     clearMissedKey();
     const int target = targetKeyIndex();
     const QChar finger = targetFingerCharacter();
+    m_lastPressed = KeyCue::keyName(JisKeys::kanaOf(stroke).value_or(QChar()));
     const bool missed = m_kana->press(stroke) == KeyJudgement::Miss;
     m_state.RunKeys.count(missed ? target : stroke.key, missed);
     if (missed) {

@@ -180,3 +180,13 @@ KeyboardTarget Tmain3::keyboardTarget() const
 {
     return {m_engine->targetKeyIndex(), m_engine->targetFingerCharacter()};
 }
+
+QString Tmain3::nextKeyCue() const
+{
+    return m_engine->nextKeyCue();
+}
+
+QString Tmain3::pressedKeyName(QChar /*typed*/) const
+{
+    return m_engine->lastPressedName();
+}

@@ -4,6 +4,7 @@
 #include "app/JapaneseFont.h"
 #include "app/Startup.h"
 #include "app/ToolkitTexts.h"
+#include "look/AccessibleRoles.h"
 #include "look/DropDownEscape.h"
 #include "app/Ttitle.h"
 #include "look/AssetImages.h"
@@ -29,6 +30,7 @@ Application::Application(int& argc, char** argv, const QString& dataFolder, cons
     m_state.ClassNameChosen = className;
     ToolkitTexts::install(m_qt);
     DropDownEscape::install(m_qt);
+    AccessibleRoles::install();
     QGuiApplication::setDesktopFileName(QStringLiteral("org.kibarin.Kibarin"));
     JapaneseFont::install();
     QApplication::setWindowIcon(AssetImages(m_programFolder).windowIcon());

@@ -52,6 +52,28 @@ const QString kFolderKey = QStringLiteral("ReportWindow/Folder");
 const QString kEveryChartKey = QStringLiteral("ReportWindow/EveryChart");
 constexpr QSize kFirstSize{820, 620};
 // A read-only table with one line per row; the stretched column takes the width left over.
+// The chart's figures in one sentence, for a screen reader.
+QString chartSummary(const ProgressSeries& series)
+{
+    if (series.points.empty())
+        return QStringLiteral("記録はまだありません。");
+    int best = series.points.front().score;
+    int worst = best;
+    for (const ProgressPoint& point : series.points) {
+        best = qMax(best, point.score);
+        worst = qMin(worst, point.score);
+    }
+    QString text = QStringLiteral("%1 回の記録。最初 %2、最新 %3、最高 %4、最低 %5。")
+                       .arg(series.points.size())
+                       .arg(series.points.front().score)
+                       .arg(series.points.back().score)
+                       .arg(best)
+                       .arg(worst);
+    if (series.bestScore >= 0)
+        text += QStringLiteral("最高記録 %1。").arg(series.bestScore);
+    return text;
+}
+
 QTableWidget* makeTable(const QString& name, int columns, int rows, int stretched)
 {
     auto* table = new QTableWidget(rows, columns);
@@ -187,6 +209,7 @@ QTabWidget* Treport::makeViews()
 {
     m_views = new QTabWidget;
     m_views->setObjectName(QStringLiteral("Views"));
+    m_views->setAccessibleName(QStringLiteral("成績の表示"));
     m_views->addTab(makeTablesPage(), QStringLiteral("成績表(&1)"));
     m_views->addTab(makeProgressPage(), QStringLiteral("推移(&2)"));
     m_views->addTab(makeWeakKeysPage(), QStringLiteral("苦手キー(&3)"));
@@ -292,6 +315,7 @@ QWidget* Treport::makeTablesPage()
     // Below the four tables the Japanese drill's: the page scrolls rather than grow the window.
     auto* scroll = new QScrollArea;
     scroll->setObjectName(QStringLiteral("TablesScroll"));
+    scroll->setAccessibleName(QStringLiteral("成績表"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     auto* page = new QWidget;
@@ -511,8 +535,10 @@ void Treport::showSheet()
     for (const SheetPart& part : m_sheet.parts) {
         for (const SheetBlock& block : part.blocks) {
             if (block.kind == SheetBlock::Kind::Table) {
-                if (auto* table = findChild<QTableWidget*>(block.table.name))
+                if (auto* table = findChild<QTableWidget*>(block.table.name)) {
                     showTable(table, block.table);
+                    table->setAccessibleName(block.table.title);
+                }
                 if (auto* title = findChild<QLabel*>(block.table.name + QStringLiteral("Title")))
                     title->setText(block.table.title);
             } else if (!block.note.name.isEmpty()) {
@@ -529,6 +555,12 @@ void Treport::showSheet()
         chart->setTitle(title->text);
     m_chart->setChart(chart);
     delete old;
+    // A screen reader cannot see the line: the chart is named by its title and says its figures.
+    const QString chartName =
+        chart->title().isEmpty() ? QStringLiteral("成績の推移のグラフ") : chart->title();
+    m_chart->setAccessibleName(chartName);
+    m_chart->viewport()->setAccessibleName(chartName);
+    m_chart->setAccessibleDescription(chartSummary(m_sheet.charts.front()));
     m_keyboard->setWeakKeys(m_sheet.keyboards.front());
 }
 

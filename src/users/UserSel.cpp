@@ -17,6 +17,7 @@ UserSel::UserSel(AppServices& services, QWidget* parent)
     connect(list, &DialogList::listDoubleClicked, this, [this] { signInSelected(); });
     m_list1 = list;
     m_list1->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_list1->setAccessibleName(QStringLiteral("ユーザー"));
     // A long or damaged user list is laid out a batch at a time between events: the window and the
     // first names appear at once, however many lines the file holds. Batches of 400 names lay out
     // 100,000 of them in under half a second in all, and a batch of garbage lines still takes only

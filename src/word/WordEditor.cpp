@@ -1,5 +1,7 @@
 #include "word/WordEditor.h"
 
+#include "look/AccessibleRoles.h"
+
 #include "app/AppServices.h"
 #include "app/AppState.h"
 #include "app/FileDialogs.h"
@@ -150,6 +152,7 @@ void WordEditor::makeControls()
     m_listLabel = new QLabel(QStringLiteral("登録単語(&L)"), this);
     m_list = new QListWidget(this);
     m_list->setObjectName(QStringLiteral("WordList"));
+    m_list->setAccessibleName(QStringLiteral("登録単語"));
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
     m_list->setMinimumSize(260, 320);
@@ -183,6 +186,7 @@ void WordEditor::makeControls()
 
     m_note = new QLabel(this);
     m_note->setObjectName(QStringLiteral("Note"));
+    AccessibleRoles::setNote(*m_note);
     m_note->setTextFormat(Qt::RichText);
     m_note->setWordWrap(true);
     m_note->setMinimumHeight(2 * fontMetrics().height());
@@ -376,6 +380,7 @@ void WordEditor::showCurrentNote()
             notes.append(length.toHtmlEscaped());
     }
     m_note->setText(notes.join(QStringLiteral("<br>")));
+    AccessibleRoles::announce(*m_note);
 }
 
 void WordEditor::change(const QString& text, const QStringList& after, int currentRow)

@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -26,6 +27,8 @@ private Q_SLOTS:
     void oddPageIsWarnedAbout_data();
     void oddPageIsWarnedAbout();
     void backReturnsToThePreviousPage();
+    void closesFromTheKeyboard_data();
+    void closesFromTheKeyboard();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -187,6 +190,36 @@ void tst_HelpViewer::backReturnsToThePreviousPage()
     back->click();
     QVERIFY(!viewer.isSearching());
     QCOMPARE(viewer.currentPage(), QStringLiteral("contents.html"));
+}
+
+void tst_HelpViewer::closesFromTheKeyboard_data()
+{
+    QTest::addColumn<bool>("searching");
+    QTest::addColumn<bool>("byButton");
+    QTest::newRow("Escape on a page") << false << false;
+    QTest::newRow("Escape in the keyword field") << true << false;
+    QTest::newRow("Alt+X, the close button") << true << true;
+}
+
+void tst_HelpViewer::closesFromTheKeyboard()
+{
+    QFETCH(bool, searching);
+    QFETCH(bool, byButton);
+    QPointer<HelpViewer> viewer = new HelpViewer(fixtureIndex(), m_folder, m_boxes);
+    viewer->setAttribute(Qt::WA_DeleteOnClose);
+    if (searching)
+        viewer->showKeywordSearch();
+    else
+        viewer->showContents();
+    QVERIFY(TestSupport::showActive(*viewer));
+    QWidget* focus = QApplication::focusWidget();
+    QVERIFY(focus);
+    if (byButton)
+        QTest::keyClick(focus, Qt::Key_X, Qt::AltModifier);
+    else
+        QTest::keyClick(focus, Qt::Key_Escape);
+    QTRY_VERIFY(!viewer || !viewer->isVisible());
+    delete viewer.data();
 }
 
 QTEST_MAIN(tst_HelpViewer)

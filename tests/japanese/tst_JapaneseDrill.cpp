@@ -288,7 +288,7 @@ void tst_JapaneseDrill::setupDialogLooksLikeTheOthers()
     QCOMPARE(setup->windowTitle(), QStringLiteral("日本語入力練習"));
     QVERIFY(!(setup->windowFlags() & (Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)));
     QCOMPARE(setup->minimumSize(), setup->maximumSize());
-    QCOMPARE(labelText(setup, "Label1"), QStringLiteral("練習リスト"));
+    QCOMPARE(labelText(setup, "Label1"), QStringLiteral("練習リスト(&L)"));
     QCOMPARE(labelText(setup, "Label3"), QStringLiteral("入力方式"));
     QCOMPARE(setup->findChild<QPushButton*>(QStringLiteral("Command2"))->text(), QStringLiteral("ｷｬﾝｾﾙ"));
     auto* list = setup->findChild<QListWidget*>(QStringLiteral("List1"));
