@@ -20,7 +20,8 @@ const QString HistoryStore::kFileName = QStringLiteral("kibarin-history.sqlite3"
 static_assert(HistoryStore::kSchemaVersion == SqliteRunBackend::kSchemaVersion);
 static_assert(HistoryStore::kApplicationId == SqliteRunBackend::kApplicationId);
 
-WaitingScope::WaitingScope(HistoryStore& history, ServerWaiting& waiting) : m_history(history)
+WaitingScope::WaitingScope(HistoryStore& history, ServerWaiting& waiting)
+    : m_history(history), m_waiting(waiting)
 {
     history.setWaiting(&waiting);
 }
@@ -28,6 +29,7 @@ WaitingScope::WaitingScope(HistoryStore& history, ServerWaiting& waiting) : m_hi
 WaitingScope::~WaitingScope()
 {
     m_history.setWaiting(nullptr);
+    m_waiting.waitOver();
 }
 
 HistoryStore::HistoryStore(const AppState& state)
