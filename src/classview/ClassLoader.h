@@ -31,4 +31,9 @@ using Progress = std::function<bool(qint64 runs, double share)>;
 // for a read that takes less).
 ClassLoad load(RunBackend& backend, const ClassQuery& query, const Progress& progress, int intervalMs = 40);
 
+// The class's figures from the sums the store keeps, which cost what the pupils and weeks do, not
+// the runs (progress is told once, before the store is asked, and may stop the reading there), or
+// read a run at a time as load does from a store that keeps none.
+ClassLoad read(RunBackend& backend, const ClassQuery& query, const Progress& progress, int intervalMs = 40);
+
 } // namespace ClassLoader
