@@ -118,8 +118,14 @@ QSqlError read(const QSqlDatabase& db, bool hinted, const QString& className, co
             each->addBindValue(days.past);
         }
         latest.addBindValue(keyLimit);
-        if (!latest.exec() || !first.exec())
-            return latest.lastError().type() != QSqlError::NoError ? latest.lastError() : first.lastError();
+        // One query at a time: a server's connection answers one while its rows are read.
+        if (!first.exec())
+            return first.lastError();
+        if (first.next())
+            pupil.firstAt = StoredTime::parse(first.value(0).toString());
+        first.finish();
+        if (!latest.exec())
+            return latest.lastError();
         int row = 0;
         while (latest.next()) {
             const QDateTime at = StoredTime::parse(latest.value(1).toString());
@@ -140,10 +146,9 @@ QSqlError read(const QSqlDatabase& db, bool hinted, const QString& className, co
                 keys.last = at;
             ++keys.runs;
         }
-        if (first.next())
-            pupil.firstAt = StoredTime::parse(first.value(0).toString());
+        if (latest.lastError().type() != QSqlError::NoError)
+            return latest.lastError();
         latest.finish();
-        first.finish();
     }
 
     // Each pupil's comparable runs of each choice, and each week's pupils' mean scores of each

@@ -39,91 +39,6 @@ QString choiceLine(const ChoiceFigures& c)
         .arg(c.trend ? QString::number(*c.trend, 'f', 2) : QStringLiteral("none"));
 }
 
-// Every figure of the class view in one text, so that two ways of reading a class are compared whole.
-QString dump(const ClassFigures& f)
-{
-    const auto at = [](const QDateTime& t) { return t.toString(Qt::ISODate); };
-    QStringList lines;
-    lines << QStringLiteral("runs=%1 classes=%2 weak=%3 %4..%5")
-                 .arg(f.runs)
-                 .arg(f.classNames.join(u','))
-                 .arg(f.weak.runs)
-                 .arg(at(f.weak.first), at(f.weak.last));
-    for (const KeyRate& key : f.weak.keys)
-        lines << QStringLiteral("key %1 %2/%3 %4")
-                     .arg(key.key)
-                     .arg(key.misses)
-                     .arg(key.targets)
-                     .arg(key.rate, 0, 'g', 17);
-    for (const PupilFigures& p : f.pupils) {
-        lines << QStringLiteral("pupil %1/%2 runs=%3 s=%4 h=%5 m=%6 share=%7 %8..%9")
-                     .arg(p.className, p.name)
-                     .arg(p.runs)
-                     .arg(p.seconds)
-                     .arg(p.hits)
-                     .arg(p.misses)
-                     .arg(p.missShare, 0, 'g', 17)
-                     .arg(at(p.firstAt), at(p.lastAt));
-        for (const ChoiceFigures& c : p.choices)
-            lines << choiceLine(c) +
-                         QStringLiteral(" trend17=%1").arg(c.trend ? *c.trend : 1e300, 0, 'g', 17);
-    }
-    for (const ClassChoice& c : f.choices) {
-        lines << QStringLiteral("choice %1/%2/%3 runs=%4 pupils=%5")
-                     .arg(int(c.choice.drill))
-                     .arg(c.choice.course)
-                     .arg(c.choice.timeMode)
-                     .arg(c.runs)
-                     .arg(c.pupils);
-        for (const WeekMedian& w : c.weeks)
-            lines << QStringLiteral("  week %1 %2 %3")
-                         .arg(w.monday.toString(Qt::ISODate))
-                         .arg(w.pupils)
-                         .arg(w.median, 0, 'g', 17);
-    }
-    return lines.join(u'\n');
-}
-
-// Runs of seven pupils of two classes over twelve weeks, in a mixed order (later runs recorded
-// first, as a journal hands them over late), one pupil signed in under two spellings.
-std::vector<RunRecord> mixedRuns(int count, quint32 seed)
-{
-    const QStringList names{QStringLiteral("Taro"), QStringLiteral("taro"), QStringLiteral("花子"),
-                            QStringLiteral("次郎"), QStringLiteral("三郎"), QStringLiteral("四郎"),
-                            QStringLiteral("五郎"), QStringLiteral("六郎")};
-    quint32 state = seed;
-    const auto next = [&state](int below) {
-        state = state * 1664525u + 1013904223u;
-        return int((state >> 8) % quint32(below));
-    };
-    std::vector<RunRecord> runs;
-    for (int i = 0; i < count; ++i) {
-        RunRecord r;
-        r.uid = QStringLiteral("%1-0000-4000-8000-000000000000")
-                    .arg(quint32(seed * 100000u + quint32(i)), 8, 16, QChar(u'0'));
-        const int who = next(names.size());
-        r.user = names[who];
-        r.className = who >= 6 ? QStringLiteral("2年1組") : ClassFixture::kClass;
-        r.drill = next(3) == 0 ? Drill::Word : Drill::Position;
-        r.course = next(3);
-        r.timeMode = next(3);
-        r.ending = r.timeMode == 2 || next(4) == 0 ? RunEnding::Exit : RunEnding::Timed;
-        // Whole seconds; a few runs share their start.
-        r.startedAt = QDateTime(QDate(2024, 3, 18).addDays(next(84)), QTime(8 + next(10), next(4) * 15));
-        r.seconds = r.timeMode == 0 ? 30 : 60;
-        r.hits = next(120);
-        r.misses = next(20);
-        r.score = std::max(0, r.hits - r.misses);
-        for (int k = 0; k < 4; ++k) {
-            const auto key = static_cast<size_t>(14 + next(30));
-            r.keys.targets[key] = 1 + next(4);
-            r.keys.misses[key] = next(2);
-        }
-        runs.push_back(r);
-    }
-    return runs;
-}
-
 } // namespace
 
 class tst_ClassFigures : public QObject
@@ -372,7 +287,7 @@ void tst_ClassFigures::theFilesSumsGiveTheRunsFigures()
     AppState state;
     state.DataDir = dir.path() + u'/';
     HistoryStore history(state);
-    std::vector<RunRecord> runs = mixedRuns(3000, 7);
+    std::vector<RunRecord> runs = ClassFixture::mixedRuns(3000, 7);
     std::reverse(runs.begin() + 1000, runs.end());
     QCOMPARE(
         history.recordAll(qint64(runs.size()), [&runs](qint64 i, RunRecord& run) { run = runs[size_t(i)]; }),
@@ -399,11 +314,12 @@ void tst_ClassFigures::theFilesSumsGiveTheRunsFigures()
             const ClassLoad summed = ClassLoader::read(history.backend(), query, {});
             const ClassLoad read = ClassLoader::load(history.backend(), query, {});
             QVERIFY(summed.complete());
-            QVERIFY2(dump(summed.figures) == dump(read.figures),
-                     qPrintable(QStringLiteral("%1, %2 %3..%4:\n%5\n---\n%6")
-                                    .arg(QLatin1String(when), query.className,
-                                         query.from.toString(Qt::ISODate), query.to.toString(Qt::ISODate),
-                                         dump(summed.figures), dump(read.figures))));
+            QVERIFY2(
+                ClassFixture::dump(summed.figures) == ClassFixture::dump(read.figures),
+                qPrintable(QStringLiteral("%1, %2 %3..%4:\n%5\n---\n%6")
+                               .arg(QLatin1String(when), query.className, query.from.toString(Qt::ISODate),
+                                    query.to.toString(Qt::ISODate), ClassFixture::dump(summed.figures),
+                                    ClassFixture::dump(read.figures))));
         }
     };
     compareAll("recorded");
@@ -412,7 +328,7 @@ void tst_ClassFigures::theFilesSumsGiveTheRunsFigures()
     // Erasing a pupil, then more runs (some in weeks already summed): the sums follow.
     QVERIFY(history.erasePupil(ClassFixture::kClass, QStringLiteral("TARO")).ok());
     compareAll("erased");
-    const std::vector<RunRecord> more = mixedRuns(600, 8);
+    const std::vector<RunRecord> more = ClassFixture::mixedRuns(600, 8);
     QCOMPARE(
         history.recordAll(qint64(more.size()), [&more](qint64 i, RunRecord& run) { run = more[size_t(i)]; }),
         HistoryStatus::Written);
@@ -424,7 +340,7 @@ void tst_ClassFigures::anOlderFileIsSummedAsItOpens()
     QTemporaryDir dir;
     AppState state;
     state.DataDir = dir.path() + u'/';
-    const std::vector<RunRecord> runs = mixedRuns(800, 11);
+    const std::vector<RunRecord> runs = ClassFixture::mixedRuns(800, 11);
     const ClassQuery query{ClassFixture::kClass, QDate(2024, 4, 3), QDate(2024, 5, 21), 20};
     QString before;
     {
@@ -432,7 +348,7 @@ void tst_ClassFigures::anOlderFileIsSummedAsItOpens()
         QCOMPARE(history.recordAll(qint64(runs.size()),
                                    [&runs](qint64 i, RunRecord& run) { run = runs[size_t(i)]; }),
                  HistoryStatus::Written);
-        before = dump(ClassLoader::load(history.backend(), query, {}).figures);
+        before = ClassFixture::dump(ClassLoader::load(history.backend(), query, {}).figures);
     }
     {
         // The file as the version before the sums left it.
@@ -452,7 +368,7 @@ void tst_ClassFigures::anOlderFileIsSummedAsItOpens()
     HistoryStore history(state);
     ClassSums sums;
     QVERIFY(history.backend().classSums(query.className, query.from, query.to, 20, 20, sums).ok());
-    QCOMPARE(dump(ClassLoader::read(history.backend(), query, {}).figures), before);
+    QCOMPARE(ClassFixture::dump(ClassLoader::read(history.backend(), query, {}).figures), before);
 }
 
 void tst_ClassFigures::problemsInWords_data()
