@@ -40,6 +40,7 @@
 #include <QPrinter>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSettings>
 #include <QShortcut>
 #include <QSortFilterProxyModel>
@@ -619,6 +620,14 @@ void Tclass::showSheet()
         }
     }
     fillPupils();
+    // The count per level as narrow as its columns, its title wrapped to that width.
+    int countsWidth =
+        2 * m_levelCounts->frameWidth() + m_levelCounts->verticalScrollBar()->sizeHint().width();
+    for (int c = 0; c < m_levelCounts->columnCount(); ++c)
+        countsWidth += m_levelCounts->horizontalHeader()->sectionSize(c);
+    m_levelCounts->setFixedWidth(countsWidth);
+    if (auto* title = findChild<QLabel*>(QStringLiteral("LevelCountsTitle")))
+        title->setFixedWidth(countsWidth);
     m_keyboard->setWeakKeys(m_figures.weak);
     QChart* old = m_chart->chart();
     QChart* chart = WeekChart::make(m_figures.find(shown));
