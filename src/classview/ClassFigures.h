@@ -57,6 +57,7 @@ struct PupilFigures
     qint64 hits = 0;
     qint64 misses = 0;
     double missShare = 0; // misses / (hits + misses); 0 with no key typed
+    int erased = 0;       // runs of the days the pupil erased (see ClassFigures::erasuresKnown)
     QDateTime firstAt;
     QDateTime lastAt;
     std::vector<ChoiceFigures> choices; // by drill, course and time mode
@@ -105,6 +106,14 @@ struct ClassFigures
     // The names of each key family's levels, lowest first, in the ladder the pupils' levels were
     // ranked by: the count per level lists them.
     std::array<QStringList, 3> ladder;
+    // The store says how many runs each pupil erased (a server's tombstones); a pupil who erased
+    // every run of the days has a row of no runs.
+    bool erasuresKnown = false;
+    // The connection sees its own pupil's runs alone (a pupil's role on the server).
+    bool ownRunsOnly = false;
+
+    // Takes in what the store knows beside the runs.
+    void addExtras(const ClassExtras& extras);
 
     // The choice with the most comparable runs (the first of equals); nullptr when there is none.
     const ClassChoice* mostPractised() const;
