@@ -34,7 +34,7 @@ struct AppState;
 class HistoryStore
 {
 public:
-    static constexpr int kSchemaVersion = 3;
+    static constexpr int kSchemaVersion = 4;
     static constexpr int32_t kApplicationId = 0x4B42524E;
     static const QString kFileName;
 
@@ -70,6 +70,9 @@ public:
     // The key counts of the user's latest `runs` runs of any drill.
     KeyWindow latestKeys(const QString& user, int runs);
     KeyWindow latestKeys(const RunOwner& owner, int runs);
+    // The user's latest `runs` runs, newest first, with their drill, input way, start, key counts and
+    // times alone; false when reading failed.
+    bool forEachLatestRunKeys(const QString& user, int runs, const RunVisitor& visit);
     qint64 runCount(const QString& user);
     qint64 runCount(const RunOwner& owner);
     // Every run of the user, oldest first, without key counts; false when reading failed.

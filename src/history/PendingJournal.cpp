@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QJsonValue>
 
 #include <cerrno>
 #include <cstring>
@@ -66,6 +67,9 @@ QByteArray PendingJournal::lineOf(const RunRecord& run, const QString& why)
         {QStringLiteral("keys"), QString::fromLatin1(KeyCounts::encode(run.keys).toBase64())},
         {QStringLiteral("why"), why},
     };
+    // Absent for a run without times, as a journal line written before they were kept.
+    if (run.keysTimed)
+        object.insert(QStringLiteral("times"), QString::fromLatin1(KeyTimes::encode(run.keys).toBase64()));
     // Compact JSON holds no line break: one run, one line.
     const QByteArray json = QJsonDocument(object).toJson(QJsonDocument::Compact);
     return sumOf(json) + ' ' + json + '\n';
@@ -96,6 +100,9 @@ bool PendingJournal::runOf(const QByteArray& line, RunRecord& run, QString& why)
     run.score = object.value(QStringLiteral("score")).toInt();
     KeyCounts::addTo(run.keys,
                      QByteArray::fromBase64(object.value(QStringLiteral("keys")).toString().toLatin1()));
+    const QJsonValue times = object.value(QStringLiteral("times"));
+    run.keysTimed = times.isString();
+    KeyTimes::addTo(run.keys, QByteArray::fromBase64(times.toString().toLatin1()));
     why = object.value(QStringLiteral("why")).toString();
     return !run.uid.isEmpty();
 }

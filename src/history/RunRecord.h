@@ -36,6 +36,7 @@ struct RunRecord
     int misses = 0;
     int score = 0;
     KeyTally keys;
+    bool keysTimed = true; // false for a run kept before key times were (its times are NULL)
 };
 
 // The key counts as the history stores them: for every key asked for at least once, its index as
@@ -46,3 +47,13 @@ QByteArray encode(const KeyTally& tally);
 // the damage.
 void addTo(KeyTally& tally, const QByteArray& bytes);
 } // namespace KeyCounts
+
+// The key times as the history stores them, beside the key counts: for every key with a timed hit, its
+// index as one byte, then the number of timed hits and their summed milliseconds as unsigned LEB128
+// numbers. A run kept before times were kept has none (NULL): nothing is added.
+namespace KeyTimes {
+QByteArray encode(const KeyTally& tally);
+void addTo(KeyTally& tally, const QByteArray& bytes);
+// The longest encoding: every key with two five-byte numbers.
+inline constexpr int kMaxBytes = KeyTally::kKeys * 11;
+} // namespace KeyTimes

@@ -23,7 +23,7 @@ class QSqlError;
 class SqliteRunBackend final : public RunBackend
 {
 public:
-    static constexpr int kSchemaVersion = 3;
+    static constexpr int kSchemaVersion = 4;
     static constexpr int32_t kApplicationId = 0x4B42524E;
     static constexpr int kBusyMs = 750;
     // An erase waits this long for a reader of another copy before it says that copy still reads.
@@ -45,6 +45,7 @@ public:
     HistoryResult latestRuns(const RunOwner& owner, const CourseChoice& choice, int limit,
                              std::vector<RunRecord>& runs) override;
     HistoryResult latestKeys(const RunOwner& owner, int runs, KeyWindow& window) override;
+    HistoryResult forEachLatestRunKeys(const RunOwner& owner, int runs, const RunVisitor& visit) override;
     HistoryResult runCount(const RunOwner& owner, qint64& count) override;
     HistoryResult forEachRun(const RunOwner& owner, const RunVisitor& visit) override;
     HistoryResult forEachRunFigures(const RunOwner& owner, std::optional<Drill> drill,

@@ -27,3 +27,7 @@ CREATE TABLE runs (
 CREATE INDEX runs_by_user ON runs (class_name, user_key, id);
 CREATE INDEX runs_by_course ON runs (class_name, user_key, drill, course, time_mode, id);
 CREATE INDEX runs_by_class ON runs (class_name, started_at);
+-- version 2
+-- The time of each key's hits (see KeyTimes); NULL for the runs kept before.
+ALTER TABLE runs ADD COLUMN key_times bytea
+  CONSTRAINT runs_key_times_size CHECK (octet_length(key_times) <= 528);

@@ -180,6 +180,8 @@ void PracticeWindow::typed(const QString& text)
         }
         // The yen key is byte 0x5C of the Japanese code page, the backslash of the layout; some
         // keyboard layouts deliver it as the yen sign.
+        // The key's time is the press's, read after the ticks so a run's end is not timed.
+        state().RunKeys.pressedAtMs = nowMs();
         judgeKey(character == QChar(0x00A5) ? QChar(u'\\') : character);
     }
 }

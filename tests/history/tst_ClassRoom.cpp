@@ -83,7 +83,7 @@ void tst_ClassRoom::thirtyPcsAtOnce()
                                          "(SELECT array_agg(s) FROM generate_series(0, 49) s)) full_pupils")),
              QStringLiteral("30"));
     QCOMPARE(server.value(database, QStringLiteral("SELECT count(*), max(version) FROM kibarin_schema")),
-             QStringLiteral("1|1"));
+             QStringLiteral("1|%1").arg(PostgresConnection::kSchemaVersion));
 }
 
 void tst_ClassRoom::serverRestartsDuringTheLesson()

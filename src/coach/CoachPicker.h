@@ -1,0 +1,67 @@
+#pragma once
+
+#include "coach/WeaknessModel.h"
+
+#include <QList>
+#include <QPair>
+#include <QString>
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+class RandomSource;
+
+// Draws the weak-key drill's keys and items. Each key's draw weight is its weakness times a boost
+// kept within the run: a miss multiplies it by kMissBoost at once, a clean hit (no miss while the
+// key was asked) by kHitEase, within kMinBoost..kMaxBoost. The focus is the kFocus keys of the
+// highest weight above the keys' mean weight (none while every key weighs the same, as before the
+// first run); kFocusShare of the draws go to them, in proportion to their weights, the rest to any
+// key of the family alike, so that no key learned is left out.
+//
+// Items (words, readings) are drawn the same way: an item is taken for a focus key among the items
+// that carry the most of that key (kItemsPerKey of them, by the key's share of the item's
+// keystrokes), otherwise any item alike.
+class CoachPicker
+{
+public:
+    static constexpr int kFocus = 5;
+    static constexpr int kFocusShare = 60; // percent
+    static constexpr double kMissBoost = 1.6;
+    static constexpr double kHitEase = 0.85;
+    static constexpr double kMinBoost = 0.25;
+    static constexpr double kMaxBoost = 8;
+    static constexpr int kItemsPerKey = 24;
+
+    CoachPicker(const WeaknessModel& model, std::vector<int> keys);
+
+    // The keys every item needs, as key indexes (repeated as often as typed); an item without a
+    // key of the family is never drawn for a focus key.
+    void setItems(const std::vector<std::vector<int>>& itemKeys);
+    int itemCount() const { return int(m_itemCount); }
+
+    int nextKey(RandomSource& random) const;
+    // An item index, never `previous` while there are others.
+    int nextItem(RandomSource& random, int previous) const;
+    // One judgement of a key during the run, as KeyTally counts them.
+    void judged(int key, bool missed);
+
+    // The focus keys, weakest first.
+    const std::vector<int>& focus() const { return m_focus; }
+    double weight(int key) const;
+    bool hasHistory() const { return m_hasHistory; }
+
+private:
+    void refocus();
+    int drawFocusKey(RandomSource& random) const;
+
+    std::vector<int> m_keys;
+    std::array<double, KeyTally::kKeys + 1> m_weakness{};
+    std::array<double, KeyTally::kKeys + 1> m_boost{};
+    std::vector<int> m_focus;
+    double m_focusWeight = 0;
+    bool m_hasHistory = false;
+    int m_missedKey = 0;
+    size_t m_itemCount = 0;
+    std::array<std::vector<int>, KeyTally::kKeys + 1> m_itemsByKey{};
+};
