@@ -1,5 +1,6 @@
 // A computer room on one server: many PCs (processes) ending runs at the same moment into one
 // database, every run kept once.
+#include "history/PostgresConnection.h"
 #include "support/PostgresServer.h"
 
 #include <QDir>

@@ -5,6 +5,7 @@
 
 #include "app/AppState.h"
 #include "history/HistoryStore.h"
+#include "history/PostgresConnection.h"
 #include "support/PostgresServer.h"
 
 #include <QElapsedTimer>
