@@ -34,20 +34,36 @@ double CoachPicker::weight(int key) const
     return m_weakness[size_t(key)] * m_boost[size_t(key)];
 }
 
+double CoachPicker::share(int key) const
+{
+    if (m_keys.empty() || weight(key) <= 0)
+        return 0;
+    const double focusShare = m_focus.empty() ? 0 : kFocusShare / 100.0;
+    const double weighted = kWeightedShare / 100.0;
+    const double even = (1 - focusShare - weighted) / double(m_keys.size());
+    const bool inFocus = std::find(m_focus.begin(), m_focus.end(), key) != m_focus.end();
+    return even + weighted * weight(key) / m_totalWeight +
+           (inFocus ? focusShare * weight(key) / m_focusWeight : 0);
+}
+
 void CoachPicker::refocus()
 {
     m_focus.clear();
     m_focusWeight = 0;
     if (m_keys.empty())
         return;
-    double sum = 0;
-    for (const int key : m_keys)
-        sum += weight(key);
-    const double mean = sum / double(m_keys.size());
-    // The kFocus heaviest keys over the mean, by a partial selection of the family's few keys.
+    std::vector<double> weights;
+    m_totalWeight = 0;
+    for (const int key : m_keys) {
+        weights.push_back(weight(key));
+        m_totalWeight += weights.back();
+    }
+    std::nth_element(weights.begin(), weights.begin() + qsizetype(weights.size() / 2), weights.end());
+    const double median = weights[weights.size() / 2];
+    // The kFocus heaviest keys over the median, by a partial selection of the family's few keys.
     std::vector<int> above;
     for (const int key : m_keys)
-        if (weight(key) > mean * (1 + 1e-9))
+        if (weight(key) > median * (1 + 1e-9))
             above.push_back(key);
     const size_t n = std::min<size_t>(kFocus, above.size());
     std::partial_sort(above.begin(), above.begin() + qsizetype(n), above.end(), [this](int a, int b) {
@@ -84,13 +100,30 @@ int CoachPicker::drawFocusKey(RandomSource& random) const
     return m_focus.back();
 }
 
+int CoachPicker::drawWeightedKey(RandomSource& random) const
+{
+    double at = unitDraw(random) * m_totalWeight;
+    for (const int key : m_keys) {
+        at -= weight(key);
+        if (at < 0)
+            return key;
+    }
+    return m_keys.back();
+}
+
+int CoachPicker::drawKey(RandomSource& random) const
+{
+    const int share = random.drawIndex(0, 99);
+    if (!m_focus.empty() && share < kFocusShare)
+        return drawFocusKey(random);
+    if (share >= 100 - kWeightedShare && m_totalWeight > 0)
+        return drawWeightedKey(random);
+    return m_keys[size_t(random.drawIndex(0, int(m_keys.size()) - 1))];
+}
+
 int CoachPicker::nextKey(RandomSource& random) const
 {
-    if (m_keys.empty())
-        return 0;
-    if (!m_focus.empty() && random.drawIndex(0, 99) < kFocusShare)
-        return drawFocusKey(random);
-    return m_keys[size_t(random.drawIndex(0, int(m_keys.size()) - 1))];
+    return m_keys.empty() ? 0 : drawKey(random);
 }
 
 void CoachPicker::setItems(const std::vector<std::vector<int>>& itemKeys)
@@ -127,8 +160,12 @@ int CoachPicker::nextItem(RandomSource& random, int previous) const
         return -1;
     for (int tried = 0; tried < 4; ++tried) {
         int item = -1;
-        if (!m_focus.empty() && random.drawIndex(0, 99) < kFocusShare) {
-            const std::vector<int>& items = m_itemsByKey[size_t(drawFocusKey(random))];
+        // A draw that would fall on any key alike falls on any item alike.
+        const int share = random.drawIndex(0, 99);
+        const bool focus = !m_focus.empty() && share < kFocusShare;
+        if (focus || (share >= 100 - kWeightedShare && m_totalWeight > 0)) {
+            const std::vector<int>& items =
+                m_itemsByKey[size_t(focus ? drawFocusKey(random) : drawWeightedKey(random))];
             if (!items.empty())
                 item = items[size_t(random.drawIndex(0, int(items.size()) - 1))];
         }

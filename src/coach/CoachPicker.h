@@ -15,9 +15,10 @@ class RandomSource;
 // Draws the weak-key drill's keys and items. Each key's draw weight is its weakness times a boost
 // kept within the run: a miss multiplies it by kMissBoost at once, a clean hit (no miss while the
 // key was asked) by kHitEase, within kMinBoost..kMaxBoost. The focus is the kFocus keys of the
-// highest weight above the keys' mean weight (none while every key weighs the same, as before the
-// first run); kFocusShare of the draws go to them, in proportion to their weights, the rest to any
-// key of the family alike, so that no key learned is left out.
+// highest weight above the keys' median weight (none while every key weighs the same, as before the
+// first run). kFocusShare of the draws go to the focus, in proportion to the weights; kWeightedShare
+// to any key of the family in proportion to its weight (so a miss raises a key's share at once,
+// focus or not); the rest to any key alike, so that no key learned is left out.
 //
 // Items (words, readings) are drawn the same way: an item is taken for a focus key among the items
 // that carry the most of that key (kItemsPerKey of them, by the key's share of the item's
@@ -27,6 +28,7 @@ class CoachPicker
 public:
     static constexpr int kFocus = 5;
     static constexpr int kFocusShare = 60; // percent
+    static constexpr int kWeightedShare = 20;
     static constexpr double kMissBoost = 1.6;
     static constexpr double kHitEase = 0.85;
     static constexpr double kMinBoost = 0.25;
@@ -49,17 +51,23 @@ public:
     // The focus keys, weakest first.
     const std::vector<int>& focus() const { return m_focus; }
     double weight(int key) const;
+    // The chance that nextKey gives this key.
+    double share(int key) const;
     bool hasHistory() const { return m_hasHistory; }
 
 private:
     void refocus();
     int drawFocusKey(RandomSource& random) const;
+    int drawWeightedKey(RandomSource& random) const;
+    // The key of a draw: focus, weighted or even, by the shares.
+    int drawKey(RandomSource& random) const;
 
     std::vector<int> m_keys;
     std::array<double, KeyTally::kKeys + 1> m_weakness{};
     std::array<double, KeyTally::kKeys + 1> m_boost{};
     std::vector<int> m_focus;
     double m_focusWeight = 0;
+    double m_totalWeight = 0;
     bool m_hasHistory = false;
     int m_missedKey = 0;
     size_t m_itemCount = 0;
