@@ -70,7 +70,7 @@ public:
                                      std::vector<RunRecord>& runs) = 0;
     // The key counts of the owner's latest `runs` runs of any drill.
     virtual HistoryResult latestKeys(const RunOwner& owner, int runs, KeyWindow& window) = 0;
-    // The owner's latest `runs` runs, newest first, each with its drill, input way, start and key
+    // The owner's latest `runs` runs, newest first, each with its drill, course, input way, start and key
     // counts and times alone.
     virtual HistoryResult forEachLatestRunKeys(const RunOwner& owner, int runs, const RunVisitor& visit) = 0;
     virtual HistoryResult runCount(const RunOwner& owner, qint64& count) = 0;

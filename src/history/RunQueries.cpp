@@ -21,7 +21,7 @@ const QString kLatestKeys =
                    "AND user_key = ? ORDER BY id DESC LIMIT ?");
 
 const QString kLatestRunKeys =
-    QStringLiteral("SELECT drill, input_way, started_at, key_counts, key_times FROM runs "
+    QStringLiteral("SELECT drill, course, input_way, started_at, key_counts, key_times FROM runs "
                    "WHERE class_name = ? AND user_key = ? ORDER BY id DESC LIMIT ?");
 
 const QString kUserRuns = QStringLiteral("SELECT ") + kRunColumns +
@@ -70,11 +70,12 @@ RunRecord runKeysFrom(const QSqlQuery& query)
 {
     RunRecord run;
     run.drill = static_cast<Drill>(query.value(0).toInt());
-    run.inputWay = query.value(1).toInt();
-    run.startedAt = StoredTime::parse(query.value(2).toString());
-    KeyCounts::addTo(run.keys, query.value(3).toByteArray());
-    KeyTimes::addTo(run.keys, query.value(4).toByteArray());
-    run.keysTimed = !query.value(4).isNull();
+    run.course = query.value(1).toInt();
+    run.inputWay = query.value(2).toInt();
+    run.startedAt = StoredTime::parse(query.value(3).toString());
+    KeyCounts::addTo(run.keys, query.value(4).toByteArray());
+    KeyTimes::addTo(run.keys, query.value(5).toByteArray());
+    run.keysTimed = !query.value(5).isNull();
     return run;
 }
 

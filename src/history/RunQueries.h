@@ -21,7 +21,7 @@ extern const QString kLatestRuns;
 // The times and key counts of a user's newest runs; binds class, user key and limit.
 extern const QString kLatestKeys;
 
-// The drill, input way, time, key counts and key times of a user's newest runs, newest first; binds
+// The drill, course, input way, time, key counts and key times of a user's newest runs, newest first; binds
 // class, user key and limit. Read by runKeysFrom().
 extern const QString kLatestRunKeys;
 RunRecord runKeysFrom(const QSqlQuery& query);
