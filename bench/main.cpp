@@ -58,6 +58,7 @@ int main(int argc, char* argv[])
         {"history", runHistoryBench},   {"user_list", runUserListBench},
         {"japanese", runJapaneseBench}, {"server_history", runServerHistoryBench},
         {"tmain3", runTmain3Bench},     {"class_view", runClassViewBench},
+        {"coach", runCoachBench},
     };
     const std::vector<std::string> chosen(argv + 1, argv + argc);
     for (const auto& [name, bench] : benches) {

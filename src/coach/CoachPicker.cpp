@@ -23,6 +23,7 @@ CoachPicker::CoachPicker(const WeaknessModel& model, std::vector<int> keys) : m_
     for (const int key : m_keys) {
         m_weakness[size_t(key)] = model.runs() > 0 ? model.key(key).weakness : 1;
         m_boost[size_t(key)] = 1;
+        m_practised[size_t(key)] = model.key(key).keystrokes;
     }
     refocus();
 }
@@ -111,17 +112,34 @@ int CoachPicker::drawWeightedKey(RandomSource& random) const
     return m_keys.back();
 }
 
-int CoachPicker::drawKey(RandomSource& random) const
+int CoachPicker::nextInDeck(RandomSource& random)
+{
+    if (m_deckAt >= m_deck.size()) {
+        m_deck = m_keys;
+        // Fisher-Yates with the drill's own draws.
+        for (size_t i = m_deck.size(); i > 1; --i)
+            std::swap(m_deck[i - 1], m_deck[size_t(random.drawIndex(0, int(i) - 1))]);
+        if (!m_dealt)
+            std::stable_sort(m_deck.begin(), m_deck.end(), [this](int a, int b) {
+                return m_practised[size_t(a)] < m_practised[size_t(b)];
+            });
+        m_dealt = true;
+        m_deckAt = 0;
+    }
+    return m_deck[m_deckAt++];
+}
+
+int CoachPicker::drawKey(RandomSource& random)
 {
     const int share = random.drawIndex(0, 99);
     if (!m_focus.empty() && share < kFocusShare)
         return drawFocusKey(random);
     if (share >= 100 - kWeightedShare && m_totalWeight > 0)
         return drawWeightedKey(random);
-    return m_keys[size_t(random.drawIndex(0, int(m_keys.size()) - 1))];
+    return nextInDeck(random);
 }
 
-int CoachPicker::nextKey(RandomSource& random) const
+int CoachPicker::nextKey(RandomSource& random)
 {
     return m_keys.empty() ? 0 : drawKey(random);
 }
@@ -153,7 +171,7 @@ void CoachPicker::setItems(const std::vector<std::vector<int>>& itemKeys)
     }
 }
 
-int CoachPicker::nextItem(RandomSource& random, int previous) const
+int CoachPicker::nextItem(RandomSource& random, int previous)
 {
     const int count = int(m_itemCount);
     if (count == 0)

@@ -18,7 +18,8 @@ class RandomSource;
 // highest weight above the keys' median weight (none while every key weighs the same, as before the
 // first run). kFocusShare of the draws go to the focus, in proportion to the weights; kWeightedShare
 // to any key of the family in proportion to its weight (so a miss raises a key's share at once,
-// focus or not); the rest to any key alike, so that no key learned is left out.
+// focus or not); the rest to every key in turn, so that no key learned is left out: the first round
+// of a run the keys the recent runs asked least first, each later round shuffled.
 //
 // Items (words, readings) are drawn the same way: an item is taken for a focus key among the items
 // that carry the most of that key (kItemsPerKey of them, by the key's share of the item's
@@ -42,9 +43,9 @@ public:
     void setItems(const std::vector<std::vector<int>>& itemKeys);
     int itemCount() const { return int(m_itemCount); }
 
-    int nextKey(RandomSource& random) const;
+    int nextKey(RandomSource& random);
     // An item index, never `previous` while there are others.
-    int nextItem(RandomSource& random, int previous) const;
+    int nextItem(RandomSource& random, int previous);
     // One judgement of a key during the run, as KeyTally counts them.
     void judged(int key, bool missed);
 
@@ -60,12 +61,17 @@ private:
     int drawFocusKey(RandomSource& random) const;
     int drawWeightedKey(RandomSource& random) const;
     // The key of a draw: focus, weighted or even, by the shares.
-    int drawKey(RandomSource& random) const;
+    int drawKey(RandomSource& random);
+    int nextInDeck(RandomSource& random);
 
     std::vector<int> m_keys;
     std::array<double, KeyTally::kKeys + 1> m_weakness{};
     std::array<double, KeyTally::kKeys + 1> m_boost{};
     std::vector<int> m_focus;
+    std::vector<int> m_deck;                               // the family's keys in this round's order
+    std::array<double, KeyTally::kKeys + 1> m_practised{}; // the model's weighted keystrokes
+    size_t m_deckAt = 0;
+    bool m_dealt = false;
     double m_focusWeight = 0;
     double m_totalWeight = 0;
     bool m_hasHistory = false;

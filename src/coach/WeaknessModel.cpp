@@ -29,22 +29,28 @@ std::vector<int> WeaknessModel::familyKeys(KeyFamily family)
 
 void WeaknessModel::addRun(const KeyTally& keys)
 {
+    // Four plain sums per key, without a branch, so that a long history adds quickly.
     const double w = m_weight;
     for (size_t k = 1; k < m_keys.size(); ++k) {
-        if (keys.targets[k] == 0 && keys.misses[k] == 0)
-            continue;
-        KeyWeakness& key = m_keys[k];
-        key.keystrokes += w * (double(keys.targets[k]) + double(keys.misses[k]));
-        key.misses += w * double(keys.misses[k]);
-        key.timedHits += w * double(keys.timedHits[k]);
-        key.hitMs += w * double(keys.hitMs[k]);
+        m_sums.keystrokes[k] += w * (double(keys.targets[k]) + double(keys.misses[k]));
+        m_sums.misses[k] += w * double(keys.misses[k]);
+        m_sums.timedHits[k] += w * double(keys.timedHits[k]);
+        m_sums.hitMs[k] += w * double(keys.hitMs[k]);
     }
     ++m_runs;
-    m_weight *= kDecay;
+    // A run thousands of runs old weighs nothing: the weight stops at zero rather than going on
+    // into numbers too small for the processor to add quickly.
+    m_weight = m_weight * kDecay < 1e-12 ? 0 : m_weight * kDecay;
 }
 
 void WeaknessModel::finish()
 {
+    for (size_t k = 1; k < m_keys.size(); ++k) {
+        m_keys[k].keystrokes = m_sums.keystrokes[k];
+        m_keys[k].misses = m_sums.misses[k];
+        m_keys[k].timedHits = m_sums.timedHits[k];
+        m_keys[k].hitMs = m_sums.hitMs[k];
+    }
     double keystrokes = 0;
     double misses = 0;
     std::vector<double> means;

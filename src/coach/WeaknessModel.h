@@ -84,4 +84,11 @@ private:
     double m_meanMissRate = kDefaultMissRate;
     double m_medianMs = 0;
     std::array<KeyWeakness, KeyTally::kKeys + 1> m_keys{};
+    struct Sums
+    {
+        std::array<double, KeyTally::kKeys + 1> keystrokes{};
+        std::array<double, KeyTally::kKeys + 1> misses{};
+        std::array<double, KeyTally::kKeys + 1> timedHits{};
+        std::array<double, KeyTally::kKeys + 1> hitMs{};
+    } m_sums;
 };
