@@ -23,7 +23,16 @@ CoachPicker::CoachPicker(const WeaknessModel& model, std::vector<int> keys) : m_
     for (const int key : m_keys) {
         m_weakness[size_t(key)] = model.runs() > 0 ? model.key(key).weakness : 1;
         m_boost[size_t(key)] = 1;
-        m_practised[size_t(key)] = model.key(key).keystrokes;
+        const int since = model.key(key).runsSinceAsked;
+        m_unasked[size_t(key)] = since < 0 ? INT32_MAX : since;
+    }
+    if (!m_keys.empty()) {
+        std::vector<double> weaknesses;
+        for (const int key : m_keys)
+            weaknesses.push_back(m_weakness[size_t(key)]);
+        std::nth_element(weaknesses.begin(), weaknesses.begin() + qsizetype(weaknesses.size() / 2),
+                         weaknesses.end());
+        m_baseline = weaknesses[weaknesses.size() / 2];
     }
     refocus();
 }
@@ -53,19 +62,14 @@ void CoachPicker::refocus()
     m_focusWeight = 0;
     if (m_keys.empty())
         return;
-    std::vector<double> weights;
     m_totalWeight = 0;
-    for (const int key : m_keys) {
-        weights.push_back(weight(key));
-        m_totalWeight += weights.back();
-    }
-    std::nth_element(weights.begin(), weights.begin() + qsizetype(weights.size() / 2), weights.end());
-    const double median = weights[weights.size() / 2];
-    // The kFocus heaviest keys over the median, by a partial selection of the family's few keys.
     std::vector<int> above;
-    for (const int key : m_keys)
-        if (weight(key) > median * (1 + 1e-9))
+    for (const int key : m_keys) {
+        m_totalWeight += weight(key);
+        if (weight(key) > m_baseline * (1 + 1e-9))
             above.push_back(key);
+    }
+    // The kFocus heaviest, by a partial selection of the family's few keys.
     const size_t n = std::min<size_t>(kFocus, above.size());
     std::partial_sort(above.begin(), above.begin() + qsizetype(n), above.end(), [this](int a, int b) {
         return weight(a) != weight(b) ? weight(a) > weight(b) : a < b;
@@ -120,9 +124,8 @@ int CoachPicker::nextInDeck(RandomSource& random)
         for (size_t i = m_deck.size(); i > 1; --i)
             std::swap(m_deck[i - 1], m_deck[size_t(random.drawIndex(0, int(i) - 1))]);
         if (!m_dealt)
-            std::stable_sort(m_deck.begin(), m_deck.end(), [this](int a, int b) {
-                return m_practised[size_t(a)] < m_practised[size_t(b)];
-            });
+            std::stable_sort(m_deck.begin(), m_deck.end(),
+                             [this](int a, int b) { return m_unasked[size_t(a)] > m_unasked[size_t(b)]; });
         m_dealt = true;
         m_deckAt = 0;
     }

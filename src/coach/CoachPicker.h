@@ -15,11 +15,12 @@ class RandomSource;
 // Draws the weak-key drill's keys and items. Each key's draw weight is its weakness times a boost
 // kept within the run: a miss multiplies it by kMissBoost at once, a clean hit (no miss while the
 // key was asked) by kHitEase, within kMinBoost..kMaxBoost. The focus is the kFocus keys of the
-// highest weight above the keys' median weight (none while every key weighs the same, as before the
-// first run). kFocusShare of the draws go to the focus, in proportion to the weights; kWeightedShare
-// to any key of the family in proportion to its weight (so a miss raises a key's share at once,
-// focus or not); the rest to every key in turn, so that no key learned is left out: the first round
-// of a run the keys the recent runs asked least first, each later round shuffled.
+// highest weight above the median of the keys' weaknesses as the run began (none while every key
+// weighs the same, as before the first run; a key eased by clean hits never joins it). kFocusShare of the
+// draws go to the focus, in proportion to the weights; kWeightedShare to any key of the family in proportion
+// to its weight (so a miss raises a key's share at once, focus or not); the rest to every key in turn, so
+// that no key learned is left out: the first round of a run the keys longest not asked first (never
+// asked first of all), each later round shuffled.
 //
 // Items (words, readings) are drawn the same way: an item is taken for a focus key among the items
 // that carry the most of that key (kItemsPerKey of them, by the key's share of the item's
@@ -68,12 +69,13 @@ private:
     std::array<double, KeyTally::kKeys + 1> m_weakness{};
     std::array<double, KeyTally::kKeys + 1> m_boost{};
     std::vector<int> m_focus;
-    std::vector<int> m_deck;                               // the family's keys in this round's order
-    std::array<double, KeyTally::kKeys + 1> m_practised{}; // the model's weighted keystrokes
+    std::vector<int> m_deck;                          // the family's keys in this round's order
+    std::array<int, KeyTally::kKeys + 1> m_unasked{}; // runs since each key was asked; never: the most
     size_t m_deckAt = 0;
     bool m_dealt = false;
     double m_focusWeight = 0;
     double m_totalWeight = 0;
+    double m_baseline = 0; // the median weakness as the run began
     bool m_hasHistory = false;
     int m_missedKey = 0;
     size_t m_itemCount = 0;

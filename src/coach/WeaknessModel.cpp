@@ -37,6 +37,10 @@ void WeaknessModel::addRun(const KeyTally& keys)
         m_sums.timedHits[k] += w * double(keys.timedHits[k]);
         m_sums.hitMs[k] += w * double(keys.hitMs[k]);
     }
+    // Apart, so that the sums above stay one vectorised loop.
+    for (size_t k = 1; k < m_keys.size(); ++k)
+        m_sums.runsSinceAsked[k] =
+            m_sums.runsSinceAsked[k] < 0 && keys.targets[k] > 0 ? m_runs : m_sums.runsSinceAsked[k];
     ++m_runs;
     // A run thousands of runs old weighs nothing: the weight stops at zero rather than going on
     // into numbers too small for the processor to add quickly.
@@ -50,6 +54,7 @@ void WeaknessModel::finish()
         m_keys[k].misses = m_sums.misses[k];
         m_keys[k].timedHits = m_sums.timedHits[k];
         m_keys[k].hitMs = m_sums.hitMs[k];
+        m_keys[k].runsSinceAsked = m_sums.runsSinceAsked[k];
     }
     double keystrokes = 0;
     double misses = 0;

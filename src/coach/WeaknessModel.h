@@ -28,10 +28,11 @@ struct KeyWeakness
     double misses = 0;
     double timedHits = 0;
     double hitMs = 0;
-    double missRate = 0;  // smoothed share of the keystrokes that missed
-    double typicalMs = 0; // smoothed time of a hit, 0 while the learner has no timed key
-    double slowness = 1;  // typicalMs over the learner's median key time
-    double weakness = 1;  // the key's weakness: 1 is an ordinary key of this learner
+    double missRate = 0;     // smoothed share of the keystrokes that missed
+    double typicalMs = 0;    // smoothed time of a hit, 0 while the learner has no timed key
+    double slowness = 1;     // typicalMs over the learner's median key time
+    double weakness = 1;     // the key's weakness: 1 is an ordinary key of this learner
+    int runsSinceAsked = -1; // runs newer than the newest that asked for it; -1 when none did
 };
 
 // How weak each key is for one learner and family, from the learner's own runs:
@@ -60,7 +61,10 @@ public:
     // How many of the latest runs the drill reads: older ones weigh below 1/1000.
     static constexpr int kRunsRead = 200;
 
-    explicit WeaknessModel(KeyFamily family = KeyFamily::Keys) : m_family(family) {}
+    explicit WeaknessModel(KeyFamily family = KeyFamily::Keys) : m_family(family)
+    {
+        m_sums.runsSinceAsked.fill(-1);
+    }
 
     KeyFamily family() const { return m_family; }
     // Runs are added newest first; each call is one run older than the one before.
@@ -90,5 +94,6 @@ private:
         std::array<double, KeyTally::kKeys + 1> misses{};
         std::array<double, KeyTally::kKeys + 1> timedHits{};
         std::array<double, KeyTally::kKeys + 1> hitMs{};
+        std::array<int, KeyTally::kKeys + 1> runsSinceAsked{};
     } m_sums;
 };

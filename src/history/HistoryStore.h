@@ -4,6 +4,7 @@
 #include "history/PendingJournal.h"
 #include "history/RunBackend.h"
 #include "history/RunRecord.h"
+#include "history/SqliteSchema.h"
 
 #include <QByteArray>
 #include <QSet>
@@ -34,7 +35,7 @@ struct AppState;
 class HistoryStore
 {
 public:
-    static constexpr int kSchemaVersion = 4;
+    static constexpr int kSchemaVersion = SqliteSchema::kVersion;
     static constexpr int32_t kApplicationId = 0x4B42524E;
     static const QString kFileName;
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "history/RunBackend.h"
+#include "history/SqliteSchema.h"
 
 #include <optional>
 
@@ -23,7 +24,7 @@ class QSqlError;
 class SqliteRunBackend final : public RunBackend
 {
 public:
-    static constexpr int kSchemaVersion = 4;
+    static constexpr int kSchemaVersion = SqliteSchema::kVersion;
     static constexpr int32_t kApplicationId = 0x4B42524E;
     static constexpr int kBusyMs = 750;
     // An erase waits this long for a reader of another copy before it says that copy still reads.

@@ -1,4 +1,5 @@
 #include "app/CommandLine.h"
+#include "app/ProgramVersion.h"
 
 #include "support/CoreSupport.h"
 
@@ -6,6 +7,9 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+
+// What --version prints: the version the build was configured with.
+static const QString kVersionLine = u"Kibarin "_qs + ProgramVersion::kText + u'\n';
 
 class tst_CommandLine : public QObject
 {
@@ -38,9 +42,9 @@ void tst_CommandLine::parse_data()
     QTest::newRow("--help") << QStringList{u"--help"_qs} << false << 0 << u"--data-dir DIR"_qs << u""_qs
                             << u""_qs;
     QTest::newRow("-h") << QStringList{u"-h"_qs} << false << 0 << u"Usage: kibarin"_qs << u""_qs << u""_qs;
-    QTest::newRow("--version") << QStringList{u"--version"_qs} << false << 0 << u"Kibarin 0.54\n"_qs << u""_qs
+    QTest::newRow("--version") << QStringList{u"--version"_qs} << false << 0 << kVersionLine << u""_qs
                                << u""_qs;
-    QTest::newRow("-v") << QStringList{u"-v"_qs} << false << 0 << u"Kibarin 0.54\n"_qs << u""_qs << u""_qs;
+    QTest::newRow("-v") << QStringList{u"-v"_qs} << false << 0 << kVersionLine << u""_qs << u""_qs;
     QTest::newRow("unknown option") << QStringList{u"--fullscreen"_qs} << false << 2 << u""_qs
                                     << u"kibarin: Unknown option 'fullscreen'.\nTry 'kibarin --help'.\n"_qs
                                     << u""_qs;
@@ -151,7 +155,7 @@ void tst_CommandLine::programWithoutADisplay_data()
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QByteArray>("output");
     QTest::addColumn<QByteArray>("lastErrorLine");
-    QTest::newRow("--version") << QStringList{u"--version"_qs} << u""_qs << 0 << QByteArray("Kibarin 0.54\n")
+    QTest::newRow("--version") << QStringList{u"--version"_qs} << u""_qs << 0 << kVersionLine.toUtf8()
                                << QByteArray();
     QTest::newRow("--help") << QStringList{u"--help"_qs} << u""_qs << 0
                             << QByteArray("Usage: kibarin [options]\n") << QByteArray();

@@ -1,3 +1,4 @@
+#include "app/ProgramVersion.h"
 #include "app/Tabout.h"
 
 #include "support/TestSupport.h"
@@ -41,7 +42,7 @@ void tst_Tabout::showsTheVersion()
     QCOMPARE(label1->text(), QStringLiteral(" Kibarin "));
     QCOMPARE(label1->font().family(), QStringLiteral("ＭＳ ゴシック"));
     QCOMPARE(label1->font().pointSizeF(), 10.8);
-    QCOMPARE(label2->text(), QStringLiteral(" Version  ：  0.54 "));
+    QCOMPARE(label2->text(), QStringLiteral(" Version  ：  ") + ProgramVersion::kText + u' ');
     QCOMPARE(label1->pos(), QPoint(80, 24));
     QCOMPARE(label2->pos(), QPoint(80, 56));
     QCOMPARE(image1->geometry(), QRect(16, 24, 49, 49));

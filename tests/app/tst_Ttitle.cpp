@@ -1,3 +1,4 @@
+#include "app/ProgramVersion.h"
 #include "app/HelpViewer.h"
 #include "app/Tabout.h"
 #include "app/Ttitle.h"
@@ -75,7 +76,7 @@ void tst_Ttitle::startUpRunsWhenTheWindowIsMade()
     QCOMPARE(m_f->settings.path(), m_f->dir.filePath(QStringLiteral("kibarin.ini")));
     QVERIFY(QFile::exists(m_f->dir.filePath(QStringLiteral("kibarin.ini"))));
     QCOMPARE(m_f->state.AfterSignIn, int16_t{0});
-    QCOMPARE(m_title->windowTitle(), QStringLiteral("Kibarin  Ver 0.54"));
+    QCOMPARE(m_title->windowTitle(), u"Kibarin  Ver "_qs + ProgramVersion::kText);
     QVERIFY(!m_title->isVisible());
     const Qt::WindowFlags flags = m_title->windowFlags();
     QVERIFY(flags & Qt::WindowMinimizeButtonHint);

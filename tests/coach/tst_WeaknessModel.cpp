@@ -113,6 +113,8 @@ void tst_WeaknessModel::recentRunsWeighMore()
     model.addRun(tallyOf({{1, 10, 10, 0, 0}, {2, 10, 0, 0, 0}}));
     model.finish();
     QCOMPARE(model.runs(), 2);
+    QCOMPARE(model.key(1).runsSinceAsked, 0);
+    QCOMPARE(model.key(3).runsSinceAsked, -1);
     const double pBar = 19.3 / 57.9;
     QVERIFY(qAbs(model.meanMissRate() - pBar) < kEpsilon);
     QVERIFY(qAbs(model.key(1).missRate - (9.3 + 5 * pBar) / 33.6) < kEpsilon);

@@ -1,6 +1,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -109,8 +110,7 @@ void tst_Setup::installs()
     QCOMPARE(machine.run(purpose), 0);
 
     const QStringList calls = machine.calls();
-    const QStringList installs =
-        calls.filter(QStringLiteral("apt-get DEBIAN_FRONTEND=noninteractive install"));
+    const QStringList installs = calls.filter(QRegularExpression(QStringLiteral("^apt-get .* install ")));
     QCOMPARE(installs.size(), 1);
     const QStringList installed = installs.first().split(u' ');
     for (const QString& package : kRunPackages)
@@ -118,6 +118,11 @@ void tst_Setup::installs()
     for (const QString& package : kTestTools)
         QCOMPARE(installed.contains(package), testTools);
     QCOMPARE(calls.filter(QStringLiteral("sudo ")).size(), userId == 0 ? 0 : 2);
+    // Both apt-get calls wait for a package lock another apt holds instead of failing at once.
+    const QStringList aptCalls = calls.filter(QStringLiteral("apt-get DEBIAN_FRONTEND"));
+    QCOMPARE(aptCalls.size(), 2);
+    for (const QString& call : aptCalls)
+        QVERIFY2(call.contains(QStringLiteral(" -o DPkg::Lock::Timeout=600 ")), qPrintable(call));
 }
 
 void tst_Setup::withoutRootOrSudoItSaysWhatToDo()
