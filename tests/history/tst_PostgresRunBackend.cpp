@@ -299,7 +299,8 @@ void tst_PostgresRunBackend::unusableServerFailsAtOnce()
     QCOMPARE(history.history.pendingRuns(), 1);
     if (why == QLatin1String("newer")) {
         QCOMPARE(server.value(database, QStringLiteral("SELECT count(*) FROM runs")), QStringLiteral("1"));
-        QVERIFY(server.psql(database, QStringLiteral("UPDATE kibarin_schema SET version = %1").arg(PostgresConnection::kSchemaVersion)));
+        QVERIFY(server.psql(database, QStringLiteral("UPDATE kibarin_schema SET version = %1")
+                                          .arg(PostgresConnection::kSchemaVersion)));
     } else if (why == QLatin1String("wrong password")) {
         history.state.HistoryServerPassword = server.password();
     } else {
