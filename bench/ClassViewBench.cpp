@@ -67,9 +67,17 @@ void timeLoads(RunBackend& backend, const char* where)
         times.push_back(msSince(timer));
     }
     std::sort(times.begin(), times.end());
-    std::printf("%s: %lld runs, %zu pupils, %zu choices, %d runs of keys%s%s\n", where, load.figures.runs,
-                load.figures.pupils.size(), load.figures.choices.size(), load.figures.weak.runs,
-                load.complete() ? "" : " (incomplete) ", qUtf8Printable(load.problem()));
+    // Sums that show both stores held the same runs: time practised and the keys added up.
+    qint64 seconds = 0;
+    qint64 asked = 0;
+    for (const PupilFigures& pupil : load.figures.pupils)
+        seconds += pupil.seconds;
+    for (const KeyRate& key : load.figures.weak.keys)
+        asked += key.targets + key.misses;
+    std::printf("%s: %lld runs, %zu pupils, %zu choices, %d runs of keys, %lld s, %lld keystrokes%s%s\n",
+                where, load.figures.runs, load.figures.pupils.size(), load.figures.choices.size(),
+                load.figures.weak.runs, seconds, asked, load.complete() ? "" : " (incomplete) ",
+                qUtf8Printable(load.problem()));
     char line[160];
     std::snprintf(line, sizeof line, "bench %s pupils=%d runs=%lld ms=%.1f max_ms=%.1f", where, kPupils,
                   load.figures.runs, times[times.size() / 2], times.back());
@@ -88,8 +96,8 @@ void serverBench()
     history.runCount(QStringLiteral("生徒01")); // sets the schema up
     QElapsedTimer timer;
     timer.start();
-    // The same spread as the file's: 40 pupils, six school years, twelve keys a run; the other
-    // class as large.
+    // The same runs as the file's (fillRun): 40 pupils, six school years, the same seconds and twelve
+    // keys a run; the other class as large.
     const bool filled = server.psql(
         database, QStringLiteral(
                       "INSERT INTO runs (run_uid, class_name, user_key, user_name, drill, course, time_mode, "
@@ -99,8 +107,13 @@ void serverBench()
                       "'生徒' || lpad((i % 40 + 1)::text, 2, '0'), (i % 4 = 0)::int, i / 40 % 8, i % 3, "
                       "CASE WHEN i % 3 = 2 OR i % 11 = 0 THEN 1 ELSE 0 END, "
                       "to_char(timestamp '2020-04-01 08:00' + (i % %1) * interval '3942 seconds', "
-                      "'YYYY-MM-DD\"T\"HH24:MI:SS'), 30, 40 + i % 50, i % 7, 40 + i % 50 - i % 7, "
-                      "decode('0e0301100200120301140201160301180300', 'hex') "
+                      "'YYYY-MM-DD\"T\"HH24:MI:SS'), CASE WHEN i % 3 = 0 THEN 30 ELSE 60 END, "
+                      "40 + i % 50, i % 7, 40 + i % 50 - i % 7, "
+                      // fillRun's twelve keys of run n = i % %1, in KeyCounts' form: the key, its
+                      // asks and misses (each below 128, so one byte each), keys in ascending order.
+                      "(SELECT decode(string_agg(lpad(to_hex(14 + (i % %1 + k * 3) % 34), 2, '0') || "
+                      "lpad(to_hex(3 + (i % %1 + k) % 9), 2, '0') || lpad(to_hex((i % %1 * k) % 3), 2, '0'), "
+                      "'' ORDER BY 14 + (i % %1 + k * 3) % 34), 'hex') FROM generate_series(0, 11) k) "
                       "FROM generate_series(0, %2) i; ANALYZE runs")
                       .arg(qint64{kPupils} * kRunsEach)
                       .arg(2 * qint64{kPupils} * kRunsEach - 1));

@@ -1,5 +1,6 @@
 #include "Bench.h"
 #include "BenchServices.h"
+#include "RepaintedArea.h"
 
 #include "app/AppServices.h"
 #include "app/AppState.h"
@@ -24,7 +25,7 @@
 // One judged key in the real Japanese practice window, offscreen, in both input ways: the key
 // press with its scan code through the window's key preview, the judge, the guide and typed-part
 // labels, the keyboard copies and the repaint of what they changed; as tmain_key does for the
-// position drill. The sentences list, whose guides are the longest.
+// position drill, with the pixels each key repainted. The sentences list, whose guides are the longest.
 namespace {
 
 constexpr int kWarmUpKeys = 200;
@@ -80,24 +81,31 @@ void measure(int inputWay)
     const std::array<uint32_t, JisKeys::kSpaceKey + 1> codes = scanCodes();
     std::vector<double> microseconds;
     microseconds.reserve(kMeasuredKeys);
+    std::vector<double> repainted;
+    repainted.reserve(kMeasuredKeys);
+    RepaintedArea area(window);
     QElapsedTimer timer;
     for (int key = 0; key < kWarmUpKeys + kMeasuredKeys; ++key) {
         // Three hits to one miss, about as a learner types; Shift+1 types nothing either way asks.
         const std::optional<KeyStroke> next = window.engine().nextStroke();
         const KeyStroke stroke = key % 4 == 3 || !next ? KeyStroke{1, true} : *next;
+        area.reset();
         timer.start();
         pressKey(window, stroke, codes[size_t(stroke.key)]);
         QApplication::processEvents(); // the repaint of the changed boxes and labels
         const double elapsed = double(timer.nsecsElapsed()) / 1000.0;
-        if (key >= kWarmUpKeys)
+        if (key >= kWarmUpKeys) {
             microseconds.push_back(elapsed);
+            repainted.push_back(area.pixels());
+        }
     }
     std::printf("%s: %d keys, %d hits, %d misses\n", name, kMeasuredKeys + kWarmUpKeys, int(state.HitCount),
                 int(state.MissCount));
 
-    char line[128];
-    std::snprintf(line, sizeof line, "bench %s p50_us=%.1f p99_us=%.1f", name, percentile(microseconds, 0.50),
-                  percentile(microseconds, 0.99));
+    char line[192];
+    std::snprintf(line, sizeof line, "bench %s p50_us=%.1f p90_us=%.1f p99_us=%.1f p50_px=%.0f p90_px=%.0f",
+                  name, percentile(microseconds, 0.50), percentile(microseconds, 0.90),
+                  percentile(microseconds, 0.99), percentile(repainted, 0.50), percentile(repainted, 0.90));
     addSummaryLine(line);
 }
 

@@ -1,5 +1,6 @@
 #include "Bench.h"
 #include "BenchServices.h"
+#include "RepaintedArea.h"
 
 #include "app/AppServices.h"
 #include "app/AppState.h"
@@ -27,7 +28,8 @@
 // One judged key in the real position practice window, offscreen: the key press through the
 // window's key preview, the engine, the label updates, the keyboard copies and the repaint of what
 // they changed. Typing runs at up to about ten keys a second; a key must cost well under a
-// millisecond (p99) so that a burst never lags.
+// millisecond (p99) so that a burst never lags. Beside the times, the pixels the key repainted
+// (p50_px, p90_px): the window's damage, as the desktop would redraw it.
 namespace {
 
 constexpr int kWarmUpKeys = 200;
@@ -75,22 +77,30 @@ void runTmainBench()
 
     std::vector<double> microseconds;
     microseconds.reserve(kMeasuredKeys);
+    std::vector<double> repainted;
+    repainted.reserve(kMeasuredKeys);
+    RepaintedArea area(window);
     QElapsedTimer timer;
     for (int key = 0; key < kWarmUpKeys + kMeasuredKeys; ++key) {
         // Three hits to one miss, about as a learner types.
         const QChar typed = key % 4 == 3 ? QLatin1Char('!') : shownTarget(window);
+        area.reset();
         timer.start();
         typeKey(window, typed);
         QApplication::processEvents(); // the repaint of the changed boxes and labels
         const double elapsed = double(timer.nsecsElapsed()) / 1000.0;
-        if (key >= kWarmUpKeys)
+        if (key >= kWarmUpKeys) {
             microseconds.push_back(elapsed);
+            repainted.push_back(area.pixels());
+        }
     }
     std::printf("tmain_key: %d keys, %d hits, %d misses\n", kMeasuredKeys + kWarmUpKeys, int(state.HitCount),
                 int(state.MissCount));
 
-    char line[128];
-    std::snprintf(line, sizeof line, "bench tmain_key p50_us=%.1f p99_us=%.1f",
-                  percentile(microseconds, 0.50), percentile(microseconds, 0.99));
+    char line[192];
+    std::snprintf(line, sizeof line,
+                  "bench tmain_key p50_us=%.1f p90_us=%.1f p99_us=%.1f p50_px=%.0f p90_px=%.0f",
+                  percentile(microseconds, 0.50), percentile(microseconds, 0.90),
+                  percentile(microseconds, 0.99), percentile(repainted, 0.50), percentile(repainted, 0.90));
     addSummaryLine(line);
 }

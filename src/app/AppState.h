@@ -127,6 +127,10 @@ struct AppState
     bool SingleFinalN = false;
 
     QString CurrentUser; // at most 255 characters
+    // The class view was opened from the report, and closing it goes back there.
+    bool ClassViewFromReport = false;
+    // The state of a report the class view opened on one pupil (who need not be registered here).
+    bool ClassViewPupil = false;
     // The class this PC is set to ("1年2組"); empty when none is. Runs carry it, and users are told
     // apart by it in the history.
     QString ClassName;

@@ -2,9 +2,15 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
+#include <QSpacerItem>
 
 namespace {
+
+// A title bar's icon and its three buttons, with their margins.
+constexpr int kTitleBarRoom = 140;
 
 QMessageBox::Icon iconOf(BoxIcon icon)
 {
@@ -65,6 +71,13 @@ BoxAnswer QtMessageBoxes::show(const MessageBoxRequest& request)
                     QApplication::activeWindow());
     // User names end up in texts; they must never be read as markup.
     box.setTextFormat(Qt::PlainText);
+    // A window manager cuts a title wider than its window ("日… ド"): the box is at least as wide as
+    // its title in a title bar's larger bold font, with room for the bar's icon and buttons.
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+        const int title = QFontMetrics(box.font()).horizontalAdvance(request.title) * 3 / 2 + kTitleBarRoom;
+        grid->addItem(new QSpacerItem(title, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(),
+                      0, 1, grid->columnCount());
+    }
     const bool closing = request.buttons == BoxButtons::SaveDiscardCancel;
     if (closing) {
         // Said as what each does: the toolkit's own words are the generic ones.

@@ -54,6 +54,11 @@ HistoryErasure BorrowedBackend::eraseUser(const RunOwner& owner)
     return m_lent.eraseUser(owner);
 }
 
+HistoryErasure BorrowedBackend::erasePupil(const RunOwner& owner)
+{
+    return m_lent.erasePupil(owner);
+}
+
 QString BorrowedBackend::setAsidePath() const
 {
     return m_lent.setAsidePath();

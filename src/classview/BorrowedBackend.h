@@ -24,7 +24,10 @@ public:
     HistoryResult forEachClassRun(const QString& className, const QDate& from, const QDate& to,
                                   const RunVisitor& visit) override;
     HistoryErasure eraseUser(const RunOwner& owner) override;
+    HistoryErasure erasePupil(const RunOwner& owner) override;
     QString setAsidePath() const override;
+    void setWaiting(ServerWaiting* waiting) override { m_lent.setWaiting(waiting); }
+    void interrupt() override { m_lent.interrupt(); }
 
 private:
     RunBackend& m_lent;

@@ -6,6 +6,7 @@ namespace {
 
 const QString kDash = QStringLiteral("－");
 const QString kDay = QStringLiteral("yyyy/MM/dd");
+const QString kNoChoice = QStringLiteral("（時間いっぱい練習した回がありません）");
 
 SheetColumn pupilColumn(ClassSheet::PupilColumn column)
 {
@@ -76,7 +77,7 @@ SheetPart pupilsPart(const ClassFigures& figures, const CourseChoice& shown)
     part.blocks.push_back(std::move(facts));
     part.blocks.push_back(SheetBlock::ofNote(QStringLiteral("ChoiceText"),
                                              QStringLiteral("対象回数・最高・最新・傾向：") +
-                                                 ClassFiguresText::choiceText(shown),
+                                                 ClassSheet::choiceName(figures, shown),
                                              NoteStyle::Title));
 
     SheetTable table{QStringLiteral("Pupils"), QStringLiteral("生徒ごとの成績"), {}, {}};
@@ -115,7 +116,7 @@ SheetPart weeksPart(const ClassFigures& figures, const CourseChoice& shown)
 {
     SheetPart part{QStringLiteral("週ごとの推移"), {}};
     part.blocks.push_back(SheetBlock::ofNote(QStringLiteral("WeeksTitle"),
-                                             ClassFiguresText::choiceText(shown), NoteStyle::Title));
+                                             ClassSheet::choiceName(figures, shown), NoteStyle::Title));
     SheetTable table{QStringLiteral("Weeks"),
                      QStringLiteral("クラスの中央値（週ごと）"),
                      {{QStringLiteral("週（月曜日から）"), SheetAlignment::Centre, 110},
@@ -167,6 +168,7 @@ ReportSheet of(const ClassFigures& figures, const CourseChoice& shown)
     ReportSheet sheet;
     sheet.user = className(figures.query.className);
     sheet.title = QStringLiteral("クラス成績 ") + sheet.user;
+    sheet.period = period(figures.query.from, figures.query.to);
     sheet.keyboards.push_back(figures.weak);
     sheet.parts.push_back(pupilsPart(figures, shown));
     sheet.parts.push_back(weeksPart(figures, shown));
@@ -240,6 +242,13 @@ double sortValue(const PupilFigures& pupil, PupilColumn column, const CourseChoi
         return choice && choice->trend ? *choice->trend : none;
     }
     return none;
+}
+
+QString choiceName(const ClassFigures& figures, const CourseChoice& shown)
+{
+    if (figures.choices.empty())
+        return kNoChoice;
+    return ClassFiguresText::choiceText(shown);
 }
 
 QString className(const QString& name)

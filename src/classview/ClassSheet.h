@@ -32,6 +32,9 @@ std::vector<PupilColumn> pupilColumns(const ClassFigures& figures);
 // The number a column sorts by, for one pupil: a pupil without a figure sorts below every other.
 double sortValue(const PupilFigures& pupil, PupilColumn column, const CourseChoice& shown);
 
+// The drill, course and time mode shown, or, when no run of the range can be compared (only runs
+// left by EXIT), words that say so, as the window's empty list of them does.
+QString choiceName(const ClassFigures& figures, const CourseChoice& shown);
 // "1年2組", or "すべてのクラス" for the empty name.
 QString className(const QString& name);
 // "2024/04/01〜2024/04/30", open sides left blank.

@@ -17,6 +17,7 @@
 #include "report/Treport.h"
 #include "settings/OwnSettingsFile.h"
 
+#include <QAction>
 #include <QChart>
 #include <QChartView>
 #include <QCheckBox>
@@ -25,6 +26,10 @@
 #include <QCoreApplication>
 #include <QDateEdit>
 #include <QFileInfo>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -152,6 +157,8 @@ public:
     {
         state.ClassName = pupil.className;
         state.CurrentUser = pupil.name;
+        state.ClassViewPupil = true;
+        state.ClassViewFromReport = false;
         history.useBackend(std::make_unique<BorrowedBackend>(program.history.backend()));
     }
 
@@ -161,6 +168,54 @@ public:
     AppServices services;
 };
 
+// F4 and Alt+Down open a date field's calendar, as they open a drop-down list: the field opens
+// it only for a click on its arrow, so the click is made there.
+class CalendarKeys final : public QObject
+{
+public:
+    explicit CalendarKeys(QObject* parent) : QObject(parent) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* edit = qobject_cast<QDateEdit*>(watched);
+        if (!edit || event->type() != QEvent::KeyPress)
+            return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool opens = (key->key() == Qt::Key_F4 && key->modifiers() == Qt::NoModifier) ||
+                           (key->key() == Qt::Key_Down && key->modifiers() == Qt::AltModifier);
+        if (!opens || !edit->calendarPopup())
+            return false;
+        QStyleOptionComboBox option;
+        option.initFrom(edit);
+        option.editable = true;
+        option.subControls = QStyle::SC_All;
+        const QPointF arrow =
+            edit->style()
+                ->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, edit)
+                .center();
+        QMouseEvent press(QEvent::MouseButtonPress, arrow, edit->mapToGlobal(arrow), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(edit, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, arrow, edit->mapToGlobal(arrow), Qt::LeftButton,
+                            Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(edit, &release);
+        return true;
+    }
+};
+
+// A late server, told in the status line while the window keeps answering; the stop button ends
+// the wait as it ends the reading.
+class StatusWaiting final : public ServerWaiting
+{
+public:
+    explicit StatusWaiting(std::function<bool(qint64)> wait) : m_wait(std::move(wait)) {}
+    bool keepWaiting(qint64 waitedMs) override { return m_wait(waitedMs); }
+
+private:
+    std::function<bool(qint64)> m_wait;
+};
+
 } // namespace
 
 Tclass::Tclass(AppServices& services, QWidget* parent)
@@ -168,6 +223,8 @@ Tclass::Tclass(AppServices& services, QWidget* parent)
 {
     setObjectName(QStringLiteral("Tclass"));
     setWindowTitle(kTitle);
+    m_backTo = services.state.ClassViewFromReport ? WindowId::Report : WindowId::Title;
+    services.state.ClassViewFromReport = false;
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(makeChoiceRows());
     layout->addWidget(makeViews(), 1);
@@ -204,9 +261,11 @@ QLayout* Tclass::makeChoiceRows()
     m_from->setObjectName(QStringLiteral("From"));
     m_to = new QDateEdit(today);
     m_to->setObjectName(QStringLiteral("To"));
+    auto* calendarKeys = new CalendarKeys(this);
     for (QDateEdit* edit : {m_from, m_to}) {
         edit->setDisplayFormat(QStringLiteral("yyyy/MM/dd"));
         edit->setCalendarPopup(true);
+        edit->installEventFilter(calendarKeys);
     }
     m_keyWindow = new QComboBox;
     m_keyWindow->setObjectName(QStringLiteral("KeyWindow"));
@@ -219,6 +278,7 @@ QLayout* Tclass::makeChoiceRows()
 
     m_choice = new QComboBox;
     m_choice->setObjectName(QStringLiteral("Choice"));
+    m_choice->setPlaceholderText(QStringLiteral("時間いっぱい練習した回がありません"));
     m_choice->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     m_progress = new QProgressBar;
     m_progress->setObjectName(QStringLiteral("Progress"));
@@ -227,7 +287,9 @@ QLayout* Tclass::makeChoiceRows()
     m_stop = new QPushButton(QStringLiteral("中止(&A)"));
     m_stop->setObjectName(QStringLiteral("Stop"));
     m_stop->setAutoDefault(false);
-    m_status = namedLabel(QStringLiteral("Status"));
+    // A long message (a refusal with the server's own words) wraps rather than widen the window.
+    m_status = namedLabel(QStringLiteral("Status"), true);
+    m_status->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_files.setStatus(m_status);
 
     auto* first = new QHBoxLayout;
@@ -279,6 +341,15 @@ QTabWidget* Tclass::makeViews()
     m_pupils->setSelectionMode(QAbstractItemView::SingleSelection);
     m_pupils->setWordWrap(false);
     m_pupils->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    auto* erase = new QAction(QStringLiteral("この生徒の履歴を消去(&E)..."), m_pupils);
+    erase->setObjectName(QStringLiteral("ErasePupil"));
+    m_pupils->addAction(erase);
+    m_pupils->setContextMenuPolicy(Qt::ActionsContextMenu);
+    connect(erase, &QAction::triggered, this, [this] {
+        const QModelIndex current = m_pupils->currentIndex();
+        if (current.isValid())
+            erasePupil(current.row());
+    });
     auto* pupilsLayout = new QVBoxLayout(pupils);
     pupilsLayout->addWidget(namedLabel(QStringLiteral("Facts")));
     pupilsLayout->addWidget(namedLabel(QStringLiteral("ChoiceText")));
@@ -434,6 +505,14 @@ void Tclass::load()
     setReading(true);
     m_progress->setRange(0, 0);
     m_status->setText(QStringLiteral("読み込んでいます..."));
+    StatusWaiting waiting([this](qint64 waitedMs) {
+        m_status->setText(QStringLiteral("履歴のサーバーが応答しません（%1秒）。待っています。"
+                                         "「中止」でやめられます。")
+                              .arg(waitedMs / 1000));
+        QCoreApplication::processEvents();
+        return !m_stopAsked;
+    });
+    const WaitingScope waitingScope(m_services.history, waiting);
     // Runs that waited for the history are in it before the class is read, as for the report.
     m_services.history.deliverPending();
 
@@ -473,7 +552,7 @@ void Tclass::load()
         close();
         return;
     }
-    if (!loaded.stopped && !problem.isEmpty())
+    if (!loaded.stopped && !m_stopAsked && !problem.isEmpty())
         m_services.boxes.warning(problem, kTitle);
 }
 
@@ -517,7 +596,7 @@ void Tclass::showSheet()
     m_keyboard->setWeakKeys(m_figures.weak);
     QChart* old = m_chart->chart();
     QChart* chart = WeekChart::make(m_figures.find(shown));
-    chart->setTitle(ClassFiguresText::choiceText(shown));
+    chart->setTitle(ClassSheet::choiceName(m_figures, shown));
     m_chart->setChart(chart);
     delete old;
     const bool any = !m_figures.pupils.empty();
@@ -557,7 +636,7 @@ void Tclass::fillPupils()
                    m_pupils->horizontalHeader()->sortIndicatorOrder());
 }
 
-QWidget* Tclass::openPupil(int row)
+const PupilFigures* Tclass::pupilAt(int row) const
 {
     const QModelIndex index = m_sorted->index(row, 0);
     if (!index.isValid())
@@ -565,7 +644,40 @@ QWidget* Tclass::openPupil(int row)
     const int pupil = index.data(kPupilIndexRole).toInt();
     if (pupil < 0 || pupil >= int(m_figures.pupils.size()))
         return nullptr;
-    auto* pupilServices = new PupilServices(m_services, this, m_figures.pupils[size_t(pupil)]);
+    return &m_figures.pupils[size_t(pupil)];
+}
+
+bool Tclass::erasePupil(int row)
+{
+    const PupilFigures* pupil = pupilAt(row);
+    if (!pupil || m_loading)
+        return false;
+    const QString className = pupil->className.isEmpty() ? QStringLiteral("クラスなし") : pupil->className;
+    if (!m_services.boxes.askYesNo(
+            QStringLiteral("%1（%2）の練習の記録を、表示中の期間だけでなくすべて履歴から消去します。"
+                           "元に戻せません。消去しますか？")
+                .arg(pupil->name, className),
+            kTitle))
+        return false;
+    const HistoryErasure erased = m_services.history.erasePupil(pupil->className, pupil->name);
+    if (!erased.ok()) {
+        m_services.boxes.warning(erased.problem, kTitle);
+        return false;
+    }
+    m_services.boxes.information(QStringLiteral("%1（%2）の記録 %3回を消去しました")
+                                     .arg(pupil->name, className)
+                                     .arg(erased.erasedRuns),
+                                 kTitle);
+    load();
+    return true;
+}
+
+QWidget* Tclass::openPupil(int row)
+{
+    const PupilFigures* pupil = pupilAt(row);
+    if (!pupil)
+        return nullptr;
+    auto* pupilServices = new PupilServices(m_services, this, *pupil);
     auto* report = new Treport(pupilServices->services);
     pupilServices->setParent(report);
     report->setAttribute(Qt::WA_DeleteOnClose);
@@ -646,5 +758,5 @@ void Tclass::closeEvent(QCloseEvent* event)
             report->close();
     }
     event->accept();
-    m_services.navigator.show(WindowId::Title);
+    m_services.navigator.show(m_backTo);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/Navigator.h"
 #include "classview/ClassFigures.h"
 #include "report/ReportCsv.h"
 #include "report/ReportFiles.h"
@@ -59,6 +60,10 @@ public:
     bool saveCsvTo(const QString& path, CsvEncoding encoding);
     // Opens the report window on the pupil shown in that row of the table, as it is sorted.
     QWidget* openPupil(int row);
+    // Erases every run of the pupil in that row from the history, after asking (the table's context
+    // action): on a server the teacher's erasure, which leaves each run's tombstone. False when
+    // nothing was erased.
+    bool erasePupil(int row);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -83,6 +88,7 @@ private:
     void previewSheet();
     void savePdf();
     void saveCsv();
+    const PupilFigures* pupilAt(int row) const;
 
     AppServices& m_services;
     ClassFigures m_figures;
@@ -93,6 +99,7 @@ private:
     bool m_closeAfterLoading = false;
     bool m_loadedOnce = false;
     int m_progressMs = 40;
+    WindowId m_backTo = WindowId::Title;
     QList<QPointer<QWidget>> m_reports;
 
     QComboBox* m_class = nullptr;

@@ -2,6 +2,7 @@
 
 #include "app/AppState.h"
 #include "japanese/JapaneseEngine.h"
+#include "japanese/JisKeys.h"
 #include "practice/KeyboardDisplay.h"
 #include "practice/KeyboardModel.h"
 #include "practice/RandomSource.h"
@@ -90,7 +91,11 @@ void CoachEngine::JudgeKey(QChar typed)
         const int target = m_japanese->targetKeyIndex();
         const int16_t misses = m_state.MissCount;
         m_japanese->JudgeRomajiKey(typed);
-        afterJudgement(target, m_state.MissCount != misses);
+        // As the history counts it: a hit on the key pressed, a miss on the key asked.
+        const bool missed = m_state.MissCount != misses;
+        const std::optional<KeyStroke> pressed =
+            typed.unicode() < 0x80 ? JisKeys::strokeOfCharacter(char(typed.unicode())) : std::nullopt;
+        afterJudgement(missed || !pressed ? target : pressed->key, missed);
         return;
     }
     const std::optional<QChar> target = KeyboardModel::KeyCharacter(m_target);
@@ -118,5 +123,6 @@ void CoachEngine::JudgeKanaKey(KeyStroke stroke)
     const int target = m_japanese->targetKeyIndex();
     const int16_t misses = m_state.MissCount;
     m_japanese->JudgeKanaKey(stroke);
-    afterJudgement(target, m_state.MissCount != misses);
+    const bool missed = m_state.MissCount != misses;
+    afterJudgement(missed ? target : stroke.key, missed);
 }

@@ -94,7 +94,8 @@ Tmain4::Tmain4(AppServices& services, QWidget* parent)
     m_reading = addLabel(QStringLiteral("Label14"), QRect(8, 88, 473, 25));
     m_guide = addLabel(QStringLiteral("Label15"), QRect(8, 120, 473, 25));
     m_typed = addLabel(QStringLiteral("Label13"), QRect(8, 144, 473, 25));
-    m_focus = addLabel(QStringLiteral("Label16"), QRect(8, 172, 473, 25));
+    m_focus = addLabel(QStringLiteral("Label16"), QRect(8, 168, 473, 21));
+    m_hint = addLabel(QStringLiteral("Label17"), QRect(8, 189, 473, 17));
     m_written->setFont(QFont(JapaneseFont::kGothic, 18));
     m_reading->setFont(QFont(JapaneseFont::kGothic, 12));
     QFont gothic(JapaneseFont::kGothic, 12);
@@ -140,6 +141,14 @@ void Tmain4::showGuide(const QString& guide)
 void Tmain4::showTypedPart(const QString& typedPart)
 {
     m_typed->setText(typedPart);
+}
+
+// The miss is shown by the counter, the beep and the keyboard; the guide is plain text here.
+void Tmain4::showMiss() {}
+
+void Tmain4::showHint(const QString& hint)
+{
+    m_hint->setText(hint);
 }
 
 void Tmain4::showFocus(const QString& text, const std::vector<int>& keys)

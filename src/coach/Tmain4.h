@@ -24,6 +24,8 @@ public:
     void showItem(const QString& written, const QString& reading) override;
     void showGuide(const QString& guide) override;
     void showTypedPart(const QString& typedPart) override;
+    void showMiss() override;
+    void showHint(const QString& hint) override;
     void showFocus(const QString& text, const std::vector<int>& keys) override;
 
     const CoachEngine& engine() const { return *m_engine; }
@@ -41,6 +43,7 @@ private:
     QLabel* m_guide = nullptr;
     QLabel* m_typed = nullptr;
     QLabel* m_focus = nullptr;
+    QLabel* m_hint = nullptr;
     std::vector<QWidget*> m_marks; // by key index - 1: a frame over each key box, shown for the focus
     ClockSeededRandom m_random;
     std::unique_ptr<CoachEngine> m_engine;

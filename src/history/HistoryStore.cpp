@@ -1,6 +1,7 @@
 #include "history/HistoryStore.h"
 
 #include "app/AppState.h"
+#include "history/RunLimits.h"
 #include "history/SqliteRunBackend.h"
 
 #include <QUuid>
@@ -10,6 +11,16 @@ const QString HistoryStore::kFileName = QStringLiteral("kibarin-history.sqlite3"
 
 static_assert(HistoryStore::kSchemaVersion == SqliteRunBackend::kSchemaVersion);
 static_assert(HistoryStore::kApplicationId == SqliteRunBackend::kApplicationId);
+
+WaitingScope::WaitingScope(HistoryStore& history, ServerWaiting& waiting) : m_history(history)
+{
+    history.setWaiting(&waiting);
+}
+
+WaitingScope::~WaitingScope()
+{
+    m_history.setWaiting(nullptr);
+}
 
 HistoryStore::HistoryStore(const AppState& state)
     : m_state(state), m_backend(std::make_unique<SqliteRunBackend>(state))
@@ -66,7 +77,23 @@ bool HistoryStore::took(const HistoryResult& result, bool wrote)
 PendingJournal& HistoryStore::journal()
 {
     m_journal.setFolder(m_state.DataDir);
+    // Made with its room before the history needs it: a history that fills the disk leaves the
+    // next runs somewhere to wait.
+    if (m_reserved != m_state.DataDir) {
+        m_reserved = m_state.DataDir;
+        m_journal.reserve();
+    }
     return m_journal;
+}
+
+HistoryStatus HistoryStore::keepAside(const RunRecord& run, const QString& why)
+{
+    const HistoryResult kept = journal().keepAside(run, why);
+    const QString problem = QStringLiteral("範囲外の練習は履歴に記録しません（%1）").arg(why) +
+                            (kept.ok() ? QStringLiteral("。%1 に残しました").arg(journal().damagedPath())
+                                       : QStringLiteral("。") + kept.problem);
+    took(HistoryResult::failed(HistoryFault::Other, problem), false);
+    return HistoryStatus::Failed;
 }
 
 HistoryResult HistoryStore::store(const RunRecord& run)
@@ -81,6 +108,8 @@ HistoryStatus HistoryStore::record(const RunRecord& run)
     RunRecord kept = run;
     if (kept.uid.isEmpty())
         kept.uid = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    if (const QString broken = RunLimits::brokenRule(kept); !broken.isEmpty())
+        return keepAside(kept, broken);
     PendingJournal& waiting = journal();
     if (waiting.path().isEmpty() || waiting.isEmpty()) {
         const HistoryResult result = store(kept);
@@ -118,47 +147,73 @@ QSet<QString> HistoryStore::deliver()
     PendingJournal& waiting = journal();
     if (waiting.path().isEmpty() || waiting.isEmpty())
         return delivered;
-    PendingJournal::Waiting runs;
-    if (!took(waiting.read(runs), false))
+    PendingJournal::Batch batch;
+    if (!took(waiting.next(m_cursor, batch), false))
         return delivered;
-    if (runs.runs.empty()) {
-        // Only what a crash cut short: nothing to hand over, and the journal is empty again.
-        took(waiting.remove([](const RunRecord&) { return false; }), false);
+    if (batch.keptAside > 0)
+        log(QStringLiteral("記録待ちの練習のうち %1 行を %2 に残しました（%3）")
+                .arg(batch.keptAside)
+                .arg(waiting.damagedPath(), batch.asideWhy));
+    if (!batch.problem.isEmpty())
+        log(batch.problem);
+    if (batch.runs.empty()) {
+        m_cursor = batch.after;
         return delivered;
     }
     qint64 added = 0;
     const HistoryResult stored = m_backend->store(
-        qint64(runs.runs.size()), [&runs](qint64 i) -> const RunRecord& { return runs.runs[size_t(i)]; },
+        qint64(batch.runs.size()), [&batch](qint64 i) -> const RunRecord& { return batch.runs[size_t(i)]; },
         added);
     if (!took(stored, true))
         return delivered;
-    for (const RunRecord& run : runs.runs)
+    for (const RunRecord& run : batch.runs)
         delivered.insert(run.uid);
     // Should this fail, the runs are handed over again later and kept once all the same.
-    took(waiting.remove([&delivered](const RunRecord& run) { return delivered.contains(run.uid); }), false);
+    took(waiting.settle(m_cursor, batch, [](const RunRecord&) { return true; }), false);
     return delivered;
 }
 
 bool HistoryStore::deliverPending()
 {
-    deliver();
-    return journal().isEmpty();
+    return deliverSlice() == Delivery::Done;
+}
+
+HistoryStore::Delivery HistoryStore::deliverSlice()
+{
+    if (journal().isEmpty())
+        return Delivery::Done;
+    const PendingJournal::Cursor before = m_cursor;
+    const bool delivered = !deliver().isEmpty();
+    if (journal().isEmpty())
+        return Delivery::Done;
+    const bool moved = m_cursor.offset != before.offset || m_cursor.inode != before.inode;
+    return delivered || moved ? Delivery::More : Delivery::Stuck;
 }
 
 qint64 HistoryStore::pendingRuns()
 {
-    PendingJournal::Waiting runs;
-    journal().read(runs);
-    return qint64(runs.runs.size());
+    return journal().waitingLines();
 }
 
 QString HistoryStore::pendingReason()
 {
     if (!m_failure.isEmpty())
         return m_failure;
-    PendingJournal::Waiting runs;
-    journal().read(runs);
-    return runs.why;
+    // The reason of the next waiting run: the journal's first batch, not all of it.
+    PendingJournal::Cursor cursor;
+    PendingJournal::Batch batch;
+    journal().next(cursor, batch);
+    return batch.why;
+}
+
+qint64 HistoryStore::keptAsideRuns()
+{
+    return journal().damagedLines();
+}
+
+QString HistoryStore::keptAsidePath()
+{
+    return journal().damagedPath();
 }
 
 HistoryStatus HistoryStore::recordAll(qint64 count, const std::function<void(qint64, RunRecord&)>& fill)
@@ -262,15 +317,27 @@ bool HistoryStore::forEachClassRun(const QString& className, const QDate& from, 
 
 HistoryErasure HistoryStore::eraseUser(const QString& userName)
 {
-    // The user's waiting runs go too: handed over first, so that they are erased with the others, and
-    // taken out of the journal where they could not be, so that they never come back.
+    return erase(owner(userName), false);
+}
+
+HistoryErasure HistoryStore::erasePupil(const QString& className, const QString& userName)
+{
+    return erase(RunOwner::of(className, userName), true);
+}
+
+HistoryErasure HistoryStore::erase(const RunOwner& erased, bool asTeacher)
+{
+    // The user's waiting runs go too: the first of them handed over, so that they are erased with the
+    // others, and the rest settled in the journal once the history's are gone, so that they never
+    // come back.
     deliver();
-    const RunOwner erased = owner(userName);
-    HistoryErasure erasure = m_backend->eraseUser(erased);
+    HistoryErasure erasure = asTeacher ? m_backend->erasePupil(erased) : m_backend->eraseUser(erased);
     if (erasure.status != HistoryStatus::Failed) {
-        const HistoryResult dropped = journal().remove([&erased](const RunRecord& run) {
+        const HistoryResult dropped = journal().remove([&erased, &erasure](const RunRecord& run) {
             const RunOwner of = RunOwner::of(run.className, run.user);
-            return of.className == erased.className && of.userKey == erased.userKey;
+            const bool theirs = of.className == erased.className && of.userKey == erased.userKey;
+            erasure.erasedRuns += theirs ? 1 : 0;
+            return theirs;
         });
         if (!dropped.ok())
             static_cast<HistoryResult&>(erasure) = dropped;

@@ -15,6 +15,20 @@
 #include <vector>
 
 struct AppState;
+class HistoryStore;
+
+// While it lives, the history's far backend asks waiting how to wait past its deadline.
+class WaitingScope
+{
+public:
+    WaitingScope(HistoryStore& history, ServerWaiting& waiting);
+    ~WaitingScope();
+    WaitingScope(const WaitingScope&) = delete;
+    WaitingScope& operator=(const WaitingScope&) = delete;
+
+private:
+    HistoryStore& m_history;
+};
 
 // The practice history: every run that ended, kept by a RunBackend (the SQLite file in the data
 // folder unless another backend is given). The practice clock, the report window and the options
@@ -29,9 +43,10 @@ struct AppState;
 // The history stays out of the way of practice: a failure is returned, noted once in the log and
 // kept in problem() for the report window, never shown in a box. No run is lost because the history
 // is busy, full, read-only or out of reach: such a run waits in the pending journal (PendingJournal)
-// and is handed over at the next run's end, at start and when the report opens, in the order the
-// runs ended; each run's uid makes handing it over twice keep it once. A run's end waits for one
-// try of the backend at most.
+// and is handed over a batch at a time at the next run's end, after start (PendingDelivery) and when
+// the report opens, in the order the runs ended; each run's uid makes handing it over twice keep it
+// once. A run's end waits for one try of the backend at most. A run outside RunLimits is never
+// stored: it is kept aside beside the journal.
 class HistoryStore
 {
 public:
@@ -47,6 +62,9 @@ public:
     // Keeps the runs somewhere else from now on (a database server).
     void useBackend(std::unique_ptr<RunBackend> backend);
     RunBackend& backend() { return *m_backend; }
+    // How the readings and erasures of a far backend wait once past its deadline (a window that
+    // keeps answering and lets the user stop); nullptr: they give up at the deadline.
+    void setWaiting(ServerWaiting* waiting) { m_backend->setWaiting(waiting); }
 
     // Where the runs are kept: the file (or the server); empty while there is no data folder.
     QString path() const;
@@ -54,11 +72,24 @@ public:
     // Keeps a run that ended; one without a uid is given a new one. Pending when it waits in the
     // journal; Failed only when neither the history nor the journal could take it.
     HistoryStatus record(const RunRecord& run);
-    // Hands the waiting runs to the history; true when none waits any more.
+    // Hands the next batch of waiting runs to the history (PendingJournal::kBatchRuns at most, so
+    // that a large journal never holds a window); true when none waits any more.
     bool deliverPending();
+    // The same, telling whether another batch is worth trying now (Stuck: the history did not take
+    // the last one).
+    enum class Delivery
+    {
+        Done,
+        More,
+        Stuck
+    };
+    Delivery deliverSlice();
     // How many runs wait to be written into the history, and why (in Japanese).
     qint64 pendingRuns();
     QString pendingReason();
+    // How many journal lines were damaged or out of range and kept aside, and where.
+    qint64 keptAsideRuns();
+    QString keptAsidePath();
     // Many runs in one transaction, each filled in turn by fill(i, run) for i = 0..count-1, so a
     // large history is built without holding it in memory (importing, or for measurements).
     HistoryStatus recordAll(qint64 count, const std::function<void(qint64, RunRecord&)>& fill);
@@ -92,6 +123,8 @@ public:
     // Removes every run of the user (as the settings file matches the name, in the PC's class). The
     // space is overwritten, so nothing of the erased runs stays in the file.
     HistoryErasure eraseUser(const QString& userName);
+    // The teacher's erasure, from the class view, of a pupil's runs of a class (RunBackend::erasePupil).
+    HistoryErasure erasePupil(const QString& className, const QString& userName);
 
     // The latest failure, in Japanese for the report window; empty when there was none.
     const QString& problem() const { return m_problem; }
@@ -104,6 +137,7 @@ public:
 
 private:
     bool figuresOf(const QString& user, std::optional<Drill> drill, const RunVisitor& visit);
+    HistoryErasure erase(const RunOwner& erased, bool asTeacher);
     // Takes in what an operation came to: a problem is kept for the report and logged once; a write
     // that goes through ends the failure before it.
     bool took(const HistoryResult& result, bool wrote);
@@ -111,12 +145,16 @@ private:
     PendingJournal& journal();
     HistoryResult store(const RunRecord& run);
     HistoryStatus keepForLater(const RunRecord& run, const HistoryResult& failure);
-    // The uids handed over; empty when nothing was.
+    // One batch of the journal handed over: the uids handed over; empty when nothing was.
     QSet<QString> deliver();
+    // A run outside RunLimits: kept aside, never stored.
+    HistoryStatus keepAside(const RunRecord& run, const QString& why);
 
     const AppState& m_state;
     std::unique_ptr<RunBackend> m_backend;
     PendingJournal m_journal{QString()};
+    PendingJournal::Cursor m_cursor;
+    QString m_reserved; // the folder whose journal has its room
     QString m_failure;
     QString m_notice; // a damaged file set aside: said until the program ends
     QString m_problem;

@@ -4,11 +4,14 @@
 
 #include <QAtomicInteger>
 #include <QRegularExpression>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
 
 #include <optional>
+
+#include <dlfcn.h>
 
 namespace {
 
@@ -56,6 +59,24 @@ QSqlDatabase PostgresConnection::database() const
     return QSqlDatabase::database(m_name, false);
 }
 
+int PostgresConnection::socket() const
+{
+    if (!m_open)
+        return -1;
+    // The driver's handle is libpq's connection; libpq is loaded with the driver, so its socket is
+    // asked of the library already in the process (the program itself does not link it).
+    using SocketOf = int (*)(const void*);
+    static const SocketOf socketOf = []() -> SocketOf {
+        void* library = dlopen("libpq.so.5", RTLD_NOW | RTLD_NOLOAD);
+        return library ? reinterpret_cast<SocketOf>(dlsym(library, "PQsocket")) : nullptr;
+    }();
+    const QVariant handle = database().driver() ? database().driver()->handle() : QVariant();
+    if (!socketOf || !handle.isValid() || qstrcmp(handle.typeName(), "PGconn*") != 0)
+        return -1;
+    const void* connection = *static_cast<void* const*>(handle.constData());
+    return connection ? socketOf(connection) : -1;
+}
+
 void PostgresConnection::close()
 {
     if (!QSqlDatabase::contains(m_name))
@@ -71,33 +92,65 @@ void PostgresConnection::close()
 PostgresCheck PostgresConnection::classify(const QString& driverText, const PostgresAddress& address)
 {
     const QString text = driverText.simplified();
-    if (text.contains(QLatin1String("no password supplied")) ||
-        text.contains(QLatin1String("password is required")))
+    // libpq's own words go on a line of their own, for whoever sets the server up.
+    const QString detail = QStringLiteral("\n詳細: ") + text;
+    const auto has = [&text](const char* words) {
+        return text.contains(QLatin1String(words), Qt::CaseInsensitive);
+    };
+    const auto unreachable = [&](const QString& reason) {
+        return failure(
+            PostgresFailure::Unreachable,
+            QStringLiteral("履歴のサーバー %1 に接続できません（%2）").arg(where(address), reason) + detail);
+    };
+    if (has("no password supplied") || has("password is required"))
         return failure(PostgresFailure::PasswordNeeded,
-                       QStringLiteral("履歴のサーバー %1 にはパスワードが必要です").arg(where(address)));
-    if (text.contains(QLatin1String("password authentication failed")) ||
-        text.contains(QLatin1String("authentication failed")))
+                       QStringLiteral("履歴のサーバー %1 にはパスワードが必要です").arg(where(address)) +
+                           detail);
+    if (has("password authentication failed") || has("authentication failed"))
         return failure(
             PostgresFailure::PasswordWrong,
             QStringLiteral("履歴のサーバー %1 にパスワードを受け付けられませんでした（ユーザー %2）")
-                .arg(where(address), address.user.isEmpty() ? QStringLiteral("既定") : address.user));
-    if (text.contains(QLatin1String("Connection refused")) ||
-        text.contains(QLatin1String("timeout expired")) ||
-        text.contains(QLatin1String("could not translate host name")) ||
-        text.contains(QLatin1String("No route to host")) ||
-        text.contains(QLatin1String("Network is unreachable")) ||
-        text.contains(QLatin1String("could not connect")) ||
-        text.contains(QLatin1String("server closed the connection")) ||
-        text.contains(QLatin1String("no connection to the server")) ||
-        text.contains(QLatin1String("terminating connection")))
-        return failure(PostgresFailure::Unreachable,
-                       QStringLiteral("履歴のサーバー %1 に接続できません（%2）").arg(where(address), text));
-    if (text.contains(QLatin1String("permission denied")))
+                    .arg(where(address), address.user.isEmpty() ? QStringLiteral("既定") : address.user) +
+                detail);
+    if (has("Connection refused"))
+        return unreachable(QStringLiteral("サーバーが接続を受け付けません。サーバーが止まっているか、"
+                                          "ほかのPCからの接続を受ける設定（listen_addresses）がありません"));
+    if (has("timeout expired") || has("timed out"))
+        return unreachable(QStringLiteral("サーバーが時間内に応答しません"));
+    if (has("could not translate host name") || has("Name or service not known"))
+        return unreachable(QStringLiteral("サーバーの名前が見つかりません"));
+    if (has("No route to host") || has("Network is unreachable"))
+        return unreachable(QStringLiteral("ネットワークでサーバーに届きません"));
+    if (has("server closed the connection") || has("no connection to the server") ||
+        has("terminating connection") || has("connection to server") || has("could not connect") ||
+        has("could not receive") || has("could not send"))
+        return unreachable(QStringLiteral("接続が切れたか、つながりませんでした"));
+    if (has("too many connections") || has("remaining connection slots"))
+        return unreachable(QStringLiteral("サーバーの接続数がいっぱいです"));
+    if (has("SSL"))
+        return failure(PostgresFailure::Other,
+                       QStringLiteral("履歴のサーバー %1 と暗号化（SSL）の設定が合わないため、接続できません")
+                               .arg(where(address)) +
+                           detail);
+    if (has("no pg_hba.conf entry"))
+        return failure(
+            PostgresFailure::NoRights,
+            QStringLiteral("履歴のサーバー %1 の設定（pg_hba.conf）が、このPCとユーザーからの接続を"
+                           "許していません")
+                    .arg(where(address)) +
+                detail);
+    if (has("database") && has("does not exist"))
+        return failure(PostgresFailure::Other,
+                       QStringLiteral("履歴のサーバー %1 にデータベース %2 がありません")
+                               .arg(where(address), address.database) +
+                           detail);
+    if (has("permission denied"))
         return failure(PostgresFailure::NoRights,
-                       QStringLiteral("履歴のサーバー %1 で、この接続には履歴を使う権限がありません（%2）")
-                           .arg(where(address), text));
+                       QStringLiteral("履歴のサーバー %1 で、この接続には履歴を使う権限がありません")
+                               .arg(where(address)) +
+                           detail);
     return failure(PostgresFailure::Other,
-                   QStringLiteral("履歴のサーバー %1 を使えません（%2）").arg(where(address), text));
+                   QStringLiteral("履歴のサーバー %1 を使えません").arg(where(address)) + detail);
 }
 
 QStringList PostgresConnection::schemaSteps()

@@ -32,7 +32,7 @@ struct PostgresCheck
 class PostgresConnection
 {
 public:
-    static constexpr int kSchemaVersion = 2;
+    static constexpr int kSchemaVersion = 3;
     static constexpr int kConnectTimeoutSeconds = 2;
     static constexpr int kStatementTimeoutMs = 2000;
     static constexpr int kNetworkTimeoutMs = 3000;
@@ -49,6 +49,8 @@ public:
     void close();
     bool isOpen() const { return m_open; }
     QSqlDatabase database() const;
+    // The open connection's socket, -1 when there is none or it cannot be told.
+    int socket() const;
 
     // The Japanese message and the kind of a failure the driver reported.
     static PostgresCheck classify(const QString& driverText, const PostgresAddress& address);

@@ -1,6 +1,7 @@
 #include "history/PostgresRunBackend.h"
 
 #include "app/AppState.h"
+#include "history/DeadlineBackend.h"
 #include "history/RunQueries.h"
 #include "history/StoredTime.h"
 
@@ -11,9 +12,13 @@
 
 #include <algorithm>
 
+#include <sys/socket.h>
+
 namespace {
 
 const QString kDateFormat = QStringLiteral("yyyy-MM-ddTHH:mm:ss");
+// The server's own SQLSTATE for a class role shared by several pupils asking to erase.
+const QString kSharedRoleCannotErase = QStringLiteral("KB001");
 
 HistoryFault faultOf(PostgresFailure failure)
 {
@@ -44,10 +49,61 @@ QVariant text(const QString& value)
 } // namespace
 
 PostgresRunBackend::PostgresRunBackend(const AppState& state, const PostgresAddress& address)
-    : m_state(state), m_address(address)
+    : PostgresRunBackend([&state] { return state.HistoryServerPassword; }, address)
 {}
 
-PostgresRunBackend::~PostgresRunBackend() = default;
+PostgresRunBackend::PostgresRunBackend(std::function<QString()> password, const PostgresAddress& address)
+    : m_password(std::move(password)), m_address(address)
+{}
+
+PostgresRunBackend::~PostgresRunBackend()
+{
+    dropConnection();
+}
+
+std::unique_ptr<RunBackend> PostgresRunBackend::offThread(const AppState& state,
+                                                          const PostgresAddress& address, int deadlineMs)
+{
+    struct Password
+    {
+        std::mutex mutex;
+        QString text;
+    };
+    auto password = std::make_shared<Password>();
+    password->text = state.HistoryServerPassword;
+    auto backend = std::make_unique<DeadlineBackend>(
+        QStringLiteral("PostgreSQL %1").arg(address.shortText()),
+        [password, address] {
+            return std::make_unique<PostgresRunBackend>(
+                [password] {
+                    std::lock_guard lock(password->mutex);
+                    return password->text;
+                },
+                address);
+        },
+        deadlineMs);
+    backend->setRefresh([password, &state] {
+        std::lock_guard lock(password->mutex);
+        password->text = state.HistoryServerPassword;
+    });
+    return backend;
+}
+
+void PostgresRunBackend::dropConnection()
+{
+    {
+        std::lock_guard lock(m_socketMutex);
+        m_socket = -1;
+    }
+    m_connection.reset();
+}
+
+void PostgresRunBackend::interrupt()
+{
+    std::lock_guard lock(m_socketMutex);
+    if (m_socket >= 0)
+        ::shutdown(m_socket, SHUT_RDWR);
+}
 
 QString PostgresRunBackend::location() const
 {
@@ -72,27 +128,35 @@ HistoryResult PostgresRunBackend::failure(const QSqlError& error)
     if (check.failure == PostgresFailure::Unreachable || !m_connection->database().isOpen())
         m_broken = true;
     if (check.failure == PostgresFailure::Other)
-        check.message = QStringLiteral("履歴のサーバー %1 で記録または読み出しができません（%2）")
-                            .arg(m_address.shortText(), cause.simplified());
+        check.message =
+            QStringLiteral("履歴のサーバー %1 で記録または読み出しができません").arg(m_address.shortText()) +
+            QStringLiteral("\n詳細: ") + cause.simplified();
     return failure(check);
 }
 
 HistoryResult PostgresRunBackend::open(bool forWrite)
 {
     if (m_broken) {
-        m_connection.reset();
+        dropConnection();
         m_broken = false;
     }
-    if (m_connection && m_connection->isOpen() && m_connectedWith == m_state.HistoryServerPassword)
+    const QString password = m_password();
+    if (m_connection && m_connection->isOpen() && m_connectedWith == password)
         return HistoryResult::written();
-    if (!forWrite && m_sinceFailure.isValid() && !m_sinceFailure.hasExpired(kQuietAfterFailureMs))
+    // A new password is tried at once, not only after the quiet time.
+    if (!forWrite && password == m_connectedWith && m_sinceFailure.isValid() &&
+        !m_sinceFailure.hasExpired(kQuietAfterFailureMs))
         return HistoryResult::failed(faultOf(m_lastCheck.failure), m_lastCheck.message);
-    m_connection.reset();
-    m_connection = std::make_unique<PostgresConnection>(m_address, m_state.HistoryServerPassword);
-    m_connectedWith = m_state.HistoryServerPassword;
+    dropConnection();
+    m_connection = std::make_unique<PostgresConnection>(m_address, password);
+    m_connectedWith = password;
     const PostgresCheck check = m_connection->open();
     if (!check.reachable())
         return failure(check);
+    {
+        std::lock_guard lock(m_socketMutex);
+        m_socket = m_connection->socket();
+    }
     m_lastCheck = check;
     m_sinceFailure.invalidate();
     return HistoryResult::written();
@@ -331,6 +395,16 @@ HistoryResult PostgresRunBackend::forEachClassRun(const QString& className, cons
 
 HistoryErasure PostgresRunBackend::eraseUser(const RunOwner& owner)
 {
+    return erase(QStringLiteral("kibarin_erase_runs"), owner);
+}
+
+HistoryErasure PostgresRunBackend::erasePupil(const RunOwner& owner)
+{
+    return erase(QStringLiteral("kibarin_erase_pupil_runs"), owner);
+}
+
+HistoryErasure PostgresRunBackend::erase(const QString& function, const RunOwner& owner)
+{
     HistoryErasure erasure;
     HistoryResult opened = open(true);
     if (!opened.ok()) {
@@ -338,13 +412,24 @@ HistoryErasure PostgresRunBackend::eraseUser(const RunOwner& owner)
         return erasure;
     }
     QSqlQuery query(m_connection->database());
-    query.prepare(QStringLiteral("DELETE FROM runs WHERE class_name = ? AND user_key = ?"));
+    query.prepare(QStringLiteral("SELECT %1(?, ?)").arg(function));
     query.addBindValue(text(owner.className));
     query.addBindValue(owner.userKey);
-    if (!query.exec()) {
-        static_cast<HistoryResult&>(erasure) = failure(query.lastError());
+    if (!query.exec() || !query.next()) {
+        const QSqlError error = query.lastError();
+        if (error.nativeErrorCode() == kSharedRoleCannotErase) {
+            static_cast<HistoryResult&>(erasure) = HistoryResult::failed(
+                HistoryFault::Denied,
+                QStringLiteral(
+                    "履歴のサーバー %1 の履歴は、クラスで共用のユーザー（%2）からは消去できません。"
+                    "先生が「クラス成績」から消去します")
+                    .arg(m_address.shortText(),
+                         m_address.user.isEmpty() ? QStringLiteral("既定") : m_address.user));
+            return erasure;
+        }
+        static_cast<HistoryResult&>(erasure) = failure(error);
         return erasure;
     }
-    erasure.erasedRuns = query.numRowsAffected();
+    erasure.erasedRuns = query.value(0).toLongLong();
     return erasure;
 }

@@ -6,7 +6,9 @@
 
 #include <QElapsedTimer>
 
+#include <functional>
 #include <memory>
+#include <mutex>
 
 struct AppState;
 
@@ -25,6 +27,8 @@ public:
     // The password, when the program asked for one, is state.HistoryServerPassword, read at each
     // connection.
     PostgresRunBackend(const AppState& state, const PostgresAddress& address);
+    // password: read at each connection, on the thread that uses this backend.
+    PostgresRunBackend(std::function<QString()> password, const PostgresAddress& address);
     ~PostgresRunBackend() override;
     PostgresRunBackend(const PostgresRunBackend&) = delete;
     PostgresRunBackend& operator=(const PostgresRunBackend&) = delete;
@@ -42,7 +46,17 @@ public:
                                     const RunVisitor& visit) override;
     HistoryResult forEachClassRun(const QString& className, const QDate& from, const QDate& to,
                                   const RunVisitor& visit) override;
+    // Through the server's erasing functions, which leave a tombstone of each run so that it never
+    // comes back. A class role shared by several pupils erases nothing and is told so.
     HistoryErasure eraseUser(const RunOwner& owner) override;
+    HistoryErasure erasePupil(const RunOwner& owner) override;
+    // Shuts the connection's socket, so that a statement waiting on a hung server fails at once.
+    void interrupt() override;
+
+    // The backend the program uses: one on a worker thread of its own (DeadlineBackend), with the
+    // password of state handed over at every call, so that no window waits on the server.
+    static std::unique_ptr<RunBackend> offThread(const AppState& state, const PostgresAddress& address,
+                                                 int deadlineMs = 1500);
 
     // What the last connection attempt came to, for the options window.
     const PostgresCheck& lastCheck() const { return m_lastCheck; }
@@ -52,12 +66,16 @@ private:
     HistoryResult open(bool forWrite);
     HistoryResult failure(const QSqlError& error);
     HistoryResult failure(const PostgresCheck& check);
+    HistoryErasure erase(const QString& function, const RunOwner& owner);
+    void dropConnection();
 
-    const AppState& m_state;
+    std::function<QString()> m_password;
     PostgresAddress m_address;
     std::unique_ptr<PostgresConnection> m_connection;
     QString m_connectedWith; // the password the connection was made with
     PostgresCheck m_lastCheck;
     QElapsedTimer m_sinceFailure;
     bool m_broken = false;
+    std::mutex m_socketMutex; // the socket is shut from another thread
+    int m_socket = -1;
 };

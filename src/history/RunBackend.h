@@ -45,6 +45,16 @@ struct RunOwner
 // Sees one run after another; returns false to stop.
 using RunVisitor = std::function<bool(const RunRecord&)>;
 
+// How a reading waits on a server that has not answered within its deadline: asked now and then,
+// on the thread that reads, while no answer comes; it may handle events (a window that keeps
+// answering) and returns false to stop waiting.
+class ServerWaiting
+{
+public:
+    virtual ~ServerWaiting() = default;
+    virtual bool keepWaiting(qint64 waitedMs) = 0;
+};
+
 // Where the practice history is kept: an SQLite file in the data folder, or a database server.
 // HistoryStore is the one user of a backend; it gives each run its uid, keeps the runs that a backend
 // could not take in the pending journal and hands them over again later, in order. A backend only
@@ -95,7 +105,19 @@ public:
     // Removes every run of the owner, in steps short enough that other copies recording meanwhile
     // are not held out; nothing of the erased runs may stay readable in the store.
     virtual HistoryErasure eraseUser(const RunOwner& owner) = 0;
+    // The teacher's erasure of a pupil's runs from the class view: on a server whoever recorded
+    // them, where a pupil's own erasure takes only what its login recorded. The same as eraseUser
+    // where every copy of the program may erase everything (the file).
+    virtual HistoryErasure erasePupil(const RunOwner& owner) { return eraseUser(owner); }
 
     // The file a damaged or foreign history was renamed to, if one was.
     virtual QString setAsidePath() const { return {}; }
+
+    // A backend that answers from far away (a server) asks waiting, from now on and until it is set
+    // again, whether a reading or an erasure past its deadline should wait on; nullptr: never. A
+    // local one waits for no network and ignores it.
+    virtual void setWaiting(ServerWaiting* waiting) { (void)waiting; }
+    // Makes a call under way on another thread give up soon with a failure (a hung server); safe to
+    // call from any thread. A backend that cannot hang ignores it.
+    virtual void interrupt() {}
 };

@@ -28,6 +28,242 @@ CREATE INDEX runs_by_user ON runs (class_name, user_key, id);
 CREATE INDEX runs_by_course ON runs (class_name, user_key, drill, course, time_mode, id);
 CREATE INDEX runs_by_class ON runs (class_name, started_at);
 -- version 2
--- The time of each key's hits (see KeyTimes); NULL for the runs kept before.
-ALTER TABLE runs ADD COLUMN key_times bytea
-  CONSTRAINT runs_key_times_size CHECK (octet_length(key_times) <= 528);
+-- Who may write what. The server, not the PC, decides a login role's class and the names it may
+-- write; identity is the login (session_user), which SET ROLE cannot change.
+CREATE TABLE kibarin_roster (
+  role_name name PRIMARY KEY,             -- a pupils' login role
+  class_name text NOT NULL CHECK (char_length(class_name) <= 64), -- the only class it writes runs of
+  shared boolean NOT NULL DEFAULT false   -- one class role used by several pupils
+);
+-- A pupil's own role (not shared) writes the names bound to it: the first name it records binds it,
+-- unless scripts/class-server bound one. A name bound to one role is no other role's of that class.
+CREATE TABLE kibarin_roster_names (
+  role_name name REFERENCES kibarin_roster ON DELETE CASCADE,
+  user_key bytea,
+  user_name text,
+  PRIMARY KEY (role_name, user_key)
+);
+-- What is left of an erased run: its uid is never stored again.
+CREATE TABLE run_tombstones (
+  run_uid text PRIMARY KEY,
+  class_name text,
+  user_key bytea,
+  recorded_by name,
+  started_at text COLLATE "C",
+  erased_at timestamptz,
+  erased_by name
+);
+CREATE INDEX run_tombstones_by_class ON run_tombstones (class_name, started_at);
+ALTER TABLE runs ALTER COLUMN recorded_by SET DEFAULT session_user;
+
+CREATE FUNCTION kibarin_my_class() RETURNS text LANGUAGE sql STABLE SECURITY DEFINER
+  AS $$ SELECT class_name FROM kibarin_roster WHERE role_name = session_user $$;
+
+-- May the login write a run of this class under this name? Volatile, so that it sees the name
+-- the insert's own trigger has just bound.
+CREATE FUNCTION kibarin_may_write(p_class text, p_user_key bytea) RETURNS boolean
+  LANGUAGE plpgsql VOLATILE SECURITY DEFINER AS $$
+DECLARE
+  me kibarin_roster%ROWTYPE;
+BEGIN
+  SELECT * INTO me FROM kibarin_roster WHERE role_name = session_user;
+  IF NOT FOUND OR p_class IS DISTINCT FROM me.class_name THEN
+    RETURN false;
+  END IF;
+  IF NOT me.shared THEN
+    RETURN EXISTS (SELECT FROM kibarin_roster_names
+                   WHERE role_name = session_user AND user_key = p_user_key);
+  END IF;
+  RETURN NOT EXISTS (SELECT FROM kibarin_roster_names n JOIN kibarin_roster r USING (role_name)
+                     WHERE r.class_name = p_class AND n.user_key = p_user_key);
+END $$;
+
+-- Before a run goes in: an erased uid is skipped (so a PC's journal of it empties rather than
+-- trying for ever), and a pupil's own role without a name takes this run's name, when no other
+-- role of the class has it.
+CREATE FUNCTION kibarin_run_arrives() RETURNS trigger LANGUAGE plpgsql SECURITY DEFINER AS $$
+DECLARE
+  me kibarin_roster%ROWTYPE;
+BEGIN
+  IF EXISTS (SELECT FROM run_tombstones WHERE run_uid = NEW.run_uid) THEN
+    RETURN NULL;
+  END IF;
+  SELECT * INTO me FROM kibarin_roster WHERE role_name = session_user;
+  IF FOUND AND NOT me.shared AND NEW.class_name = me.class_name
+     AND NOT EXISTS (SELECT FROM kibarin_roster_names WHERE role_name = session_user) THEN
+    -- One binding at a time in a class.
+    PERFORM FROM kibarin_roster WHERE class_name = me.class_name ORDER BY role_name FOR UPDATE;
+    IF NOT EXISTS (SELECT FROM kibarin_roster_names WHERE role_name = session_user)
+       AND NOT EXISTS (SELECT FROM kibarin_roster_names n JOIN kibarin_roster r USING (role_name)
+                       WHERE r.class_name = me.class_name AND n.user_key = NEW.user_key) THEN
+      INSERT INTO kibarin_roster_names VALUES (session_user, NEW.user_key, NEW.user_name);
+    END IF;
+  END IF;
+  RETURN NEW;
+END $$;
+CREATE TRIGGER runs_arrive BEFORE INSERT ON runs FOR EACH ROW EXECUTE FUNCTION kibarin_run_arrives();
+
+-- Erasing a user's runs, leaving their tombstones. A pupil's own role erases what it recorded; a
+-- class role shared by several pupils cannot tell them apart and erases nothing (the teacher
+-- does, with kibarin_erase_pupil_runs); a role that may delete from runs (the owner of a
+-- one-person server) erases them all.
+CREATE FUNCTION kibarin_erase_runs(p_class text, p_user_key bytea) RETURNS bigint
+  LANGUAGE plpgsql SECURITY DEFINER AS $$
+DECLARE
+  me kibarin_roster%ROWTYPE;
+  erased bigint;
+  everyone boolean;
+BEGIN
+  SELECT * INTO me FROM kibarin_roster WHERE role_name = session_user;
+  IF FOUND AND me.shared THEN
+    RAISE EXCEPTION 'kibarin: a class role shared by several pupils cannot erase runs'
+      USING ERRCODE = 'KB001';
+  END IF;
+  everyone := NOT FOUND;
+  IF everyone AND NOT has_table_privilege(session_user, 'runs', 'DELETE') THEN
+    RAISE EXCEPTION 'permission denied to erase runs' USING ERRCODE = '42501';
+  END IF;
+  WITH gone AS (
+    DELETE FROM runs WHERE class_name = p_class AND user_key = p_user_key
+      AND (everyone OR recorded_by = session_user)
+    RETURNING run_uid, class_name, user_key, recorded_by, started_at
+  ), kept AS (
+    INSERT INTO run_tombstones SELECT run_uid, class_name, user_key, recorded_by, started_at,
+      now(), session_user FROM gone ON CONFLICT DO NOTHING
+  )
+  SELECT count(*) INTO erased FROM gone;
+  RETURN erased;
+END $$;
+
+-- A teacher erases a pupil's runs of a class, whoever recorded them.
+CREATE FUNCTION kibarin_erase_pupil_runs(p_class text, p_user_key bytea) RETURNS bigint
+  LANGUAGE plpgsql SECURITY DEFINER AS $$
+DECLARE
+  erased bigint;
+BEGIN
+  IF NOT has_table_privilege(session_user, 'runs', 'DELETE')
+     AND NOT (EXISTS (SELECT FROM pg_roles WHERE rolname = 'kibarin_teachers')
+              AND pg_has_role(session_user, 'kibarin_teachers', 'MEMBER')) THEN
+    RAISE EXCEPTION 'permission denied to erase a pupil''s runs' USING ERRCODE = '42501';
+  END IF;
+  WITH gone AS (
+    DELETE FROM runs WHERE class_name = p_class AND user_key = p_user_key
+    RETURNING run_uid, class_name, user_key, recorded_by, started_at
+  ), kept AS (
+    INSERT INTO run_tombstones SELECT run_uid, class_name, user_key, recorded_by, started_at,
+      now(), session_user FROM gone ON CONFLICT DO NOTHING
+  )
+  SELECT count(*) INTO erased FROM gone;
+  RETURN erased;
+END $$;
+
+-- The ranges a real run can have. A local time yyyy-MM-ddTHH:mm:ss of a real day, years 2000..2200.
+CREATE FUNCTION kibarin_local_time_ok(p text) RETURNS boolean LANGUAGE plpgsql IMMUTABLE AS $$
+BEGIN
+  IF p IS NULL OR p !~ '^[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}$' THEN
+    RETURN false;
+  END IF;
+  IF substr(p, 1, 4)::int NOT BETWEEN 2000 AND 2200 THEN
+    RETURN false;
+  END IF;
+  PERFORM make_timestamp(substr(p, 1, 4)::int, substr(p, 6, 2)::int, substr(p, 9, 2)::int,
+                         substr(p, 12, 2)::int, substr(p, 15, 2)::int, substr(p, 18, 2)::int);
+  RETURN substr(p, 12, 2)::int < 24 AND substr(p, 18, 2)::int < 60;
+EXCEPTION WHEN others THEN
+  RETURN false;
+END $$;
+-- The key counts (see KeyCounts) decode cleanly, and no more keys were asked than typed, and one.
+CREATE FUNCTION kibarin_key_counts_ok(p bytea, p_typed integer) RETURNS boolean
+  LANGUAGE plpgsql IMMUTABLE AS $$
+DECLARE
+  at integer := 0;
+  len integer := length(p);
+  asks bigint := 0;
+  n bigint;
+  b integer;
+  shift integer;
+  part integer;
+BEGIN
+  IF p IS NULL THEN
+    RETURN false;
+  END IF;
+  WHILE at < len LOOP
+    b := get_byte(p, at);
+    at := at + 1;
+    IF b < 1 OR b > 48 THEN
+      RETURN false;
+    END IF;
+    FOR part IN 1..2 LOOP
+      n := 0;
+      shift := 0;
+      LOOP
+        IF at >= len OR shift >= 35 THEN
+          RETURN false;
+        END IF;
+        b := get_byte(p, at);
+        at := at + 1;
+        n := n + ((b & 127)::bigint << shift);
+        shift := shift + 7;
+        EXIT WHEN b < 128;
+      END LOOP;
+      IF n > 2147483647 THEN
+        RETURN false;
+      END IF;
+      IF part = 1 THEN
+        asks := asks + n;
+      END IF;
+    END LOOP;
+  END LOOP;
+  RETURN asks <= p_typed::bigint + 1;
+END $$;
+
+-- The old rows are kept as they are: each rule is checked on every new row (NOT VALID), and
+-- validated over the old rows wherever they keep it.
+ALTER TABLE runs
+  ADD CONSTRAINT runs_uid_form CHECK (run_uid ~ '^[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}$') NOT VALID,
+  ADD CONSTRAINT runs_class_length CHECK (char_length(class_name) <= 64) NOT VALID,
+  ADD CONSTRAINT runs_user_name CHECK (user_name <> '' AND char_length(user_name) <= 64) NOT VALID,
+  ADD CONSTRAINT runs_drill CHECK (drill IN (0, 1, 2)) NOT VALID,
+  ADD CONSTRAINT runs_course CHECK (course >= 0 AND course <= CASE drill WHEN 0 THEN 7 WHEN 1 THEN 8 ELSE 63 END) NOT VALID,
+  ADD CONSTRAINT runs_input_way CHECK (input_way = CASE WHEN drill = 2 THEN course % 2 ELSE 0 END) NOT VALID,
+  ADD CONSTRAINT runs_list_name CHECK (char_length(list_name) <= 100 AND (drill = 2 OR list_name = '')) NOT VALID,
+  ADD CONSTRAINT runs_time_mode CHECK (time_mode IN (0, 1, 2)) NOT VALID,
+  ADD CONSTRAINT runs_ending CHECK (ending = 1 OR (ending = 0 AND time_mode IN (0, 1))) NOT VALID,
+  ADD CONSTRAINT runs_seconds CHECK (CASE time_mode
+    WHEN 0 THEN seconds BETWEEN 0 AND 30 AND (ending <> 0 OR seconds = 30)
+    WHEN 1 THEN seconds BETWEEN 0 AND 60 AND (ending <> 0 OR seconds = 60)
+    ELSE seconds BETWEEN 0 AND 604800 END) NOT VALID,
+  ADD CONSTRAINT runs_counts CHECK (hits BETWEEN 0 AND 32767 AND misses BETWEEN 0 AND 32767) NOT VALID,
+  ADD CONSTRAINT runs_score CHECK (score = greatest(0, hits - misses)) NOT VALID,
+  ADD CONSTRAINT runs_speed CHECK (hits + misses <= 20 * (seconds + 1)) NOT VALID,
+  ADD CONSTRAINT runs_started_at CHECK (kibarin_local_time_ok(started_at)) NOT VALID,
+  ADD CONSTRAINT runs_key_counts CHECK (kibarin_key_counts_ok(key_counts, hits + misses)) NOT VALID;
+DO $$
+DECLARE
+  rule record;
+BEGIN
+  FOR rule IN SELECT conname FROM pg_constraint
+              WHERE conrelid = 'runs'::regclass AND contype = 'c' AND NOT convalidated LOOP
+    BEGIN
+      EXECUTE format('ALTER TABLE runs VALIDATE CONSTRAINT %I', rule.conname);
+    EXCEPTION WHEN check_violation THEN
+      NULL; -- an old row breaks it: the rule holds for new rows only
+    END;
+  END LOOP;
+  -- The functions find only this schema's tables, whatever the caller's search path.
+  FOR rule IN SELECT p.oid::regprocedure AS f FROM pg_proc p
+              WHERE p.pronamespace = current_schema()::regnamespace AND p.proname LIKE 'kibarin\_%' LOOP
+    EXECUTE format('ALTER FUNCTION %s SET search_path = %I, pg_temp', rule.f, current_schema());
+  END LOOP;
+END $$;
+REVOKE EXECUTE ON FUNCTION kibarin_erase_runs(text, bytea), kibarin_erase_pupil_runs(text, bytea) FROM PUBLIC;
+-- version 3
+-- The time of each key's hits (see KeyTimes); NULL for the runs kept before. The weak-key drill's
+-- runs are drill 3, their course the family of keys (0..2).
+ALTER TABLE runs ADD COLUMN key_times bytea;
+ALTER TABLE runs
+  ADD CONSTRAINT runs_key_times_size CHECK (octet_length(key_times) <= 528),
+  DROP CONSTRAINT runs_drill,
+  ADD CONSTRAINT runs_drill CHECK (drill IN (0, 1, 2, 3)) NOT VALID,
+  DROP CONSTRAINT runs_course,
+  ADD CONSTRAINT runs_course CHECK (course >= 0 AND course <= CASE drill WHEN 0 THEN 7 WHEN 1 THEN 8 WHEN 3 THEN 2 ELSE 63 END) NOT VALID;

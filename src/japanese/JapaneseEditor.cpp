@@ -101,11 +101,11 @@ void JapaneseEditor::load()
     const FileReader::Result file = FileReader::read(m_path, FileReader::kWordListLimit);
     if (file.status == FileReader::Status::Missing)
         return;
-    if (!file.ok() || !JapaneseListText::read(file.bytes, m_entries)) {
+    if (!file.ok() || !JapaneseListText::read(file.bytes, m_document)) {
         // What cannot be read is not written over: the user may mend the file by other means.
         m_canSave = false;
         m_save->setEnabled(false);
-        m_entries.clear();
+        m_document = JapaneseListText::Document{};
         m_note->setText(
             QStringLiteral("%1 を読めないので、保存できません。").arg(QDir::toNativeSeparators(m_path)));
         return;
@@ -116,8 +116,8 @@ void JapaneseEditor::load()
 void JapaneseEditor::showEntries()
 {
     m_filling = true;
-    m_table->setRowCount(int(m_entries.size()));
-    for (int row = 0; row < int(m_entries.size()); ++row)
+    m_table->setRowCount(int(m_document.entries.size()));
+    for (int row = 0; row < int(m_document.entries.size()); ++row)
         showRow(row);
     m_filling = false;
     showCurrentNote();
@@ -127,7 +127,7 @@ void JapaneseEditor::showRow(int row)
 {
     const bool filling = m_filling;
     m_filling = true;
-    const JapaneseListText::Entry& entry = m_entries[row];
+    const JapaneseListText::Entry& entry = m_document.entries[row];
     const bool usable = JapaneseListText::problemOf(entry).isEmpty();
     const QStringList texts{entry.written, entry.reading};
     for (int column = 0; column < 2; ++column) {
@@ -158,10 +158,10 @@ bool JapaneseEditor::addEntry()
         (entry.written.isEmpty() ? m_written : m_reading)->setFocus();
         return false;
     }
-    m_entries.append(entry);
-    m_table->setRowCount(int(m_entries.size()));
-    showRow(int(m_entries.size()) - 1);
-    m_table->setCurrentCell(int(m_entries.size()) - 1, 0);
+    m_document.entries.append(entry);
+    m_table->setRowCount(int(m_document.entries.size()));
+    showRow(int(m_document.entries.size()) - 1);
+    m_table->setCurrentCell(int(m_document.entries.size()) - 1, 0);
     m_written->clear();
     m_reading->clear();
     m_written->setFocus();
@@ -172,9 +172,9 @@ bool JapaneseEditor::addEntry()
 void JapaneseEditor::deleteCurrent()
 {
     const int row = m_table->currentRow();
-    if (row < 0 || row >= int(m_entries.size()))
+    if (row < 0 || row >= int(m_document.entries.size()))
         return;
-    m_entries.removeAt(row);
+    JapaneseListText::remove(m_document, row);
     m_filling = true;
     m_table->removeRow(row);
     m_filling = false;
@@ -184,10 +184,10 @@ void JapaneseEditor::deleteCurrent()
 
 void JapaneseEditor::cellEdited(int row, int column)
 {
-    if (m_filling || row < 0 || row >= int(m_entries.size()))
+    if (m_filling || row < 0 || row >= int(m_document.entries.size()))
         return;
     const QString text = m_table->item(row, column)->text().trimmed();
-    (column == 0 ? m_entries[row].written : m_entries[row].reading) = text;
+    (column == 0 ? m_document.entries[row].written : m_document.entries[row].reading) = text;
     showRow(row);
     setModified(true);
     showCurrentNote();
@@ -198,9 +198,10 @@ void JapaneseEditor::showCurrentNote()
     if (!m_canSave)
         return;
     const int row = m_table->currentRow();
-    const QString problem =
-        row >= 0 && row < int(m_entries.size()) ? JapaneseListText::problemOf(m_entries[row]) : QString();
-    m_note->setText(problem.isEmpty() ? QStringLiteral("%1 項目").arg(m_entries.size())
+    const QString problem = row >= 0 && row < int(m_document.entries.size())
+                                ? JapaneseListText::problemOf(m_document.entries[row])
+                                : QString();
+    m_note->setText(problem.isEmpty() ? QStringLiteral("%1 項目").arg(m_document.entries.size())
                                       : QStringLiteral("%1 行目: %2").arg(row + 1).arg(problem));
 }
 
@@ -208,8 +209,8 @@ bool JapaneseEditor::save()
 {
     if (!m_canSave)
         return false;
-    for (int row = 0; row < int(m_entries.size()); ++row) {
-        const QString problem = JapaneseListText::problemOf(m_entries[row]);
+    for (int row = 0; row < int(m_document.entries.size()); ++row) {
+        const QString problem = JapaneseListText::problemOf(m_document.entries[row]);
         if (!problem.isEmpty()) {
             m_table->setCurrentCell(row, 1);
             m_services.boxes.warning(QStringLiteral("%1 行目: %2").arg(row + 1).arg(problem) +
@@ -218,7 +219,7 @@ bool JapaneseEditor::save()
             return false;
         }
     }
-    if (!DurableFile::replace(m_path, JapaneseListText::write(m_entries))) {
+    if (!DurableFile::replace(m_path, JapaneseListText::write(m_document))) {
         m_services.boxes.warning(QStringLiteral("保存できませんでした") + m_services.state.CrLf +
                                      QDir::toNativeSeparators(m_path),
                                  kCaption);
@@ -244,12 +245,17 @@ void JapaneseEditor::keyPressEvent(QKeyEvent* event)
 
 void JapaneseEditor::closeEvent(QCloseEvent* event)
 {
-    if (m_modified &&
-        !m_services.boxes.askYesNo(QStringLiteral("保存していない変更があります") + m_services.state.CrLf +
-                                       QStringLiteral("変更を捨てて閉じますか？"),
-                                   kCaption)) {
-        event->ignore();
-        return;
+    if (m_modified) {
+        // As the words' editor asks: save and close, close without saving, or stay.
+        const BoxAnswer answer = m_services.boxes.show(
+            {QStringLiteral("保存していない変更があります") + m_services.state.CrLf +
+                 QStringLiteral("保存して閉じますか？"),
+             kCaption, BoxButtons::SaveDiscardCancel, BoxIcon::Question, BoxAnswer::Save});
+        // A save that fails has said why; the window stays with the changes.
+        if (answer == BoxAnswer::Cancel || (answer == BoxAnswer::Save && !save())) {
+            event->ignore();
+            return;
+        }
     }
     event->accept();
 }

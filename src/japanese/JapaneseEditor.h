@@ -14,8 +14,8 @@ class QTableWidget;
 // The editor of the registered Japanese list (登録日本語, nihongo.txt in the data folder), opened
 // from the registered words' editor. Each item is a written form and its reading; a reading that
 // cannot be typed both in romaji and in kana is refused as it is added and marked when edited, and
-// the list is saved only when every item can be practised. A file that cannot be read as text is
-// never written over.
+// the list is saved only when every item can be practised, every line not edited as it was. A file
+// that cannot be read as text is never written over.
 class JapaneseEditor final : public QWidget
 {
     Q_OBJECT
@@ -24,7 +24,7 @@ class JapaneseEditor final : public QWidget
 public:
     explicit JapaneseEditor(AppServices& services, QWidget* parent = nullptr);
 
-    const QList<JapaneseListText::Entry>& entries() const { return m_entries; }
+    const QList<JapaneseListText::Entry>& entries() const { return m_document.entries; }
     bool isModified() const { return m_modified; }
 
     // The written form and reading in the entry fields, added at the end when both ways type it.
@@ -49,7 +49,7 @@ private:
     bool m_canSave = true;
     bool m_modified = false;
     bool m_filling = false;
-    QList<JapaneseListText::Entry> m_entries;
+    JapaneseListText::Document m_document;
 
     QTableWidget* m_table = nullptr;
     QLineEdit* m_written = nullptr;

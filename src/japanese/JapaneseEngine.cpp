@@ -26,13 +26,15 @@ QString paddedTo(const QString& part, const QString& whole)
     return part + QString(qMax(0, columnsOf(whole) - columnsOf(part)), u' ');
 }
 
-// A key as its ASCII legend, Shift marked in front; the ろ key by its shifted legend, which no
-// other key has.
+// A key as its ASCII legend, Shift marked in front; the ¥ key and the ろ key as their JIS caps
+// print them, ¥ and \ (an underscore would read as Shift on the ろ key).
 QString legendOf(KeyStroke stroke)
 {
     QString legend = stroke.shift ? QStringLiteral("⇧") : QString();
     if (stroke.key == JisKeys::kRoKey)
-        return legend + u'_';
+        return legend + u'\\';
+    if (stroke.key == JisKeys::kYenKey)
+        return legend + u'¥';
     if (stroke.key == JisKeys::kSpaceKey)
         return legend + QStringLiteral("空白");
     const std::optional<QChar> character = KeyboardModel::KeyCharacter(stroke.key);
@@ -71,6 +73,10 @@ void JapaneseEngine::StartRun()
 {
     RunCounters::startRun(m_state, m_random);
     m_item = -1;
+    m_trailing.reset();
+    m_missedKey = 0;
+    m_hinted = false;
+    m_view.showHint(QString());
     drawItem();
     RunCounters::showAll(m_view, m_state);
 }
@@ -99,6 +105,18 @@ void JapaneseEngine::drawItem()
         else
             m_romaji = RomajiMachine::build(reading, options);
     }
+    // The かな guide stays the same through the item: made once, with where each kana's part ends.
+    m_kanaGuide.clear();
+    m_kanaItemEnds.clear();
+    if (m_kana) {
+        for (const KanaMachine::GuideItem& item : m_kana->guide()) {
+            if (!m_kanaGuide.isEmpty())
+                m_kanaGuide += u' ';
+            m_kanaGuide += guideItemText(item);
+            m_kanaItemEnds.push_back(m_kanaGuide.size());
+        }
+        m_kanaGuideColumns = columnsOf(m_kanaGuide);
+    }
     const auto& [written, reading] = m_state.JapaneseItems[m_item];
     m_view.showItem(written, reading);
     showProgress();
@@ -108,12 +126,7 @@ QString JapaneseEngine::guideText() const
 {
     if (m_romaji)
         return m_romaji->guide();
-    if (!m_kana)
-        return QString();
-    QStringList items;
-    for (const KanaMachine::GuideItem& item : m_kana->guide())
-        items.append(guideItemText(item));
-    return items.join(u' ');
+    return m_kana ? m_kanaGuide : QString();
 }
 
 QString JapaneseEngine::typedText() const
@@ -123,12 +136,10 @@ QString JapaneseEngine::typedText() const
     if (!m_kana)
         return QString();
     // The kana typed in full with their keys, each under its place in the guide.
-    QStringList items;
-    const QList<KanaMachine::GuideItem>& guide = m_kana->guide();
-    for (int index = 0; index < m_kana->kanaDone() && index < guide.size(); ++index)
-        items.append(guideItemText(guide[index]));
-    QString done = items.join(u' ');
-    return paddedTo(done, guideText());
+    const int done = qMin(m_kana->kanaDone(), int(m_kanaItemEnds.size()));
+    const qsizetype length = done > 0 ? m_kanaItemEnds[size_t(done - 1)] : 0;
+    return m_kanaGuide.left(length) +
+           QString(qMax(0, m_kanaGuideColumns - columnsOf(QStringView(m_kanaGuide).left(length))), u' ');
 }
 
 void JapaneseEngine::showProgress()
@@ -167,18 +178,76 @@ void JapaneseEngine::lightTarget()
     m_display.ShowFingerLit(targetFingerCharacter());
 }
 
+void JapaneseEngine::showMissedKey(int keyIndex)
+{
+    m_display.ShowKeyMissed(keyIndex);
+    m_missedKey = keyIndex;
+}
+
+void JapaneseEngine::clearMissedKey()
+{
+    if (m_missedKey != 0)
+        m_display.ShowKeyNormal(m_missedKey);
+    m_missedKey = 0;
+}
+
+void JapaneseEngine::hintRomajiKeyAsKana(QChar typed)
+{
+    if (m_hinted ||
+        !((typed >= u'ぁ' && typed <= u'ゖ') || (typed >= u'ァ' && typed <= u'ヺ') || typed == u'ー'))
+        return;
+    m_hinted = true;
+    m_view.showHint(QStringLiteral("キーがかなで届いています。かなロックか入力方式を切り替えてください（ロー"
+                                   "マ字入力を選んでいます）。"));
+}
+
+void JapaneseEngine::hintKanaKeyAsRomaji(QChar typed)
+{
+    if (m_hinted || !m_kana || !(typed >= u'a' && typed <= u'z'))
+        return;
+    // The letter a ローマ字 spelling of the next kana begins with: typed as ローマ字, not by the kana keys.
+    const std::optional<RomajiMachine> romaji =
+        RomajiMachine::build(m_kana->reading().mid(m_kana->kanaDone()));
+    if (!romaji || !romaji->acceptedKeys().contains(char(typed.unicode())))
+        return;
+    m_hinted = true;
+    m_view.showHint(QStringLiteral(
+        "かな入力を選んでいます。キーに書かれたかなで打ってください（ローマ字では打てません）。"));
+}
+
 void JapaneseEngine::JudgeRomajiKey(QChar typed)
 {
+    const char key = typed.unicode() < 0x80 ? char(typed.unicode()) : '\0';
+    const std::optional<KeyStroke> pressed = key ? JisKeys::strokeOfCharacter(key) : std::nullopt;
+    const int pressedKey = pressed ? pressed->key : 0;
+    clearMissedKey();
+    if (m_trailing) {
+        // A single n ended the last item; a second n (or ') still belongs to it, as an input method
+        // reads "nn".
+        std::optional<RomajiMachine> trailing = std::move(m_trailing);
+        m_trailing.reset();
+        if (key != '\0' && trailing->press(key) == KeyJudgement::Hit) {
+            if (!trailing->acceptedKeys().isEmpty())
+                m_trailing = std::move(trailing);
+            m_state.RunKeys.count(pressedKey, false);
+            RunCounters::countHit(m_state, m_view);
+            lightTarget();
+            return;
+        }
+    }
     if (!m_romaji)
         return;
     const int target = targetKeyIndex();
     const QChar finger = targetFingerCharacter();
-    const char key = typed.unicode() < 0x80 ? char(typed.unicode()) : '\0';
     const bool missed = key == '\0' || m_romaji->press(key) == KeyJudgement::Miss;
-    m_state.RunKeys.count(target, missed);
+    // A hit counts the key pressed (si for shi counts I, not H); a miss the key asked for.
+    m_state.RunKeys.count(missed ? target : pressedKey, missed);
     if (missed) {
         RunCounters::countMiss(m_state, m_view);
+        m_view.showMiss();
         lightTarget();
+        showMissedKey(pressedKey);
+        hintRomajiKeyAsKana(typed);
         return;
     }
     m_display.ShowKeyNormal(target);
@@ -186,17 +255,21 @@ void JapaneseEngine::JudgeRomajiKey(QChar typed)
     afterHit();
 }
 
-void JapaneseEngine::JudgeKanaKey(KeyStroke stroke)
+void JapaneseEngine::JudgeKanaKey(KeyStroke stroke, QChar typed)
 {
     if (!m_kana)
         return;
+    clearMissedKey();
     const int target = targetKeyIndex();
     const QChar finger = targetFingerCharacter();
     const bool missed = m_kana->press(stroke) == KeyJudgement::Miss;
-    m_state.RunKeys.count(target, missed);
+    m_state.RunKeys.count(missed ? target : stroke.key, missed);
     if (missed) {
         RunCounters::countMiss(m_state, m_view);
+        m_view.showMiss();
         lightTarget();
+        showMissedKey(stroke.key);
+        hintKanaKeyAsRomaji(typed);
         return;
     }
     m_display.ShowKeyNormal(target);
@@ -208,9 +281,12 @@ void JapaneseEngine::afterHit()
 {
     RunCounters::countHit(m_state, m_view);
     const bool finished = m_romaji ? m_romaji->finished() : m_kana && m_kana->finished();
-    if (finished)
+    if (finished) {
+        if (m_romaji && !m_romaji->acceptedKeys().isEmpty())
+            m_trailing = std::move(m_romaji);
         drawItem();
-    else
+    } else {
         showProgress();
+    }
     lightTarget();
 }

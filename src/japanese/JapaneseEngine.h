@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 struct AppState;
 class JapaneseView;
@@ -17,8 +18,10 @@ class RandomSource;
 
 // The Japanese drill: items drawn at random from JapaneseItems, each typed as its reading in
 // ローマ字 (any common spelling; the guide follows the one being typed) or in かな (each key judged
-// by its place). A wrong key is a miss and does not advance. As the other engines, it is called
-// only while the run is live.
+// by its place). A wrong key is a miss and does not advance: it is counted against the key asked
+// and shown on the keyboard in the wrong key's colour until the next key. A hit is counted on the
+// key pressed, which in ローマ字 need not be the guide's. As the other engines, it is called only
+// while the run is live.
 class JapaneseEngine
 {
 public:
@@ -32,8 +35,9 @@ public:
     void StartRun();
     // ローマ字: the character typed.
     void JudgeRomajiKey(QChar typed);
-    // かな: the key pressed, by its place, and Shift.
-    void JudgeKanaKey(KeyStroke stroke);
+    // かな: the key pressed, by its place, and Shift; typed is the character the desktop made of it,
+    // only for the hint after a miss.
+    void JudgeKanaKey(KeyStroke stroke, QChar typed = {});
 
     bool isKana() const;
     // What the repaint lights: the key of the next stroke (0 lights nothing) and a character whose
@@ -51,6 +55,11 @@ private:
     // After a hit: the next item once this one is typed in full.
     void afterHit();
     void lightTarget();
+    void showMissedKey(int keyIndex);
+    void clearMissedKey();
+    // After a miss: says once a run why, when the key came in the other input way.
+    void hintRomajiKeyAsKana(QChar typed);
+    void hintKanaKeyAsRomaji(QChar typed);
 
     AppState& m_state;
     JapaneseView& m_view;
@@ -60,4 +69,12 @@ private:
     ItemChooser m_chooser;
     std::optional<RomajiMachine> m_romaji;
     std::optional<KanaMachine> m_kana;
+    QString m_kanaGuide;
+    std::vector<qsizetype> m_kanaItemEnds; // where each kana's part of m_kanaGuide ends
+    int m_kanaGuideColumns = 0;
+    // The item just finished by a single final n, which a second n (or ') may still continue;
+    // the next key goes to it first, then to the item shown.
+    std::optional<RomajiMachine> m_trailing;
+    int m_missedKey = 0;
+    bool m_hinted = false;
 };

@@ -71,6 +71,10 @@ std::optional<KanaStrokes> strokesOfKana(QChar character)
         kana = char16_t(kana - 0x60);
     if (const auto stroke = strokeOfLegend(kana); stroke && kana != kVoicedMark && kana != kSemiVoicedMark)
         return KanaStrokes{*stroke, std::nullopt};
+    // The wave dash has no kana legend: input methods make it of the key's shifted "~", in kana
+    // input as in ローマ字.
+    if (kana == u'〜' || kana == u'～')
+        return KanaStrokes{KeyStroke{12, true}, std::nullopt};
     // A voiced kana lies one code above its plain kana, a semi-voiced one two above; ゔ is apart.
     if (kana == u'ゔ')
         return KanaStrokes{*strokeOfLegend(u'う'), *strokeOfLegend(kVoicedMark)};

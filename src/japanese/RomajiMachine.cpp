@@ -25,6 +25,13 @@ bool isConsonant(char key)
     return key >= 'a' && key <= 'z' && key != 'a' && key != 'i' && key != 'u' && key != 'e' && key != 'o';
 }
 
+// What may follow a single n that stands for ん: anything but a key that would make it a kana of
+// the な or や row with it (a vowel, n, y). Input methods end the ん before a mark or a digit too.
+bool followsSingleN(char key)
+{
+    return key != 'a' && key != 'i' && key != 'u' && key != 'e' && key != 'o' && key != 'n' && key != 'y';
+}
+
 // Each table entry with its spellings, found by the entry's first kana.
 struct Prepared
 {
@@ -82,7 +89,7 @@ private:
         if (rule == RomajiMachine::kFree)
             return true;
         if (rule == RomajiMachine::kAfterSingleN)
-            return isConsonant(key) && key != 'n' && key != 'y';
+            return followsSingleN(key);
         return key == char(rule);
     }
 
@@ -137,7 +144,7 @@ private:
                 return false; // a character no spelling types
             const auto next = uint16_t(from + 1);
             if (kana == u'ん') {
-                // One n before a consonant other than n and y; at the end only where allowed.
+                // One n before anything but a vowel, n or y; at the end only where allowed.
                 if (next < n)
                     addStep(steps, "n", 1, RomajiMachine::kAfterSingleN, next, from, kRuleStepCost);
                 else if (m_options.singleFinalN)
@@ -368,8 +375,7 @@ const RomajiMachine::Step* RomajiMachine::cheapestStep(uint16_t place, uint8_t r
         return nullptr;
     for (uint32_t s = m_placeSteps[place]; s < m_placeSteps[place + 1]; ++s) {
         const char first = m_steps[s].text[0];
-        if (rule == kFree || (rule == kAfterSingleN ? isConsonant(first) && first != 'n' && first != 'y'
-                                                    : first == char(rule)))
+        if (rule == kFree || (rule == kAfterSingleN ? followsSingleN(first) : first == char(rule)))
             return &m_steps[s];
     }
     return nullptr;

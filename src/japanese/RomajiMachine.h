@@ -23,8 +23,8 @@ struct RomajiOptions
 };
 
 // Judges one reading typed in ローマ字 the way an input method reads it: any common spelling
-// of each kana, combinations as one or split, ん as nn / xn / n' (one n before a consonant),
-// っ as a doubled consonant or alone. The reading is compiled into a small deterministic state
+// of each kana, combinations as one or split, ん as nn / xn / n' (one n before a consonant, a mark or a
+// digit), っ as a doubled consonant or alone. The reading is compiled into a small deterministic state
 // machine when the judge is made, so a key is one look-up in the current state's few edges.
 // The guide is one spelling of the whole reading: what was typed, then the rest planned in the
 // preferred style from the state the typed keys reached.
@@ -56,7 +56,7 @@ public:
 private:
     // A way to type one step of the reading from a place between two of its kana: a spelling of
     // the kana there, the single "n" of a ん, or the first of a doubled consonant for a っ. After
-    // the single n the next key must be a consonant other than n and y (kAfterSingleN); after a
+    // the single n the next key must be neither a vowel nor n nor y (kAfterSingleN); after a
     // doubled consonant it must be the same letter (the letter itself).
     static constexpr uint8_t kFree = 0;
     static constexpr uint8_t kAfterSingleN = 1;

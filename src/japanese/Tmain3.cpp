@@ -3,8 +3,11 @@
 #include "app/AppServices.h"
 #include "app/AppState.h"
 #include "app/JapaneseFont.h"
+#include "japanese/GuideLines.h"
 #include "japanese/JapaneseEngine.h"
 #include "japanese/JisKeys.h"
+#include "japanese/ShiftKeyBox.h"
+#include "practice/KeyboardModel.h"
 
 #include <QFontMetrics>
 #include <QLabel>
@@ -44,6 +47,25 @@ const PracticeWindowLayout& tmain3Layout(bool kana)
     return kana ? kanaLayout : romaji;
 }
 
+// The largest size from points down to kSmallestPoints at which text fits the label's width on
+// one line; at the smallest, the label wraps it.
+void fitToLine(QLabel* label, const QString& text, int points)
+{
+    QFont font = label->font();
+    for (;; --points) {
+        font.setPointSize(points);
+        if (points <= Tmain3::kSmallestPoints || QFontMetrics(font).horizontalAdvance(text) <= label->width())
+            break;
+    }
+    const bool wrap = QFontMetrics(font).horizontalAdvance(text) > label->width();
+    // Set only when they change: each set lays the label out again.
+    if (font.pointSize() != label->font().pointSize())
+        label->setFont(font);
+    if (wrap != label->wordWrap())
+        label->setWordWrap(wrap);
+    label->setText(text);
+}
+
 } // namespace
 
 Tmain3::Tmain3(AppServices& services, QWidget* parent)
@@ -52,28 +74,32 @@ Tmain3::Tmain3(AppServices& services, QWidget* parent)
 {
     m_written = addLabel(QStringLiteral("Label1"), QRect(8, 56, 473, 33));
     m_reading = addLabel(QStringLiteral("Label14"), QRect(8, 88, 473, 25));
-    m_guide = addLabel(QStringLiteral("Label15"), QRect(8, 120, 473, 25));
-    m_typed = addLabel(QStringLiteral("Label13"), QRect(8, 144, 473, 25));
-    m_written->setFont(QFont(JapaneseFont::kGothic, 18));
-    m_reading->setFont(QFont(JapaneseFont::kGothic, 12));
-    // The typed part stands under the guide character for character: the same place, width,
-    // fixed-pitch font and centring, blanks counted.
-    QFont gothic(JapaneseFont::kGothic, 12);
-    gothic.setStyleHint(QFont::TypeWriter);
-    for (QLabel* line : {m_guide, m_typed})
-        line->setFont(gothic);
+    m_written->setFont(QFont(JapaneseFont::kGothic, kWrittenPoints));
+    m_reading->setFont(QFont(JapaneseFont::kGothic, kReadingPoints));
     for (QLabel* line : {m_written, m_reading})
-        line->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    // Both start at the same pixel (centred by their left margin, not by their own widths), so the typed
-    // part stands under the guide whatever the font makes of the padding after it.
-    for (QLabel* line : {m_guide, m_typed})
-        line->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        line->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
     QPalette yellow = m_reading->palette();
     yellow.setColor(QPalette::WindowText, QColor(0xFF, 0xFF, 0x00));
     m_reading->setPalette(yellow);
-    QPalette green = m_typed->palette();
-    green.setColor(QPalette::WindowText, QColor(0x00, 0xFF, 0x00));
-    m_typed->setPalette(green);
+    // The guide and the typed part under it, character for character: one fixed-pitch layout.
+    QFont gothic(JapaneseFont::kGothic, 12);
+    gothic.setStyleHint(QFont::TypeWriter);
+    m_lines = new GuideLines(this, gothic, 24);
+    m_lines->setObjectName(QStringLiteral("GuideLines"));
+    m_lines->setGeometry(8, 120, 473, 48);
+    m_hint = addLabel(QStringLiteral("Hint"), QRect(8, 168, 473, 16));
+    QFont small = m_hint->font();
+    small.setPixelSize(11);
+    m_hint->setFont(small);
+    m_hint->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+    // Beside the bottom row, left of Z and right of the last key, as on the keyboard.
+    const QPoint keys = KeyboardPanel::kWordKeys + QPoint(0, kExtra);
+    const QRect z = KeyboardPanel::keyBoxGeometry(*KeyboardModel::KeyIndexOf(u'Z') - 1, keys);
+    const QRect last = KeyboardPanel::keyBoxGeometry(KeyboardModel::kBlankKey - 1, keys);
+    m_leftShift =
+        new ShiftKeyBox(this, QStringLiteral("ShiftLeft"), QRect(keys.x(), z.y(), z.x() - keys.x() - 1, 33));
+    m_rightShift =
+        new ShiftKeyBox(this, QStringLiteral("ShiftRight"), QRect(last.right() + 3, z.y(), 56, 33));
     load();
 }
 
@@ -81,8 +107,8 @@ Tmain3::~Tmain3() = default;
 
 void Tmain3::showItem(const QString& written, const QString& reading)
 {
-    m_written->setText(written);
-    m_reading->setText(reading);
+    fitToLine(m_written, written, kWrittenPoints);
+    fitToLine(m_reading, reading, kReadingPoints);
 }
 
 // The engine sends the guide and then the typed part; both are shown when the typed part comes.
@@ -93,52 +119,61 @@ void Tmain3::showGuide(const QString& guide)
 
 void Tmain3::showTypedPart(const QString& typedPart)
 {
-    const QFontMetrics metrics(m_guide->font());
-    const int room = m_guide->width();
-    const int whole = metrics.horizontalAdvance(m_fullGuide);
-    // A guide wider than the line (a long sentence, or kana with their keys) is shown from a little
-    // before the key being typed, so that it and the rest after it stay in sight. The typed part
-    // is the guide's own characters up to there, so both are cut at the same character.
-    qsizetype start = 0;
-    if (whole > room) {
-        qsizetype done = typedPart.size();
-        while (done > 0 && typedPart.at(done - 1) == u' ')
-            --done;
-        done = qMin(done, m_fullGuide.size());
-        const int cursor = metrics.horizontalAdvance(m_fullGuide.left(done));
-        while (start < done && cursor - metrics.horizontalAdvance(m_fullGuide.left(start)) > room / 3)
-            ++start;
-    }
-    // A left margin, not QLabel's indent: with the lines aligned to the top, the indent would push
-    // the text down by as much as it moves it right, out of the line.
-    const int indent = whole > room ? 0 : (room - whole) / 2;
-    for (QLabel* line : {m_guide, m_typed})
-        line->setContentsMargins(indent, 0, 0, 0);
-    m_guide->setText(m_fullGuide.mid(start));
-    m_typed->setText(typedPart.mid(start));
+    // The typed part is the guide's own first characters, padded with blanks to its length.
+    qsizetype done = typedPart.size();
+    while (done > 0 && typedPart.at(done - 1) == u' ')
+        --done;
+    m_lines->setGuide(m_fullGuide, m_engine->isKana());
+    m_lines->setTyped(int(qMin(done, m_fullGuide.size())));
+}
+
+void Tmain3::showMiss()
+{
+    m_lines->markMiss();
+}
+
+void Tmain3::showHint(const QString& hint)
+{
+    if (m_hint->text() != hint)
+        m_hint->setText(hint);
+}
+
+void Tmain3::showShift()
+{
+    const std::optional<KeyStroke> next = m_engine->nextStroke();
+    const bool shift = next && next->shift;
+    // The other hand's Shift: a key of the left hand's fingers takes the right one.
+    const std::optional<int> finger = KeyboardModel::FingerOfCharacter(m_engine->targetFingerCharacter());
+    const bool right = !finger || *finger < KeyboardModel::kFingerCount / 2;
+    m_leftShift->setLit(shift && !right);
+    m_rightShift->setLit(shift && right);
 }
 
 void Tmain3::startRun()
 {
     m_engine->StartRun();
+    showShift();
 }
 
 void Tmain3::judgeKey(QChar typed)
 {
     if (!m_engine->isKana()) {
         m_engine->JudgeRomajiKey(typed);
+        showShift();
         return;
     }
     // The key's place decides, not the character the desktop made of it; a desktop that gives no
     // scan code leaves the character, by the JIS legends.
     const KeyPress& press = currentKeyPress();
     if (const std::optional<int> key = JisKeys::keyOfScanCode(press.scanCode)) {
-        m_engine->JudgeKanaKey({*key, press.shift});
-        return;
+        m_engine->JudgeKanaKey({*key, press.shift}, typed);
+    } else {
+        const std::optional<KeyStroke> stroke =
+            typed.unicode() < 0x80 ? JisKeys::strokeOfCharacter(char(typed.unicode())) : std::nullopt;
+        m_engine->JudgeKanaKey(stroke ? KeyStroke{stroke->key, stroke->shift || press.shift} : KeyStroke{},
+                               typed);
     }
-    const std::optional<KeyStroke> stroke =
-        typed.unicode() < 0x80 ? JisKeys::strokeOfCharacter(char(typed.unicode())) : std::nullopt;
-    m_engine->JudgeKanaKey(stroke ? KeyStroke{stroke->key, stroke->shift || press.shift} : KeyStroke{});
+    showShift();
 }
 
 KeyboardTarget Tmain3::keyboardTarget() const

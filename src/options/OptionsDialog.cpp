@@ -6,6 +6,7 @@
 #include "app/MessageBoxes.h"
 #include "app/Navigator.h"
 #include "options/FolderOpener.h"
+#include "app/QtServerWaiting.h"
 #include "options/HistoryEraser.h"
 #include "options/OptionsStore.h"
 #include "options/QtPasswordAsker.h"
@@ -475,6 +476,9 @@ void OptionsDialog::eraseHistory()
                 QStringLiteral("消去した履歴は元に戻せません"),
             kCaption))
         return;
+    // A late server asks whether to wait on; the dialog keeps answering meanwhile.
+    QtServerWaiting waiting(this);
+    const WaitingScope waitingScope(m_services.history, waiting);
     switch (m_eraser->eraseUser(state.CurrentUser)) {
     case EraseResult::Erased:
         m_services.boxes.information(QStringLiteral("履歴を消去しました"), kCaption);

@@ -1,6 +1,7 @@
 #include "options/ServerOptions.h"
 
 #include "app/AppState.h"
+#include "history/RunLimits.h"
 #include "options/OptionsStore.h"
 #include "settings/OwnSettingsFile.h"
 
@@ -76,7 +77,10 @@ void load(AppState& state, const QStringList& systemFiles)
         state.HistoryServer = state.HistoryServerChosen;
     else
         state.HistoryServer = values.useServer ? values.address.toUri() : QString();
-    state.ClassName = state.ClassNameChosen.isEmpty() ? values.className : state.ClassNameChosen;
+    // A class name is as long as the history keeps one.
+    state.ClassName =
+        RunLimits::leftCharacters(state.ClassNameChosen.isEmpty() ? values.className : state.ClassNameChosen,
+                                  RunLimits::kMostClassCharacters);
 }
 
 bool save(const QString& dataDir, const Values& values)

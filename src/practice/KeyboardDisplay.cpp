@@ -42,6 +42,13 @@ void KeyboardDisplay::ShowKeyLit(int keyIndex)
     m_surface.copyToKeyBox(keyIndex - 1, ImageSource::TileSheet, tileRect(keyIndex, TileSet::Lit));
 }
 
+void KeyboardDisplay::ShowKeyMissed(int keyIndex)
+{
+    if (keyIndex < 1 || keyIndex > (m_roKeyIsAKey ? kKeyBoxCount : kKeyCount))
+        return;
+    m_surface.copyToKeyBox(keyIndex - 1, ImageSource::MissedTiles, tileRect(keyIndex, TileSet::Lit));
+}
+
 void KeyboardDisplay::ShowFingerNormal(QChar character)
 {
     showFinger(character, false);

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-// The six image sources of a practice window's keyboard picture.
+// The seven image sources of a practice window's keyboard picture.
 enum class ImageSource
 {
     TileSheet,      // Picture2, 640 x 400
@@ -14,6 +14,7 @@ enum class ImageSource
     TallFinger,     // cYubi(1), 32 x 64
     TallFingerLit,  // rYubi(1), 32 x 64
     Thumb,          // Picture3, 32 x 32
+    MissedTiles,    // the tile sheet with its lit set in the colour of a wrong key
 };
 
 // The pixels of the keyboard picture: 48 key boxes and 10 finger boxes that receive plain
@@ -38,6 +39,8 @@ public:
 
     void ShowKeyNormal(int keyIndex);
     void ShowKeyLit(int keyIndex);
+    // A wrong key, in another colour than the lit one; ShowKeyNormal puts it back.
+    void ShowKeyMissed(int keyIndex);
     void ShowFingerNormal(QChar character);
     void ShowFingerLit(QChar character);
     void ResetKeyboard();

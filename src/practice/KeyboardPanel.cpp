@@ -28,6 +28,8 @@ AssetImages::Asset assetOf(ImageSource source)
         return AssetImages::Asset::TallFingerLit;
     case ImageSource::Thumb:
         return AssetImages::Asset::Thumb;
+    case ImageSource::MissedTiles:
+        return AssetImages::Asset::TileSheet;
     }
     return AssetImages::Asset::TileSheet;
 }
@@ -81,6 +83,22 @@ private:
     QImage m_pixels;
 };
 
+// The tile sheet with the lit set's yellow turned red: the same legends and borders (white and
+// green stay), so a wrong key reads as clearly as the lit one and is not taken for it.
+QImage missedTiles(const QImage& tiles)
+{
+    QImage out = tiles.convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < out.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(out.scanLine(y));
+        for (int x = 0; x < out.width(); ++x) {
+            const int r = qRed(line[x]), g = qGreen(line[x]), b = qBlue(line[x]);
+            if (r > 2 * b && g > 2 * b && r > 48)
+                line[x] = qRgb(r, g / 4, b);
+        }
+    }
+    return out;
+}
+
 } // namespace
 
 KeyboardPanel::KeyboardPanel(QWidget& window, QPoint keyOrigin, QPoint fingerOrigin,
@@ -93,6 +111,8 @@ KeyboardPanel::KeyboardPanel(QWidget& window, QPoint keyOrigin, QPoint fingerOri
     if (kanaLegends)
         m_sources[static_cast<size_t>(ImageSource::TileSheet)] =
             assets.image(AssetImages::Asset::KanaTileSheet, scale);
+    m_sources[static_cast<size_t>(ImageSource::MissedTiles)] =
+        missedTiles(m_sources[static_cast<size_t>(ImageSource::TileSheet)]);
 
     for (int box = 0; box < kKeyBoxes; ++box) {
         m_keyBoxes[static_cast<size_t>(box)] = new PictureBox(window, QStringLiteral("Picture1(%1)").arg(box),

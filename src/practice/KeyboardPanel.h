@@ -15,9 +15,9 @@ class QWidget;
 
 // The keyboard picture of a practice window: 48 key boxes "Picture1(0)".."Picture1(47)" and ten
 // finger boxes "Yubi(0)".."Yubi(9)", created as children of the window at the window's client
-// coordinates, filled by plain pixel copies from the six image sources. The sources are taken
-// from the assets once and kept for the panel's life. Each box keeps what was last copied into
-// it and paints from that, so covering and uncovering the window loses nothing. A finger box
+// coordinates, filled by plain pixel copies from the seven image sources (one made here from the tile sheet).
+// The sources are taken from the assets once and kept for the panel's life. Each box keeps what was last
+// copied into it and paints from that, so covering and uncovering the window loses nothing. A finger box
 // keeps its stored picture beneath: a lit copy is drawn over it until the next setStoredFinger.
 // The boxes belong to the window; the panel must not outlive it.
 //     KeyboardPanel panel(*this, KeyboardPanel::kPositionKeys, KeyboardPanel::kPositionFingers, assets);
@@ -56,7 +56,7 @@ public:
 private:
     const QImage& sourceImage(ImageSource source) const;
 
-    std::array<QImage, 6> m_sources;
+    std::array<QImage, 7> m_sources;
     std::array<QWidget*, kKeyBoxes> m_keyBoxes{};
     std::array<QWidget*, kFingerBoxes> m_fingerBoxes{};
 };

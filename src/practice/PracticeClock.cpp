@@ -3,6 +3,7 @@
 #include "app/AppState.h"
 #include "app/MessageBoxes.h"
 #include "history/HistoryStore.h"
+#include "history/RunLimits.h"
 #include "practice/DateTimeSource.h"
 #include "settings/RecordLine.h"
 #include "settings/SettingNames.h"
@@ -214,9 +215,11 @@ void PracticeClock::ExitRun()
     if (m_ended)
         return;
     m_ended = true;
-    // An unlimited run counts no seconds; its length is the time since the window opened.
+    // An unlimited run counts no seconds; its length is the time since the window opened, up to the
+    // longest run the history takes.
     const int seconds = m_state.TimeMode == TimeModeValue::Unlimited
-                            ? int(qBound(qint64{0}, m_startedAt.secsTo(m_clock.now()), qint64{INT32_MAX}))
+                            ? int(qBound(qint64{0}, m_startedAt.secsTo(m_clock.now()),
+                                         qint64{RunLimits::kMostUnlimitedSeconds}))
                             : m_state.ElapsedSeconds;
     if (m_state.TimeMode != TimeModeValue::Unlimited) {
         m_host.stopTimer();

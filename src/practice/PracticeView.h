@@ -40,4 +40,8 @@ public:
     virtual void showGuide(const QString& guide) = 0;
     // What has been typed of the guide, blank-padded to stand under it.
     virtual void showTypedPart(const QString& typedPart) = 0;
+    // A wrong key: the guide's next key is marked until the guide or the typed part comes again.
+    virtual void showMiss() = 0;
+    // One line telling why keys are missed (an input way other than the one chosen); empty clears it.
+    virtual void showHint(const QString& hint) = 0;
 };

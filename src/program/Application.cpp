@@ -7,6 +7,7 @@
 #include "look/DropDownEscape.h"
 #include "app/Ttitle.h"
 #include "look/AssetImages.h"
+#include "history/PendingDelivery.h"
 #include "history/PostgresConnection.h"
 #include "history/PostgresRunBackend.h"
 #include "options/OptionsStore.h"
@@ -14,6 +15,7 @@
 #include "options/ServerPassword.h"
 #include "program/ProgramWindows.h"
 
+#include <QPointer>
 #include <QThread>
 
 #include <memory>
@@ -30,7 +32,10 @@ Application::Application(int& argc, char** argv, const QString& dataFolder, cons
     QGuiApplication::setDesktopFileName(QStringLiteral("org.kibarin.Kibarin"));
     JapaneseFont::install();
     QApplication::setWindowIcon(AssetImages(m_programFolder).windowIcon());
-    ProgramWindows::registerAll(m_flow, m_services, m_historyEraser);
+    ProgramWindows::registerAll(m_flow, m_services, m_historyEraser,
+                                [this](QWidget* window, std::function<void()> readAgain) {
+                                    askPasswordOver(window, std::move(readAgain));
+                                });
 }
 
 Application::~Application()
@@ -54,7 +59,7 @@ int Application::run()
     // for a server, once the check in the background has reached it, so that the start never
     // waits on the network.
     if (m_state.HistoryServer.isEmpty())
-        m_history.deliverPending();
+        PendingDelivery::start(m_history, m_title.get());
     ProgramWindows::attachTitle(m_flow, *m_title);
     m_title->show();
     if (!m_state.HistoryServer.isEmpty())
@@ -73,7 +78,7 @@ void Application::useHistoryServer()
         m_state.HistoryServer.clear();
         return;
     }
-    m_history.useBackend(std::make_unique<PostgresRunBackend>(m_state, parsed.address));
+    m_history.useBackend(PostgresRunBackend::offThread(m_state, parsed.address));
 }
 
 void Application::checkHistoryServer()
@@ -86,7 +91,7 @@ void Application::checkHistoryServer()
     QObject::connect(worker, &QThread::finished, worker, &QObject::deleteLater);
     QObject::connect(worker, &QThread::finished, m_title.get(), [this, result] {
         if (result->reachable())
-            m_history.deliverPending();
+            PendingDelivery::start(m_history, m_title.get());
         else
             qWarning("practice history: %s", qUtf8Printable(result->message));
         // A box only over the title window: never over a practice that began meanwhile.
@@ -95,6 +100,30 @@ void Application::checkHistoryServer()
         m_passwordAsker.setParent(m_title.get());
         if (ServerPassword::askIfNeeded(*result, m_state, m_passwordAsker, m_passwordAsked))
             checkHistoryServer();
+    });
+    worker->start();
+}
+
+void Application::askPasswordOver(QWidget* window, std::function<void()> readAgain)
+{
+    if (m_state.HistoryServer.isEmpty())
+        return;
+    const PostgresAddress address = PostgresAddresses::parse(m_state.HistoryServer).address;
+    const QString password = m_state.HistoryServerPassword;
+    auto result = std::make_shared<PostgresCheck>();
+    QThread* worker = QThread::create(
+        [address, password, result] { *result = PostgresConnection(address, password).open(); });
+    QObject::connect(worker, &QThread::finished, worker, &QObject::deleteLater);
+    QPointer<QWidget> over(window);
+    QObject::connect(worker, &QThread::finished, window, [this, result, over, readAgain] {
+        if (!over || !over->isVisible() || QApplication::activeModalWidget())
+            return;
+        m_passwordAsker.setParent(over);
+        bool asked = false;
+        if (ServerPassword::askIfNeeded(*result, m_state, m_passwordAsker, asked) && over) {
+            m_history.deliverPending();
+            readAgain();
+        }
     });
     worker->start();
 }

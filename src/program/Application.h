@@ -46,6 +46,9 @@ private:
     // as the title window shows, and its password asked for there if it wants one.
     void useHistoryServer();
     void checkHistoryServer();
+    // As a window that reads the server opens: a refused or missing password is asked for once
+    // more, over that window, which then reads again.
+    void askPasswordOver(QWidget* window, std::function<void()> readAgain);
 
     QApplication m_qt;
     QString m_programFolder; // the program's own files, AppState::AppDir

@@ -33,7 +33,8 @@ template <class Window> void add(WindowFlow& flow, AppServices& services, Window
 
 namespace ProgramWindows {
 
-void registerAll(WindowFlow& flow, AppServices& services, HistoryEraser& historyEraser)
+void registerAll(WindowFlow& flow, AppServices& services, HistoryEraser& historyEraser,
+                 const ServerWindowOpened& serverWindowOpened)
 {
     // One line per window that the flow can go on to.
     add<UserSel>(flow, services, WindowId::UserSelection);
@@ -53,8 +54,19 @@ void registerAll(WindowFlow& flow, AppServices& services, HistoryEraser& history
     add<JapaneseEditor>(flow, services, WindowId::JapaneseEditor);
     flow.registerWindow(WindowId::Options,
                         [&services, &historyEraser] { return new OptionsDialog(services, &historyEraser); });
-    add<Treport>(flow, services, WindowId::Report);
-    add<Tclass>(flow, services, WindowId::ClassView);
+    // The two windows that read the server ask for its password once more as they open.
+    flow.registerWindow(WindowId::Report, [&services, serverWindowOpened] {
+        auto* report = new Treport(services);
+        if (serverWindowOpened)
+            serverWindowOpened(report, [report] { report->reload(); });
+        return report;
+    });
+    flow.registerWindow(WindowId::ClassView, [&services, serverWindowOpened] {
+        auto* view = new Tclass(services);
+        if (serverWindowOpened)
+            serverWindowOpened(view, [view] { view->load(); });
+        return view;
+    });
 }
 
 void attachTitle(WindowFlow& flow, Ttitle& title)

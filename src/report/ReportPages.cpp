@@ -61,6 +61,8 @@ public:
         heading(part.heading);
         for (size_t b = 0; b < part.blocks.size(); ++b) {
             const SheetBlock& block = part.blocks[b];
+            if (block.kind == SheetBlock::Kind::Note && block.note.screenOnly)
+                continue;
             // A title stays on the page of what it leads.
             if (block.kind == SheetBlock::Kind::Note && block.note.style == NoteStyle::Title)
                 makeRoom(std::min(m_height - kTop, led(part.blocks, b)));
@@ -131,9 +133,10 @@ private:
         m_painter.drawText(QRectF(0, 0, m_width, 22), Qt::AlignLeft | Qt::AlignVCenter,
                            part + QStringLiteral("　") + m_sheet.user);
         m_painter.setFont(fontOf(9));
-        m_painter.drawText(QRectF(0, 0, m_width, 22), Qt::AlignRight | Qt::AlignVCenter,
-                           QStringLiteral("印刷日 ") +
-                               m_printedAt.toString(QStringLiteral("yyyy/MM/dd HH:mm")));
+        m_painter.drawText(
+            QRectF(0, 0, m_width, 22), Qt::AlignRight | Qt::AlignVCenter,
+            (m_sheet.period.isEmpty() ? QString() : QStringLiteral("期間 %1　").arg(m_sheet.period)) +
+                QStringLiteral("印刷日 ") + m_printedAt.toString(QStringLiteral("yyyy/MM/dd HH:mm")));
         m_painter.drawLine(QPointF(0, 26), QPointF(m_width, 26));
         m_y = kTop;
     }

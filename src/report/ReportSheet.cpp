@@ -230,6 +230,7 @@ ReportSheet ReportSheet::of(const ReportData& data)
                                QStringLiteral("印刷とPDFには、ここで選んだ推移が入ります。すべて"
                                               "の推移は「推移をすべて入れる」で入ります。"),
                                NoteStyle::Small));
+        progress.blocks.back().note.screenOnly = true;
     } else {
         progress.blocks.push_back(
             SheetBlock::ofNote(QString(), QStringLiteral("記録のあるすべての練習・コース・時間の推移（%1件）")

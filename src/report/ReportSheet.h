@@ -44,6 +44,7 @@ struct SheetNote
     QString name; // the window's label of the same object name shows it; empty for a fixed text
     QString text;
     NoteStyle style = NoteStyle::Plain;
+    bool screenOnly = false; // a hint about the window's controls: never printed
 };
 
 // One piece of a part: a note, a table, a line of name and value pairs, or a picture (the
@@ -82,7 +83,8 @@ struct SheetPart
 struct ReportSheet
 {
     QString user;
-    QString title; // the file's title, "成績 <user>"
+    QString title;  // the file's title, "成績 <user>"
+    QString period; // the days the figures are of, printed in each page's heading; empty for none
     std::vector<SheetPart> parts;
     std::vector<ProgressSeries> charts;
     std::vector<WeakKeys> keyboards;

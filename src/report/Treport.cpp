@@ -155,10 +155,19 @@ QBoxLayout* Treport::makeUserRow()
             current = m_users->count();
         m_users->addItem(name);
     }
+    // A pupil's report opened from the class view on the teacher's PC, where the pupil is not
+    // registered: the runs are on the server all the same.
+    if (current < 0 && !state.CurrentUser.trimmed().isEmpty() && state.ClassViewPupil) {
+        current = m_users->count();
+        m_users->addItem(state.CurrentUser);
+    }
     m_users->setPlaceholderText(m_users->count() > 0 ? QStringLiteral("ユーザーを選んでください")
                                                      : QStringLiteral("登録されたユーザーはいません"));
     m_users->setCurrentIndex(current);
+    // A long message (the server's reason) wraps rather than widen the window.
     m_status = namedLabel(QStringLiteral("Status"));
+    m_status->setWordWrap(true);
+    m_status->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_files.setStatus(m_status);
 
     auto* row = new QHBoxLayout;
@@ -212,6 +221,7 @@ void Treport::connectActions()
     connect(m_close, &QPushButton::clicked, this, &QWidget::close);
     connect(m_classView, &QPushButton::clicked, this, [this] {
         m_next = WindowId::ClassView;
+        m_services.state.ClassViewFromReport = true;
         close();
     });
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
@@ -446,8 +456,15 @@ int Treport::keyRuns() const
     return ReportFigures::kKeyWindows[static_cast<size_t>(qMax(0, m_keyWindow->currentIndex()))];
 }
 
+WaitingScope Treport::waitingScope() const
+{
+    m_waiting.reset();
+    return WaitingScope(m_services.history, m_waiting);
+}
+
 void Treport::reload()
 {
+    const WaitingScope waiting = waitingScope();
     // Runs that waited for the history are in it before the report reads it.
     m_services.history.deliverPending();
     const QString name = user();
@@ -473,9 +490,18 @@ void Treport::showStatus()
 {
     const qint64 waiting = m_services.history.pendingRuns();
     const QString& problem = m_services.history.problem();
+    // Lines of the journal that could not be stored are kept aside: said for as long as they are there.
+    const qint64 aside = m_services.history.keptAsideRuns();
+    const QString asideText = aside > 0 ? QStringLiteral("。読めないか範囲外の記録 %1件を %2 に残しています")
+                                              .arg(aside)
+                                              .arg(m_services.history.keptAsidePath())
+                                        : QString();
     if (waiting > 0)
         m_status->setText(
-            QStringLiteral("記録待ちの練習 %1回（%2）").arg(waiting).arg(m_services.history.pendingReason()));
+            QStringLiteral("記録待ちの練習 %1回（%2）").arg(waiting).arg(m_services.history.pendingReason()) +
+            asideText);
+    else if (aside > 0)
+        m_status->setText(problem + asideText.mid(problem.isEmpty() ? 1 : 0));
     else if (!problem.isEmpty())
         m_status->setText(problem);
     else if (m_users->count() == 0)
@@ -492,6 +518,7 @@ void Treport::showStatus()
 
 void Treport::loadProgress()
 {
+    const WaitingScope waiting = waitingScope();
     if (!user().isEmpty())
         m_data.progress = ReportFigures::progress(m_services.history, m_services.settings.snapshot(), user(),
                                                   choice(), progressRuns());
@@ -502,6 +529,7 @@ void Treport::loadProgress()
 
 void Treport::loadWeakKeys()
 {
+    const WaitingScope waiting = waitingScope();
     m_data.weak = user().isEmpty()
                       ? WeakKeys{}
                       : ReportFigures::weakKeys(m_services.history.latestKeys(user(), keyRuns()), keyRuns());
@@ -549,6 +577,7 @@ QString Treport::fileName() const
 
 ReportSheet Treport::printedSheet() const
 {
+    const WaitingScope waiting = waitingScope();
     if (!m_everyChart->isChecked() || user().isEmpty())
         return m_sheet;
     ReportData every = m_data;
@@ -567,6 +596,7 @@ bool Treport::savePdfTo(const QString& path)
 
 bool Treport::saveCsvTo(const QString& path, CsvEncoding encoding)
 {
+    const WaitingScope waiting = waitingScope();
     // A long history takes seconds: the window shows how far it is, stays drawn and can be left.
     const auto rows = [this](const std::function<void(const QStringList&)>& row) {
         return m_services.history.forEachRunFigures(user(), [&row](const RunRecord& run) {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "app/Navigator.h"
+#include "app/QtServerWaiting.h"
+#include "history/HistoryStore.h"
 #include "report/ReportCsv.h"
 #include "report/ReportFigures.h"
 #include "report/ReportFiles.h"
@@ -37,6 +39,8 @@ class Treport final : public QWidget
     Q_DISABLE_COPY_MOVE(Treport)
 
 public:
+    // Reads the chosen user's figures again (after a password was given, for one).
+    void reload();
     static const QString kOptionsFile;
 
     explicit Treport(AppServices& services, QWidget* parent = nullptr);
@@ -58,6 +62,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // The readings of one action wait on a late server with a box that lets the user stop.
+    WaitingScope waitingScope() const;
     QBoxLayout* makeUserRow();
     QTabWidget* makeViews();
     QBoxLayout* makeActions();
@@ -68,7 +74,6 @@ private:
     QWidget* makeProgressPage();
     QWidget* makeWeakKeysPage();
     void fillCourses();
-    void reload();
     void loadProgress();
     void loadWeakKeys();
     void showSheet();
@@ -87,6 +92,7 @@ private:
     ReportData m_data;
     ReportSheet m_sheet;
     ReportFiles m_files;
+    mutable QtServerWaiting m_waiting{this};
 
     QComboBox* m_users = nullptr;
     QTabWidget* m_views = nullptr;

@@ -18,6 +18,13 @@ bool folderInfo(const QByteArray& folder, struct stat& info)
     return ::stat(folder.constData(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
+// Writable by its group and by nobody else: a folder every account may write (world-writable, or
+// sticky as /tmp) is no class's.
+bool sharedByGroup(mode_t mode)
+{
+    return (mode & S_IWGRP) != 0 && (mode & S_IWOTH) == 0 && (mode & S_ISVTX) == 0;
+}
+
 } // namespace
 
 bool isGroupFolder(const QByteArray& folder)
@@ -25,7 +32,7 @@ bool isGroupFolder(const QByteArray& folder)
     struct stat info
     {
     };
-    return folderInfo(folder, info) && (info.st_mode & S_IWGRP) != 0;
+    return folderInfo(folder, info) && sharedByGroup(info.st_mode);
 }
 
 void shareNew(int fd, const QByteArray& folder)
@@ -36,7 +43,7 @@ void shareNew(int fd, const QByteArray& folder)
     struct stat made
     {
     };
-    if (!folderInfo(folder, parent) || (parent.st_mode & S_IWGRP) == 0 || ::fstat(fd, &made) != 0)
+    if (!folderInfo(folder, parent) || !sharedByGroup(parent.st_mode) || ::fstat(fd, &made) != 0)
         return;
     // A setgid folder hands its group down already; otherwise the maker's own group is set.
     if (made.st_gid != parent.st_gid)

@@ -12,7 +12,8 @@
 // $XDG_DATA_HOME/kibarin (0700), new files keep the modes the umask gives.
 namespace SharedFolder {
 
-// Whether the folder is writable by its group.
+// Whether the folder is writable by its group and not by everyone (a world-writable or sticky
+// folder such as /tmp is nobody's group folder).
 bool isGroupFolder(const QByteArray& folder);
 
 // Gives the file or folder just made at fd, in folder, what the folder's group needs; nothing

@@ -16,6 +16,7 @@ private Q_SLOTS:
     void showsTheRequestedBox_data();
     void showsTheRequestedBox();
     void questionButtonsAreJapanese();
+    void aBoxIsAsWideAsItsTitle();
 };
 
 namespace {
@@ -150,6 +151,25 @@ void tst_QtMessageBoxes::questionButtonsAreJapanese()
                 BoxIcon::Question, BoxAnswer::No});
     QVERIFY2(yes.startsWith(QStringLiteral("はい")), qPrintable(yes));
     QVERIFY2(no.startsWith(QStringLiteral("いいえ")), qPrintable(no));
+}
+
+// A short text under a long title: the box leaves the title room, as a window manager cuts it.
+void tst_QtMessageBoxes::aBoxIsAsWideAsItsTitle()
+{
+    const QString title = QStringLiteral("日本語３０秒モード");
+    int width = 0;
+    int needed = 0;
+    QTimer::singleShot(0, this, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        width = box->width();
+        needed = QFontMetrics(box->font()).horizontalAdvance(title) * 3 / 2 + 100;
+        box->button(QMessageBox::Ok)->click();
+    });
+    QtMessageBoxes boxes;
+    boxes.show({QStringLiteral("ヒット : 3"), title, BoxButtons::Ok, BoxIcon::None, BoxAnswer::Ok});
+    QVERIFY2(width >= needed, qPrintable(QStringLiteral("%1 of %2").arg(width).arg(needed)));
 }
 
 QTEST_MAIN(tst_QtMessageBoxes)

@@ -18,6 +18,7 @@
 #include "japanese/JapaneseEditor.h"
 #include "japanese/JapaneseEngine.h"
 #include "japanese/JapaneseSetup.h"
+#include "japanese/GuideLines.h"
 #include "japanese/Tmain3.h"
 #include "japanese/Tnihongo.h"
 #include "options/HistoryEraser.h"
@@ -258,11 +259,11 @@ QWidget* typeJapaneseRun(QWidget* window)
         if (shownText(window, "Label5") != QLatin1String("0") || !typeNext())
             break;
     }
-    for (int key = 0; key < 200 && shownText(window, "Label13").trimmed().size() < 4; ++key) {
+    for (int key = 0; key < 200 && run->guideLines().typed() < 4; ++key) {
         if (!typeNext())
             break;
     }
-    return shownText(window, "Label13").trimmed().isEmpty() ? nullptr : countedBoth(window);
+    return run->guideLines().typed() == 0 ? nullptr : countedBoth(window);
 }
 
 QWidget* japaneseRun(Gallery& g, int inputWay)

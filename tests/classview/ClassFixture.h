@@ -78,7 +78,7 @@ inline std::vector<RunRecord> runs()
             ask(r, u'S', 5, 5);
         all.push_back(r);
     }
-    RunRecord left = run(tanaka, Drill::Position, 0, 0, april(23), 99);
+    RunRecord left = run(tanaka, Drill::Position, 0, 0, april(23), 15);
     left.ending = RunEnding::Exit;
     left.seconds = 12;
     left.hits = 20;
@@ -106,10 +106,13 @@ inline std::vector<RunRecord> runs()
 
     RunRecord otherClass = run(QStringLiteral("鈴木"), Drill::Position, 0, 0, april(8), 70);
     otherClass.className = QStringLiteral("1年3組");
+    // As many misses as J was missed, so that the run is one a learner can type.
+    otherClass.hits = 170;
+    otherClass.misses = 100;
     ask(otherClass, u'J', 100, 100);
     all.push_back(otherClass);
     RunRecord after = run(tanaka, Drill::Position, 0, 0, QDateTime(QDate(2024, 5, 1), QTime(0, 0)), 600);
-    ask(after, u'J', 100, 100);
+    ask(after, u'J', 100, 2);
     all.push_back(after);
 
     std::stable_sort(all.begin(), all.end(),

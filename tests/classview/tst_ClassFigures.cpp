@@ -106,7 +106,7 @@ void tst_ClassFigures::onePupilARowInAnyOrder()
     QCOMPARE(tanaka.hits, qint64{495 + 20});
     QCOMPARE(tanaka.misses, qint64{44 + 5});
     QCOMPARE(tanaka.lastAt, ClassFixture::april(23));
-    // The run left by EXIT (99) is not compared: best and latest are those of 22 April. Latest ten
+    // The run left by EXIT (15) is not compared: best and latest are those of 22 April. Latest ten
     // 22..31, mean 26.5; the ten before 12..21, mean 16.5.
     QCOMPARE(tanaka.choices.size(), size_t(1));
     QCOMPARE(choiceLine(tanaka.choices[0]),

@@ -77,10 +77,11 @@ void tst_ClassViewServer::initTestCase()
     QProcess script;
     script.setProcessChannelMode(QProcess::MergedChannels);
     script.start(qEnvironmentVariable("KIBARIN_SOURCE_DIR") + QStringLiteral("/scripts/class-server"),
-                 {QStringLiteral("--database"), m_database, QStringLiteral("--pupil"),
-                  QStringLiteral("cv_pupil"), QStringLiteral("--teacher"), QStringLiteral("cv_teacher"),
-                  QStringLiteral("--"), QStringLiteral("-h"), server.host(), QStringLiteral("-p"),
-                  QString::number(server.port()), QStringLiteral("-U"), server.superuser()});
+                 {QStringLiteral("--database"), m_database, QStringLiteral("--class"), kClass,
+                  QStringLiteral("--class-role"), QStringLiteral("cv_pupil"), QStringLiteral("--teacher"),
+                  QStringLiteral("cv_teacher"), QStringLiteral("--"), QStringLiteral("-h"), server.host(),
+                  QStringLiteral("-p"), QString::number(server.port()), QStringLiteral("-U"),
+                  server.superuser()});
     QVERIFY(script.waitForFinished(60000));
     QVERIFY2(script.exitCode() == 0, script.readAll().constData());
     QVERIFY(server.psql(QStringLiteral("postgres"),
@@ -89,6 +90,10 @@ void tst_ClassViewServer::initTestCase()
                                        "DO $$ BEGIN IF NOT EXISTS (SELECT FROM pg_roles WHERE rolname = "
                                        "'cv_stranger') THEN CREATE ROLE cv_stranger LOGIN; END IF; END $$;"
                                        "ALTER ROLE cv_stranger PASSWORD 'role-password'")));
+    // The stranger may connect (the database admits only the class's groups) but has no rights on the
+    // history.
+    QVERIFY(server.psql(m_database,
+                        QStringLiteral("GRANT CONNECT ON DATABASE %1 TO cv_stranger").arg(m_database)));
 }
 
 QString tst_ClassViewServer::uriAs(const QString& role) const

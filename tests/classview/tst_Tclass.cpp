@@ -3,15 +3,20 @@
 #include "app/Ttitle.h"
 #include "app/WindowFlow.h"
 #include "classview/ClassFixture.h"
+#include "history/DeadlineBackend.h"
 #include "history/HistoryStore.h"
+#include "history/PostgresRunBackend.h"
 #include "program/ProgramWindows.h"
 #include "program/StoredHistoryEraser.h"
 #include "report/Treport.h"
+#include "support/PostgresServer.h"
+#include "support/ServerProxy.h"
 #include "support/ServicesFixture.h"
 #include "support/TestSupport.h"
 #include "users/UserRegistry.h"
 
 #include <QAction>
+#include <QCalendarWidget>
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
@@ -26,6 +31,8 @@
 #include <QTableView>
 #include <QTableWidget>
 #include <QTest>
+#include <QElapsedTimer>
+#include <QTabWidget>
 #include <QTimer>
 
 #include <memory>
@@ -135,6 +142,12 @@ private Q_SLOTS:
     void csvBytes();
     void pdfThroughPdftotext();
     void theReportGoesOnToTheClassView();
+    void theTeacherErasesAPupilAfterAsking();
+    void aPupilNotRegisteredHereHasAReport();
+    void theWindowAnswersOnAHungServer();
+    void aLongStatusWraps();
+    void datesOpenTheirCalendarFromTheKeyboard();
+    void onlyARunLeftByExit();
     void theWindowAnswersWhileItReads_data();
     void theWindowAnswersWhileItReads();
 };
@@ -340,8 +353,11 @@ void tst_Tclass::pdfThroughPdftotext()
     const QString text = pdfText(path);
     const QStringList pages = text.split(u'\f', Qt::SkipEmptyParts);
     QVERIFY2(pages.size() == 3, qPrintable(text));
+    // Each page's heading names the class and the days.
     for (const QString& page : pages)
-        QVERIFY2(page.contains(QStringLiteral("1年2組")), qPrintable(page));
+        QVERIFY2(page.section(u'\n', 0, 1).contains(QStringLiteral("1年2組")) &&
+                     page.section(u'\n', 0, 1).contains(QStringLiteral("期間 2024/04/01〜2024/04/30")),
+                 qPrintable(page));
     QVERIFY2(pages[0].contains(QRegularExpression(
                  QStringLiteral("田中\\s+23\\s+11分\\s+8.7%\\s+2024/04/23\\s+22\\s+31\\s+31\\s+\\+10.0"))),
              qPrintable(pages[0]));
@@ -357,6 +373,38 @@ void tst_Tclass::pdfThroughPdftotext()
              qPrintable(pages[2]));
 }
 
+void tst_Tclass::theTeacherErasesAPupilAfterAsking()
+{
+    ClassProgram p;
+    Tclass* view = p.openApril();
+    QVERIFY(view);
+    QVERIFY(QTest::qWaitFor([view] { return !view->isLoading(); }));
+    auto* table = view->findChild<QTableView*>(QStringLiteral("Pupils"));
+    table->sortByColumn(0, Qt::AscendingOrder);
+    const QString name = rowsOf(table).at(1).section(u'|', 0, 0);
+    const qint64 runs = p.history.runCount(name);
+    QVERIFY(runs > 0);
+    // The table's context action asks first; No keeps everything.
+    auto* erase = table->findChild<QAction*>(QStringLiteral("ErasePupil"));
+    QVERIFY(erase && table->actions().contains(erase));
+    QCOMPARE(table->contextMenuPolicy(), Qt::ActionsContextMenu);
+    table->setCurrentIndex(table->model()->index(1, 0));
+    p.boxes.answers = {BoxAnswer::No};
+    erase->trigger();
+    QCOMPARE(p.boxes.shown.size(), 1);
+    QVERIFY2(p.boxes.shown.last().text.contains(name), qUtf8Printable(p.boxes.shown.last().text));
+    QCOMPARE(p.history.runCount(name), runs);
+    // Yes erases every run of that pupil, of the other days too, and reads the class again.
+    p.boxes.answers = {BoxAnswer::Yes};
+    erase->trigger();
+    QCOMPARE(p.history.runCount(name), 0);
+    QVERIFY2(p.boxes.shown.last().text.contains(QStringLiteral("%1回を消去しました").arg(runs)),
+             qUtf8Printable(p.boxes.shown.last().text));
+    QVERIFY(QTest::qWaitFor([view] { return !view->isLoading(); }));
+    QVERIFY(!rowsOf(table).join(u'\n').contains(name));
+    QCOMPARE(int(view->figures().pupils.size()), 3);
+}
+
 void tst_Tclass::theReportGoesOnToTheClassView()
 {
     ClassProgram p;
@@ -367,6 +415,161 @@ void tst_Tclass::theReportGoesOnToTheClassView()
     QVERIFY(QTest::qWaitFor([] { return ClassProgram::shownWindow<Tclass>(QStringLiteral("Tclass")); }));
     QVERIFY(!ClassProgram::shownWindow<Treport>(QStringLiteral("Treport")));
     QVERIFY(p.title->isHidden());
+    // Closed, it goes back to the report it came from.
+    ClassProgram::shownWindow<Tclass>(QStringLiteral("Tclass"))->close();
+    QVERIFY(QTest::qWaitFor([] { return ClassProgram::shownWindow<Treport>(QStringLiteral("Treport")); }));
+    QVERIFY(p.title->isHidden());
+    // From the title window, it goes back there.
+    ClassProgram::shownWindow<Treport>(QStringLiteral("Treport"))->close();
+    QVERIFY(QTest::qWaitFor([&p] { return p.title->isVisible(); }));
+    p.title->findChild<QAction*>(QStringLiteral("M2_1(2)"))->trigger();
+    auto* view = ClassProgram::shownWindow<Tclass>(QStringLiteral("Tclass"));
+    QVERIFY(view && QTest::qWaitFor([view] { return !view->isLoading(); }));
+    view->close();
+    QVERIFY(QTest::qWaitFor([&p] { return p.title->isVisible(); }));
+    QVERIFY(!ClassProgram::shownWindow<Treport>(QStringLiteral("Treport")));
+}
+
+// The teacher's PC: a pupil who practised at another PC of the class is not registered here, and
+// the report opened from the class view reads the pupil's runs all the same.
+void tst_Tclass::aPupilNotRegisteredHereHasAReport()
+{
+    ClassProgram p;
+    RunRecord elsewhere =
+        ClassFixture::run(QStringLiteral("小林"), Drill::Position, 0, 0, ClassFixture::april(8), 42);
+    QCOMPARE(p.history.record(elsewhere), HistoryStatus::Written);
+    Tclass* view = p.openApril();
+    QVERIFY(view && QTest::qWaitFor([view] { return !view->isLoading(); }));
+    auto* table = view->findChild<QTableView*>(QStringLiteral("Pupils"));
+    int row = -1;
+    for (int i = 0; i < table->model()->rowCount(); ++i) {
+        if (table->model()->index(i, 0).data().toString() == QStringLiteral("小林"))
+            row = i;
+    }
+    QVERIFY(row >= 0);
+    auto* report = qobject_cast<Treport*>(view->openPupil(row));
+    QVERIFY(report);
+    QCOMPARE(report->user(), QStringLiteral("小林"));
+    QCOMPARE(report->data().runCount, qint64{1});
+    QVERIFY(report->findChild<QTabWidget*>(QStringLiteral("Views"))->isEnabled());
+    QVERIFY(
+        !TestSupport::labelText(report, "Status").contains(QStringLiteral("登録されたユーザーはいません")));
+}
+
+// The class's server hangs once the class view is connected: the window keeps handling events
+// (a timer on its thread never waits much longer than the deadline), says so, and 中止 ends it.
+void tst_Tclass::theWindowAnswersOnAHungServer()
+{
+    PostgresServer& server = PostgresServer::shared();
+    QVERIFY2(server.running(), qUtf8Printable(server.problem()));
+    qputenv("PGPASSFILE", server.passwordFile().toLocal8Bit());
+    const QString database = server.createDatabase(QStringLiteral("hung_class"));
+    ServerProxy proxy(server.host(), server.port());
+    QVERIFY(proxy.port() > 0);
+    ClassProgram p;
+    PostgresAddress address = PostgresAddresses::parse(server.uri(database)).address;
+    address.port = proxy.port();
+    p.history.useBackend(PostgresRunBackend::offThread(p.state, address));
+    const std::vector<RunRecord> runs = ClassFixture::runs();
+    QCOMPARE(p.history.recordAll(qint64(runs.size()),
+                                 [&runs](qint64 i, RunRecord& run) { run = runs[size_t(i)]; }),
+             HistoryStatus::Written);
+    Tclass* view = p.openApril();
+    QVERIFY(view && QTest::qWaitFor([view] { return !view->isLoading(); }));
+    QCOMPARE(view->figures().runs, qint64{29});
+
+    proxy.setMode(ServerProxy::Mode::Silent);
+    QElapsedTimer sinceTick;
+    sinceTick.start();
+    qint64 longestGap = 0;
+    bool told = false;
+    QTimer ticks;
+    ticks.setInterval(20);
+    QObject::connect(&ticks, &QTimer::timeout, view, [&] {
+        longestGap = std::max(longestGap, sinceTick.restart());
+        if (!told && TestSupport::labelText(view, "Status").contains(QStringLiteral("応答しません"))) {
+            told = true;
+            // Waited on a while longer, then stopped.
+            QTimer::singleShot(600, view,
+                               [view] { view->findChild<QPushButton*>(QStringLiteral("Stop"))->click(); });
+        }
+    });
+    ticks.start();
+    view->load();
+    ticks.stop();
+    QVERIFY(told);
+    QVERIFY(!view->isLoading());
+    QVERIFY2(longestGap < DeadlineBackend::kDeadlineMs + 500, qPrintable(QString::number(longestGap)));
+    QVERIFY2(TestSupport::labelText(view, "Status").contains(QStringLiteral("応答しませんでした")),
+             qUtf8Printable(TestSupport::labelText(view, "Status")));
+    proxy.setMode(ServerProxy::Mode::Forward);
+}
+
+// The no-rights message with the server's words is long: it wraps, and the window stays within
+// a 1,280-pixel screen with every column of the table in view.
+void tst_Tclass::aLongStatusWraps()
+{
+    ClassProgram p;
+    Tclass* view = p.openApril();
+    QVERIFY(view && QTest::qWaitFor([view] { return !view->isLoading(); }));
+    const int before = view->minimumSizeHint().width();
+    auto* status = view->findChild<QLabel*>(QStringLiteral("Status"));
+    status->setText(
+        QStringLiteral("この接続には、クラス全体の成績を読む権限がありません。先生用のデータベースユーザーで"
+                       "接続してください。（履歴のサーバー 192.168.10.20:5432/kibarin で、この接続には"
+                       "履歴を使う権限がありません\n詳細: ERROR: permission denied for table runs）"));
+    QCOMPARE(view->minimumSizeHint().width(), before);
+    QVERIFY2(view->minimumSizeHint().width() <= 1280,
+             qPrintable(QString::number(view->minimumSizeHint().width())));
+    view->resize(1000, view->height());
+    QTRY_VERIFY(view->width() <= 1000);
+    QVERIFY(status->width() <= view->width());
+}
+
+void tst_Tclass::datesOpenTheirCalendarFromTheKeyboard()
+{
+    ClassProgram p;
+    Tclass* view = p.openApril();
+    QVERIFY(view && QTest::qWaitFor([view] { return !view->isLoading(); }));
+    for (const char* name : {"From", "To"}) {
+        auto* edit = view->findChild<QDateEdit*>(QLatin1String(name));
+        for (const auto& [key, modifiers] :
+             {std::pair{Qt::Key_F4, Qt::NoModifier}, std::pair{Qt::Key_Down, Qt::AltModifier}}) {
+            edit->setFocus();
+            const QDate before = edit->date();
+            QTest::keyClick(edit, key, modifiers);
+            QTRY_VERIFY2(edit->calendarWidget() && edit->calendarWidget()->isVisible(), name);
+            QCOMPARE(edit->date(), before);
+            QTest::keyClick(edit->calendarWidget(), Qt::Key_Escape);
+            QTRY_VERIFY(!edit->calendarWidget()->isVisible());
+        }
+    }
+}
+
+// A class whose only run was left by EXIT: no drill can be compared, and the list and the sheet
+// both say so rather than one naming a course the other does not have.
+void tst_Tclass::onlyARunLeftByExit()
+{
+    ClassProgram p;
+    RunRecord left =
+        ClassFixture::run(QStringLiteral("田中"), Drill::Position, 3, 0, ClassFixture::april(9), 12);
+    left.className = QStringLiteral("2年3組");
+    left.ending = RunEnding::Exit;
+    QCOMPARE(p.history.record(left), HistoryStatus::Written);
+    Tclass* view = p.openApril();
+    QVERIFY(view && QTest::qWaitFor([view] { return !view->isLoading(); }));
+    auto* classes = view->findChild<QComboBox*>(QStringLiteral("ClassList"));
+    classes->setEditText(QStringLiteral("2年3組"));
+    view->findChild<QPushButton*>(QStringLiteral("Read"))->click();
+    QVERIFY(QTest::qWaitFor([view] { return !view->isLoading(); }));
+    QCOMPARE(view->figures().runs, qint64{1});
+    auto* choice = view->findChild<QComboBox*>(QStringLiteral("Choice"));
+    QCOMPARE(choice->count(), 0);
+    QVERIFY(!choice->placeholderText().isEmpty());
+    const QString named = TestSupport::labelText(view, "ChoiceText");
+    QVERIFY2(named.contains(QStringLiteral("時間いっぱい練習した回がありません")) &&
+                 !named.contains(ReportFigures::drillName(Drill::Position)),
+             qUtf8Printable(named));
 }
 
 void tst_Tclass::theWindowAnswersWhileItReads_data()

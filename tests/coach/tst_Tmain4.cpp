@@ -40,7 +40,11 @@ struct Fixture : ServicesFixture
             run.user = state.CurrentUser;
             run.drill = drill;
             run.inputWay = inputWay;
+            run.course = drill == Drill::Japanese ? inputWay : 0; // a list typed that way
             run.startedAt = QDateTime(QDate(2026, 12, 1), QTime(8, i));
+            run.timeMode = int(TimeModeValue::Unlimited);
+            run.ending = RunEnding::Exit;
+            run.seconds = 600;
             for (int key = 1; key <= KeyTally::kKeys; ++key) {
                 run.keys.targets[size_t(key)] = 10;
                 run.keys.timedHits[size_t(key)] = 10;
@@ -48,6 +52,11 @@ struct Fixture : ServicesFixture
             }
             for (const int key : weak)
                 run.keys.misses[size_t(key)] = 5;
+            for (int key = 1; key <= KeyTally::kKeys; ++key) {
+                run.hits += run.keys.targets[size_t(key)];
+                run.misses += run.keys.misses[size_t(key)];
+            }
+            run.score = qMax(0, run.hits - run.misses);
             QCOMPARE(history.record(run), HistoryStatus::Written);
         }
     }

@@ -39,7 +39,7 @@ int main(int argc, char* argv[])
         run.className = state.ClassName;
         run.startedAt = QDateTime(QDate(2026, 12, 1), QTime(9, 0)).addSecs(i * 60);
         run.seconds = 30;
-        run.hits = i + 10;
+        run.hits = i + 1;
         run.misses = 1;
         run.score = i;
         run.keys.count(1 + i % 47, i % 3 == 0);

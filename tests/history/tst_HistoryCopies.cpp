@@ -253,7 +253,10 @@ void tst_HistoryCopies::aKillWhileHandingOverLosesNothingAndDoublesNothing()
             RunRecord run;
             run.user = QStringLiteral("u%1").arg(i % 3);
             run.uid = QUuid::createUuid().toString(QUuid::WithoutBraces);
-            run.score = int(queued.size());
+            run.hits = run.score = int(queued.size());
+            run.timeMode = 2;
+            run.ending = RunEnding::Exit;
+            run.seconds = 3600;
             run.startedAt = QDateTime(QDate(2026, 12, 1), QTime(8, 0)).addSecs(queued.size());
             QVERIFY(journal.append(run, QStringLiteral("テスト")).ok());
             queued.append(run.uid);

@@ -227,7 +227,7 @@ void tst_HistoryStore::keyTimesTravelWithTheRun()
     timed.uid = QUuid::createUuid().toString(QUuid::WithoutBraces);
     timed.keys.targets[26] = 4;
     timed.keys.timedHits[26] = 3;
-    timed.keys.hitMs[26] = 75000; // three bytes
+    timed.keys.hitMs[26] = 5000; // two bytes
     timed.keys.targets[48] = 1;
     timed.keys.timedHits[48] = 1;
     timed.keys.hitMs[48] = 120;
@@ -245,7 +245,7 @@ void tst_HistoryStore::keyTimesTravelWithTheRun()
         QString why;
         const QByteArray line = PendingJournal::lineOf(r, {});
         QCOMPARE(line.contains("\"times\""), r.keysTimed);
-        QVERIFY(PendingJournal::runOf(line.trimmed(), read, why));
+        QCOMPARE(PendingJournal::stateOf(line.trimmed(), read, why), PendingJournal::LineState::Run);
         QCOMPARE(read.keysTimed, r.keysTimed);
         QCOMPARE(read.keys.hitMs, r.keys.hitMs);
         QCOMPARE(read.keys.timedHits, r.keys.timedHits);
@@ -267,7 +267,21 @@ void tst_HistoryStore::keyTimesTravelWithTheRun()
     QVERIFY(read[1].keysTimed);
     QCOMPARE(read[1].keys.hitMs, timed.keys.hitMs);
     QCOMPARE(read[1].keys.timedHits, timed.keys.timedHits);
-    QCOMPARE(history.latestKeys(QStringLiteral("hana"), 2).keys.hitMs[26], 75000);
+    QCOMPARE(history.latestKeys(QStringLiteral("hana"), 2).keys.hitMs[26], 5000);
+
+    // Times that no run can have, and the weak-key drill's courses, are checked as every figure is.
+    const auto kept = [&history](RunRecord r, const std::function<void(RunRecord&)>& change) {
+        r.uid = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        change(r);
+        return history.record(r) == HistoryStatus::Written;
+    };
+    QVERIFY(!kept(timed, [](RunRecord& r) { r.keys.timedHits[26] = 5; })); // more than asked
+    QVERIFY(!kept(timed, [](RunRecord& r) { r.keys.hitMs[48] = 2001; }));  // over the pause bound
+    QVERIFY(kept(timed, [](RunRecord& r) { r.drill = Drill::Coach; }));
+    QVERIFY(!kept(timed, [](RunRecord& r) {
+        r.drill = Drill::Coach;
+        r.course = 3;
+    }));
 }
 
 void tst_HistoryStore::fileIsThisProgramsWriteAheadLogDatabase()
@@ -674,7 +688,7 @@ void tst_HistoryStore::aRunThatCannotBeWrittenWaitsAndIsKeptOnce()
     }
     HistoryStore history(folder.state);
     const QString journal = folder.state.DataDir + PendingJournal::kFileName;
-    QVERIFY(!QFile::exists(journal));
+    QVERIFY(PendingJournal(folder.state.DataDir).isEmpty());
 
     std::unique_ptr<OtherCopy> other;
     if (cause == QLatin1String("busy")) {
@@ -734,7 +748,8 @@ void tst_HistoryStore::aRunWithNowhereToWaitSaysSo()
                  HistoryStatus::Written);
     }
     // A folder without write permission: neither the history nor a new journal is written, for the
-    // superuser neither.
+    // superuser neither (the journal made with the history is gone).
+    QVERIFY(QFile::remove(folder.state.DataDir + PendingJournal::kFileName));
     QVERIFY(QFile::setPermissions(folder.dir.path(), QFile::ReadOwner | QFile::ExeOwner));
     const auto restore = qScopeGuard([&] {
         QFile::setPermissions(folder.dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);

@@ -19,6 +19,8 @@ private Q_SLOTS:
     void refusals_data();
     void refusals();
     void newerSchemaIsLeftAlone();
+    void libpqTextsAreSortedIntoReasons_data();
+    void libpqTextsAreSortedIntoReasons();
 
 private:
     PostgresAddress address(const QString& database) const;
@@ -55,6 +57,46 @@ void tst_PostgresConnection::setsTheSchemaUpOnce()
              QStringLiteral("1"));
     QVERIFY(
         server.psql(database, QStringLiteral("SELECT run_uid, class_name, list_name, input_way FROM runs")));
+}
+
+void tst_PostgresConnection::libpqTextsAreSortedIntoReasons_data()
+{
+    QTest::addColumn<QString>("libpq");
+    QTest::addColumn<int>("failure");
+    QTest::addColumn<QString>("says");
+    QTest::newRow("ssl") << "server does not support SSL, but SSL was required" << int(PostgresFailure::Other)
+                         << "暗号化（SSL）";
+    QTest::newRow("refused") << "connection to server at \"10.0.0.5\", port 5432 failed: Connection refused"
+                             << int(PostgresFailure::Unreachable) << "listen_addresses";
+    QTest::newRow("pg_hba") << "FATAL: no pg_hba.conf entry for host \"10.0.0.7\", user \"t1\", database "
+                               "\"kibarin\", no encryption"
+                            << int(PostgresFailure::NoRights) << "pg_hba.conf";
+    QTest::newRow("timeout") << "timeout expired" << int(PostgresFailure::Unreachable)
+                             << "時間内に応答しません";
+    QTest::newRow("unknown host")
+        << "could not translate host name \"srv\" to address: Name or service not known"
+        << int(PostgresFailure::Unreachable) << "名前が見つかりません";
+    QTest::newRow("wrong password") << "FATAL: password authentication failed for user \"p01\""
+                                    << int(PostgresFailure::PasswordWrong) << "ユーザー p01";
+    QTest::newRow("anything else") << "FATAL: the moon is in the way" << int(PostgresFailure::Other)
+                                   << "使えません";
+}
+
+// The reason in Japanese on the first line; libpq's own English only on the detail line below it.
+void tst_PostgresConnection::libpqTextsAreSortedIntoReasons()
+{
+    QFETCH(QString, libpq);
+    QFETCH(int, failure);
+    QFETCH(QString, says);
+    PostgresAddress target = address(QStringLiteral("kibarin"));
+    target.user = QStringLiteral("p01");
+    const PostgresCheck check = PostgresConnection::classify(libpq, target);
+    QCOMPARE(int(check.failure), failure);
+    const QStringList lines = check.message.split(u'\n');
+    QCOMPARE(lines.size(), 2);
+    QVERIFY2(lines[0].contains(says), qUtf8Printable(lines[0]));
+    QVERIFY2(!lines[0].contains(libpq.left(12)), qUtf8Printable(lines[0]));
+    QCOMPARE(lines[1], QStringLiteral("詳細: ") + libpq.simplified());
 }
 
 void tst_PostgresConnection::refusals_data()

@@ -2,6 +2,7 @@
 // without changing anything the run shows or writes.
 #include "app/AppState.h"
 #include "history/HistoryStore.h"
+#include "history/RunLimits.h"
 #include "practice/PracticeClock.h"
 #include "settings/SettingsStore.h"
 #include "users/Registration.h"
@@ -59,7 +60,9 @@ struct Run
     void end(RunEnding ending)
     {
         if (ending == RunEnding::Exit) {
-            now.moment = now.moment.addSecs(95); // an unlimited run's length comes from the clock
+            now.moment = now.moment.addSecs(exitAfter); // an unlimited run's length comes from the clock
+            for (int i = 0; i < 5; ++i)                 // a timed one's from its ticks
+                clock.ClockTick();
             clock.ExitRun();
         } else {
             for (int i = 0; i <= (state.TimeMode == TimeModeValue::Seconds30 ? 30 : 60); ++i)
@@ -68,6 +71,7 @@ struct Run
     }
     QString historyFile() const { return state.DataDir + HistoryStore::kFileName; }
 
+    qint64 exitAfter = 95;
     QTemporaryDir dir;
     AppState state;
     SettingsStore settings;
@@ -107,11 +111,21 @@ void tst_RunHistory::everyEndedRunIsKept_data()
     QTest::addColumn<int>("timeMode");
     QTest::addColumn<int>("ending");
     QTest::addColumn<int>("seconds");
-    QTest::newRow("position, 30 s, time out") << int(Drill::Position) << 0 << int(RunEnding::Timed) << 30;
-    QTest::newRow("position, 1 min, time out") << int(Drill::Position) << 1 << int(RunEnding::Timed) << 60;
-    QTest::newRow("word, 30 s, time out") << int(Drill::Word) << 0 << int(RunEnding::Timed) << 30;
-    QTest::newRow("position, unlimited, EXIT") << int(Drill::Position) << 2 << int(RunEnding::Exit) << 95;
-    QTest::newRow("word, unlimited, EXIT") << int(Drill::Word) << 2 << int(RunEnding::Exit) << 95;
+    QTest::addColumn<qint64>("clockSeconds"); // between the window's opening and EXIT
+    QTest::newRow("position, 30 s, time out")
+        << int(Drill::Position) << 0 << int(RunEnding::Timed) << 30 << qint64(95);
+    QTest::newRow("position, 1 min, time out")
+        << int(Drill::Position) << 1 << int(RunEnding::Timed) << 60 << qint64(95);
+    QTest::newRow("word, 30 s, time out")
+        << int(Drill::Word) << 0 << int(RunEnding::Timed) << 30 << qint64(95);
+    QTest::newRow("position, unlimited, EXIT")
+        << int(Drill::Position) << 2 << int(RunEnding::Exit) << 95 << qint64(95);
+    QTest::newRow("word, unlimited, EXIT")
+        << int(Drill::Word) << 2 << int(RunEnding::Exit) << 95 << qint64(95);
+    // A window left open for weeks: the run's length stops at a week, as the history takes it.
+    QTest::newRow("unlimited, EXIT after a month")
+        << int(Drill::Position) << 2 << int(RunEnding::Exit) << RunLimits::kMostUnlimitedSeconds
+        << qint64(31) * 24 * 3600;
 }
 
 void tst_RunHistory::everyEndedRunIsKept()
@@ -120,7 +134,9 @@ void tst_RunHistory::everyEndedRunIsKept()
     QFETCH(int, timeMode);
     QFETCH(int, ending);
     QFETCH(int, seconds);
+    QFETCH(qint64, clockSeconds);
     Run run(static_cast<Drill>(drill), static_cast<int16_t>(timeMode), true);
+    run.exitAfter = clockSeconds;
     run.end(static_cast<RunEnding>(ending));
     QCOMPARE(run.host.closes, 1);
 
@@ -164,7 +180,9 @@ void tst_RunHistory::reRegisteringResetsTheRecordsButKeepsTheHistory()
     QCOMPARE(registration.Register(QStringLiteral("abcd")), RegistrationOutcome::Registered);
     RunRecord run;
     run.user = QStringLiteral("abcd");
-    run.score = 40; // and no time: it is kept all the same
+    run.startedAt = QDateTime(QDate(2026, 12, 1), QTime(8, 0));
+    run.seconds = 30;
+    run.hits = run.score = 40;
     QCOMPARE(f.history.record(run), HistoryStatus::Written);
     f.settings.WriteSetting(QStringLiteral("abcd"), QStringLiteral("TOTAL_HIT"), QStringLiteral("40"));
 
@@ -208,6 +226,8 @@ void tst_RunHistory::aBrokenHistoryLeavesTheRunAsItWas()
     } else {
         RunRecord other;
         other.user = QStringLiteral("someone else");
+        other.startedAt = QDateTime(QDate(2026, 12, 1), QTime(8, 0));
+        other.seconds = 30;
         QCOMPARE(run.history.record(other), HistoryStatus::Written);
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), holder);
         db.setDatabaseName(run.historyFile());

@@ -3,7 +3,11 @@
 #include "app/JapaneseFont.h"
 #include "app/WindowFlow.h"
 #include "history/HistoryStore.h"
+#include "japanese/GuideLines.h"
 #include "japanese/JapaneseEngine.h"
+#include "japanese/JapaneseList.h"
+#include "japanese/JisKeys.h"
+#include "japanese/ShiftKeyBox.h"
 #include "japanese/Tmain3.h"
 #include "look/AssetImages.h"
 #include "practice/KeyboardModel.h"
@@ -149,9 +153,12 @@ struct Program : ProgramFlow, ServicesFixture
     StoredHistoryEraser historyEraser{history};
 };
 
-QImage labelPicture(QWidget* window, const char* label)
+// One of the two lines the guide widget draws: 0 the guide, 1 the typed part.
+QImage linePicture(QWidget* window, int line)
 {
-    return window->grab(window->findChild<QLabel*>(QLatin1String(label))->geometry())
+    auto* lines = window->findChild<QWidget*>(QStringLiteral("GuideLines"));
+    const int height = lines->height() / 2;
+    return lines->grab(QRect(0, line * height, lines->width(), height))
         .toImage()
         .convertToFormat(QImage::Format_RGB32);
 }
@@ -173,8 +180,8 @@ struct InkSpan
 // *typedSpan.
 bool typedStandsUnderTheGuide(QWidget* window, InkSpan* guideSpan, InkSpan* typedSpan, QString* why)
 {
-    const QImage guide = labelPicture(window, "Label15");
-    const QImage typed = labelPicture(window, "Label13");
+    const QImage guide = linePicture(window, 0);
+    const QImage typed = linePicture(window, 1);
     *guideSpan = {};
     *typedSpan = {};
     for (int x = 0; x < typed.width(); ++x) {
@@ -252,6 +259,13 @@ private Q_SLOTS:
     void longGuideKeepsTheNextKeyInSight_data();
     void longGuideKeepsTheNextKeyInSight();
     void anItemNoKeyTypesIsPassedOver();
+    void finalNWithTheNextItem_data();
+    void finalNWithTheNextItem();
+    void keyCountsAreTheKeysPressed();
+    void aMissIsShownWhereItHappened();
+    void shiftIsShownWhenTheNextKeyNeedsIt();
+    void kanaKeysInRomajiAreExplained();
+    void everyShippedItemFitsItsLines();
 };
 
 void tst_JapaneseDrill::initTestCase()
@@ -326,8 +340,8 @@ void tst_JapaneseDrill::romajiFollowsTheSpellingTyped()
     QVERIFY(run);
     QCOMPARE(labelText(run, "Label1"), QStringLiteral("学校"));
     QCOMPARE(labelText(run, "Label14"), QStringLiteral("がっこう"));
-    QCOMPARE(labelText(run, "Label15"), QStringLiteral("gakkou"));
-    QCOMPARE(labelText(run, "Label13"), QStringLiteral("      "));
+    QCOMPARE(run->guideLines().shownGuide(), QStringLiteral("gakkou"));
+    QCOMPARE(run->guideLines().shownTyped(), QString());
     // The keyboard lights G, the first key of the guide.
     const AssetImages assets(p.state.AppDir);
     const QImage sheet = assets.image(AssetImages::Asset::TileSheet);
@@ -340,13 +354,13 @@ void tst_JapaneseDrill::romajiFollowsTheSpellingTyped()
     // advance.
     QTest::keyClicks(run, QStringLiteral("gaxq"));
     QCOMPARE(labelText(run, "Label5"), QStringLiteral("1"));
-    QCOMPARE(labelText(run, "Label15"), QStringLiteral("gaxtukou"));
-    QCOMPARE(labelText(run, "Label13"), QStringLiteral("gax     "));
+    QCOMPARE(run->guideLines().shownGuide(), QStringLiteral("gaxtukou"));
+    QCOMPARE(run->guideLines().shownTyped(), QStringLiteral("gax"));
     QCOMPARE(run->engine().targetKeyIndex(), *KeyboardModel::KeyIndexOf(u'T'));
     QTest::keyClicks(run, QStringLiteral("tukou"));
     QCOMPARE(labelText(run, "Label4"), QStringLiteral("8"));
     // A list of one item gives it again, untyped.
-    QCOMPARE(labelText(run, "Label13"), QStringLiteral("      "));
+    QCOMPARE(run->guideLines().shownTyped(), QString());
     QCOMPARE(p.state.TotalHits, 108);
 
     QTest::keyClick(run, Qt::Key_Escape);
@@ -400,7 +414,7 @@ void tst_JapaneseDrill::kanaJudgesEveryKeyByItsPlace()
     QCOMPARE(labelText(run, "Label5"), QStringLiteral("1"));
     misses = 1;
     type(keyOfKana(u'゜'), false); // still the ぱ
-    QCOMPARE(labelText(run, "Label13").trimmed(), QString());
+    QCOMPARE(run->guideLines().shownTyped(), QString());
 }
 
 void tst_JapaneseDrill::yenKeyAndRoKeyAreTwoKeys()
@@ -418,6 +432,9 @@ void tst_JapaneseDrill::yenKeyAndRoKeyAreTwoKeys()
     QCOMPARE(boxPicture(run->keyboardPanel().keyBox(0)),
              sheet.copy(QRect(KeyboardModel::TileOrigin(1, KeyboardModel::TileSet::Normal), QSize(32, 32)))
                  .convertToFormat(QImage::Format_RGB32));
+    // The guide names them as their caps print them: the ろ key \, the ¥ key ¥ (an underscore would
+    // read as Shift+ろ).
+    QCOMPARE(run->guideLines().shownGuide(), QStringLiteral("ろ[\\] ー[¥] ろ[\\] ー[¥]"));
     // Both keys type a backslash in a latin layout; only the scan code tells them apart.
     pressKey(13, false, QStringLiteral("\\")); // the yen key, where ろ is asked for
     QCOMPARE(labelText(run, "Label5"), QStringLiteral("1"));
@@ -498,7 +515,7 @@ void tst_JapaneseDrill::shortGuideIsCentredWithTheTypedPartUnderIt()
     QVERIFY(run);
     typeStrokes(run, inputWay, strokes);
     QCOMPARE(labelText(run, "Label4"), QString::number(strokes));
-    QVERIFY(labelText(run, "Label13").startsWith(typed));
+    QCOMPARE(run->guideLines().shownTyped(), typed);
     QApplication::processEvents();
     // What the window really paints in the lines, not what the labels hold.
     InkSpan guide;
@@ -507,7 +524,7 @@ void tst_JapaneseDrill::shortGuideIsCentredWithTheTypedPartUnderIt()
     QVERIFY2(typedStandsUnderTheGuide(run, &guide, &done, &why), qPrintable(why));
     QCOMPARE(done.first >= 0, strokes > 0);
     // The guide stands in the middle of its line, give or take a character's bearing.
-    const int width = run->findChild<QLabel*>(QStringLiteral("Label15"))->width();
+    const int width = run->guideLines().width();
     QVERIFY2(
         qAbs(guide.first - (width - 1 - guide.last)) <= 12,
         qPrintable(QStringLiteral("ink from %1 to %2 of %3").arg(guide.first).arg(guide.last).arg(width)));
@@ -541,9 +558,16 @@ void tst_JapaneseDrill::longGuideKeepsTheNextKeyInSight()
     InkSpan done;
     QString why;
     QVERIFY2(typedStandsUnderTheGuide(run, &guide, &done, &why), qPrintable(why));
-    // What is typed so far ends inside the line, with room after it for the keys to come.
-    const int width = run->findChild<QLabel*>(QStringLiteral("Label15"))->width();
-    QVERIFY2(done.last < width / 2, qPrintable(QString::number(done.last)));
+    // What is typed so far ends inside the line, with room after it for the keys to come; a kana
+    // line begins with a kana, never with the end of one cut off.
+    const int width = run->guideLines().width();
+    const GuideLines& lines = run->guideLines();
+    QVERIFY2(done.last < width * 3 / 4 || lines.xOf(int(lines.guide().size())) <= width,
+             qPrintable(QString::number(done.last)));
+    QVERIFY(lines.xOf(lines.typed() + 1) <= width);
+    QVERIFY(!run->guideLines().shownGuide().startsWith(u']'));
+    if (inputWay == 1)
+        QVERIFY(run->guideLines().shownGuide().at(1) == u'[');
     QCOMPARE(done.last >= 0, strokes > 0);
 }
 
@@ -563,6 +587,226 @@ void tst_JapaneseDrill::anItemNoKeyTypesIsPassedOver()
             delete window;
         }
     }
+}
+
+void tst_JapaneseDrill::finalNWithTheNextItem_data()
+{
+    QTest::addColumn<bool>("singleFinalN");
+    QTest::addColumn<QString>("typed"); // ほん then やま
+    QTest::newRow("nn, option off") << false << QStringLiteral("honnyama");
+    QTest::newRow("n', option off") << false << QStringLiteral("hon'yama");
+    QTest::newRow("nn, option on") << true << QStringLiteral("honnyama");
+    QTest::newRow("n', option on") << true << QStringLiteral("hon'yama");
+    QTest::newRow("n, option on") << true << QStringLiteral("honyama");
+}
+
+// With the option a single n also ends the item: the next key goes to the next item only when it
+// cannot go on with the ん. The two items take turns, as a list never gives one twice running.
+void tst_JapaneseDrill::finalNWithTheNextItem()
+{
+    QFETCH(bool, singleFinalN);
+    QFETCH(QString, typed);
+    Program p;
+    p.state.SingleFinalN = singleFinalN;
+    p.writeList(QStringLiteral("本\tほん\n山\tやま\n"));
+    Tmain3* run = p.openRun(0);
+    QVERIFY(run);
+    if (labelText(run, "Label14") == QStringLiteral("やま"))
+        QTest::keyClicks(run, QStringLiteral("yama"));
+    QCOMPARE(labelText(run, "Label14"), QStringLiteral("ほん"));
+    const int before = labelText(run, "Label4").toInt();
+    QTest::keyClicks(run, typed);
+    QCOMPARE(labelText(run, "Label5"), QStringLiteral("0"));
+    QCOMPARE(labelText(run, "Label4").toInt(), before + int(typed.size()));
+    QCOMPARE(labelText(run, "Label14"), QStringLiteral("ほん"));
+    QCOMPARE(run->guideLines().shownTyped(), QString());
+}
+
+// A run typed in other spellings than the guide's: each key's count is the keys pressed, none
+// is counted on a key of the guide's spelling that was never pressed.
+void tst_JapaneseDrill::keyCountsAreTheKeysPressed()
+{
+    Program p;
+    p.writeList(QStringLiteral("試し\tしつっあんい\n"));
+    Tmain3* run = p.openRun(0);
+    QVERIFY(run);
+    QCOMPARE(run->guideLines().shownGuide(), QStringLiteral("shitsuxtuanni"));
+    const QString typed = QStringLiteral("situxtuan'i");
+    QTest::keyClicks(run, typed);
+    QCOMPARE(labelText(run, "Label5"), QStringLiteral("0"));
+    KeyTally expected;
+    for (const QChar key : typed)
+        ++expected.targets[size_t(JisKeys::strokeOfCharacter(char(key.unicode()))->key)];
+    QCOMPARE(p.state.RunKeys.targets, expected.targets);
+    QCOMPARE(p.state.RunKeys.misses, expected.misses);
+    // A miss stays the asked key's: Q where S was asked.
+    QTest::keyClick(run, 'q');
+    QCOMPARE(p.state.RunKeys.misses[size_t(*KeyboardModel::KeyIndexOf(u'S'))], 1);
+    QCOMPARE(p.state.RunKeys.misses[size_t(*KeyboardModel::KeyIndexOf(u'Q'))], 0);
+}
+
+namespace {
+
+// Pixels of a picture in the miss colour: strong red, little green or blue.
+int redPixels(const QImage& picture)
+{
+    int red = 0;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x) {
+            const QRgb pixel = picture.pixel(x, y);
+            red += qRed(pixel) > 180 && qGreen(pixel) < 100 && qBlue(pixel) < 100;
+        }
+    return red;
+}
+
+int yellowPixels(const QImage& picture)
+{
+    int yellow = 0;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x) {
+            const QRgb pixel = picture.pixel(x, y);
+            yellow += qRed(pixel) > 180 && qGreen(pixel) > 180 && qBlue(pixel) < 100;
+        }
+    return yellow;
+}
+
+} // namespace
+
+// After a miss the wrong key shows red on the keyboard beside the lit key, and the guide's place
+// of the miss is marked; both go back when the right key comes.
+void tst_JapaneseDrill::aMissIsShownWhereItHappened()
+{
+    for (const int inputWay : {0, 1}) {
+        Program p;
+        p.writeList(QStringLiteral("学校\tがっこう\n"));
+        Tmain3* run = p.openRun(inputWay);
+        QVERIFY(run);
+        const AssetImages assets(p.state.AppDir);
+        const QImage sheet =
+            assets.image(inputWay == 0 ? AssetImages::Asset::TileSheet : AssetImages::Asset::KanaTileSheet);
+        const auto tile = [&](int key, KeyboardModel::TileSet set) {
+            return sheet.copy(QRect(KeyboardModel::TileOrigin(key, set), QSize(32, 32)))
+                .convertToFormat(QImage::Format_RGB32);
+        };
+        const int q = *KeyboardModel::KeyIndexOf(u'Q');
+        const int g = run->engine().targetKeyIndex();
+        QWidget* wrong = run->keyboardPanel().keyBox(q - 1);
+        QWidget* lit = run->keyboardPanel().keyBox(g - 1);
+        QTRY_COMPARE(boxPicture(wrong), tile(q, KeyboardModel::TileSet::Normal));
+        const auto guidePlace = [&] {
+            const GuideLines& lines = run->guideLines();
+            const int left = lines.xOf(lines.typed());
+            const int right = lines.xOf(lines.typed() + 1);
+            return linePicture(run, 0).copy(left, 0, right - left, lines.height() / 2);
+        };
+        QCOMPARE(redPixels(guidePlace()), 0);
+
+        if (inputWay == 0)
+            QTest::keyClick(run, 'q');
+        else
+            pressKey(q, false, QStringLiteral("q"));
+        QCOMPARE(labelText(run, "Label5"), QStringLiteral("1"));
+        QApplication::processEvents();
+        QVERIFY(redPixels(boxPicture(wrong)) > 100);
+        QCOMPARE(redPixels(boxPicture(lit)), 0);
+        QCOMPARE(boxPicture(lit), tile(g, KeyboardModel::TileSet::Lit));
+        QVERIFY(run->guideLines().missMarked());
+        QVERIFY(redPixels(guidePlace()) > 50);
+
+        typeStrokes(run, inputWay, 1);
+        QApplication::processEvents();
+        QCOMPARE(boxPicture(wrong), tile(q, KeyboardModel::TileSet::Normal));
+        QVERIFY(!run->guideLines().missMarked());
+        QCOMPARE(redPixels(linePicture(run, 0)), 0);
+    }
+}
+
+void tst_JapaneseDrill::shiftIsShownWhenTheNextKeyNeedsIt()
+{
+    Program p;
+    // In かな, っ is Shift with a left-hand key, so the right Shift, and 。 with a right-hand one.
+    p.writeList(QStringLiteral("あっ。\tあっ。\n"));
+    Tmain3* run = p.openRun(1);
+    QVERIFY(run);
+    const auto shiftShown = [&](bool right) {
+        const ShiftKeyBox& box = run->shiftKey(right);
+        return box.isLit() && yellowPixels(const_cast<ShiftKeyBox&>(box).grab().toImage()) > 100;
+    };
+    QApplication::processEvents();
+    QVERIFY(!shiftShown(false) && !shiftShown(true));
+    typeStrokes(run, 1, 1); // あ
+    QApplication::processEvents();
+    QVERIFY(shiftShown(true));
+    QVERIFY(!shiftShown(false));
+    typeStrokes(run, 1, 1); // っ
+    QApplication::processEvents();
+    QVERIFY(shiftShown(false));
+    QVERIFY(!shiftShown(true));
+    typeStrokes(run, 1, 1); // 。, and the item again
+    QApplication::processEvents();
+    QVERIFY(!shiftShown(false) && !shiftShown(true));
+}
+
+void tst_JapaneseDrill::kanaKeysInRomajiAreExplained()
+{
+    Program p;
+    p.writeList(QStringLiteral("学校\tがっこう\n"));
+    Tmain3* run = p.openRun(0);
+    QVERIFY(run);
+    QCOMPARE(labelText(run, "Hint"), QString());
+    // The A key with かな lock on: the desktop gives ち.
+    pressKey(*KeyboardModel::KeyIndexOf(u'A'), false, QStringLiteral("ち"));
+    QCOMPARE(labelText(run, "Label5"), QStringLiteral("1"));
+    QVERIFY(labelText(run, "Hint").contains(QStringLiteral("かな")));
+    QTest::keyClick(run, Qt::Key_Escape);
+    QVERIFY(waitShown(QStringLiteral("Tnihongo")));
+
+    // In かな, a letter a ローマ字 spelling of the next kana begins with.
+    run = p.openRun(1);
+    QVERIFY(run);
+    QCOMPARE(labelText(run, "Hint"), QString());
+    pressKey(*KeyboardModel::KeyIndexOf(u'G'), false, QStringLiteral("g"));
+    QCOMPARE(labelText(run, "Label5"), QStringLiteral("1"));
+    QVERIFY(labelText(run, "Hint").contains(QStringLiteral("ローマ字")));
+}
+
+// Every shipped item, written and reading, in the window's own fonts: on its line, whole.
+void tst_JapaneseDrill::everyShippedItemFitsItsLines()
+{
+    Program p;
+    p.writeList(QStringLiteral("学校\tがっこう\n"));
+    Tmain3* run = p.openRun(0);
+    QVERIFY(run);
+    int items = 0;
+    for (int list = 0; list < int(JapaneseList::Table.size()); ++list) {
+        if (list == JapaneseList::kRegisteredList)
+            continue;
+        const JapaneseList::Load load = JapaneseList::load(
+            TestSupport::builtAppDir() + u'/' + JapaneseList::Table[size_t(list)].fileName.toString());
+        QVERIFY(load.status == JapaneseList::Status::Loaded);
+        for (const JapaneseList::Item& item : load.items) {
+            ++items;
+            run->showItem(item.written, item.reading);
+            for (const char* name : {"Label1", "Label14"}) {
+                const auto* label = run->findChild<QLabel*>(QLatin1String(name));
+                const QFontInfo info(label->font());
+                QVERIFY(info.pointSize() >= Tmain3::kSmallestPoints);
+                const QRect room = label->contentsRect();
+                const QRect needed =
+                    QFontMetrics(label->font())
+                        .boundingRect(room, int(label->alignment()) | Qt::TextWordWrap, label->text());
+                QVERIFY2(room.contains(needed), qPrintable(QStringLiteral("%1 needs %2 x %3 of %4 x %5")
+                                                               .arg(label->text())
+                                                               .arg(needed.width())
+                                                               .arg(needed.height())
+                                                               .arg(room.width())
+                                                               .arg(room.height())));
+                QVERIFY(label->wordWrap() ||
+                        QFontMetrics(label->font()).horizontalAdvance(label->text()) <= room.width());
+            }
+        }
+    }
+    QVERIFY(items > 1000);
 }
 
 QTEST_MAIN(tst_JapaneseDrill)

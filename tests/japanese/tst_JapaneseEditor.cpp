@@ -44,6 +44,7 @@ private Q_SLOTS:
     void initTestCase() { JapaneseFont::install(); }
     void cleanup() { TestSupport::deleteAllWindows(); }
     void everyLineIsKeptAndOnlyUsableListsAreSaved();
+    void aHandMadeFileKeepsEveryLineNotEdited();
     void readingsTypeableBothWaysAreAdded_data();
     void readingsTypeableBothWaysAreAdded();
     void aFileThatIsNotTextIsNeverWrittenOver();
@@ -74,11 +75,39 @@ void tst_JapaneseEditor::everyLineIsKeptAndOnlyUsableListsAreSaved()
     QVERIFY(editor->isModified());
     QVERIFY(editor->save());
     QVERIFY(!editor->isModified());
-    QCOMPARE(TestSupport::readFile(f.listFile()), QByteArray("犬\tいぬ\ntab missing\tたぶ\n猫\tねこ\n"));
+    // Only the edited line is written anew, with its own line end; the rest is as it was.
+    QCOMPARE(TestSupport::readFile(f.listFile()),
+             QByteArray("# my list\r\n犬\tいぬ\r\n\r\ntab missing\tたぶ\n猫\tねこ\n"));
     // The drill reads it as it was saved.
     QCOMPARE(JapaneseSetup(f.state, f.boxes).Start(u"登録日本語"_s, 1, u"無制限"_s),
              JapaneseSetupOutcome::Confirmed);
     QCOMPARE(f.state.JapaneseItems.size(), 3);
+}
+
+// A hand-made file: byte order mark, notes, blank lines, CR LF, blanks around the fields and no end
+// on its last line. Every line not edited comes back byte for byte; deleting an entry keeps the
+// notes before it; an entry added takes the file's line end.
+void tst_JapaneseEditor::aHandMadeFileKeepsEveryLineNotEdited()
+{
+    Fixture f;
+    const QByteArray file("\xEF\xBB\xBF# 動物\r\n犬\t いぬ \r\n\r\n# 鳥\r\n鳩\tはと\r\n  \r\n猫\tねこ");
+    TestSupport::writeFile(f.listFile(), file);
+    QPointer<JapaneseEditor> editor = f.open();
+    auto* table = editor->findChild<QTableWidget*>(u"Items"_s);
+    QCOMPARE(table->rowCount(), 3);
+    // Saved unchanged, it is the same file.
+    table->item(0, 1)->setText(u"いぬ"_s);
+    QVERIFY(editor->save());
+    QCOMPARE(TestSupport::readFile(f.listFile()), file);
+
+    table->item(2, 1)->setText(u"ねこね"_s);
+    table->setCurrentCell(1, 0);
+    editor->deleteCurrent();
+    enter(editor, u"牛"_s, u"うし"_s);
+    QVERIFY(editor->addEntry());
+    QVERIFY(editor->save());
+    QCOMPARE(TestSupport::readFile(f.listFile()),
+             QByteArray("\xEF\xBB\xBF# 動物\r\n犬\t いぬ \r\n\r\n# 鳥\r\n  \r\n猫\tねこね\r\n牛\tうし\r\n"));
 }
 
 void tst_JapaneseEditor::readingsTypeableBothWaysAreAdded_data()
@@ -89,9 +118,12 @@ void tst_JapaneseEditor::readingsTypeableBothWaysAreAdded_data()
     QTest::newRow("hiragana") << u"学校"_s << u"がっこう"_s << QString();
     QTest::newRow("katakana and the long sign") << u"コーヒー"_s << u"コーヒー"_s << QString();
     QTest::newRow("a kanji in the reading")
-        << u"学校"_s << u"学こう"_s << u"読みにローマ字入力で打てない文字があります。"_s;
+        << u"学校"_s << u"学こう"_s << u"読みにローマ字入力で打てない文字があります：「学」。"_s;
     QTest::newRow("a full-width digit, no kana key types it")
-        << u"１日"_s << u"１にち"_s << u"読みにかな入力で打てない文字があります。"_s;
+        << u"１日"_s << u"いち１"_s << u"読みにかな入力で打てない文字があります：「１」。"_s;
+    QTest::newRow("a character outside the basic plane, named whole")
+        << u"笑"_s << u"わら😀"_s << u"読みにローマ字入力で打てない文字があります：「😀」。"_s;
+    QTest::newRow("wave dash") << u"波"_s << u"な〜み"_s << QString();
     QTest::newRow("no reading") << u"空"_s << QString() << u"書き方か読みが空です。"_s;
 }
 
@@ -129,14 +161,23 @@ void tst_JapaneseEditor::closingAsksForUnsavedChanges()
     QPointer<JapaneseEditor> editor = f.open();
     enter(editor, u"犬"_s, u"いぬ"_s);
     QVERIFY(editor->addEntry());
-    f.boxes.answers = {BoxAnswer::No};
+    // The words' editor's three choices: stay, close without saving, save and close.
+    f.boxes.answers = {BoxAnswer::Cancel};
     editor->close();
     QVERIFY(editor->isVisible());
-    QCOMPARE(f.boxes.shown.last().buttons, BoxButtons::YesNo);
-    f.boxes.answers = {BoxAnswer::Yes};
+    QCOMPARE(f.boxes.shown.last().buttons, BoxButtons::SaveDiscardCancel);
+    f.boxes.answers = {BoxAnswer::Discard};
     editor->close();
     QTRY_VERIFY(editor.isNull());
     QVERIFY(!QFile::exists(f.listFile()));
+
+    editor = f.open();
+    enter(editor, u"猫"_s, u"ねこ"_s);
+    QVERIFY(editor->addEntry());
+    f.boxes.answers = {BoxAnswer::Save};
+    editor->close();
+    QTRY_VERIFY(editor.isNull());
+    QCOMPARE(TestSupport::readFile(f.listFile()), QByteArray("猫\tねこ\n"));
 }
 
 void tst_JapaneseEditor::theWordEditorOpensIt()

@@ -49,6 +49,9 @@ void tst_JapaneseList::parse_data()
         << QStringList{u"海"_s, u"うみ"_s, u"雲"_s, u"くも"_s} << QList<int>{2, 3, 4, 5, 6}
         << QList<int>{int(Kind::NoTab), int(Kind::Empty), int(Kind::Empty), int(Kind::NotRomaji),
                       int(Kind::NotKana)};
+    QTest::newRow("wave dashes, as input methods give them and full-width")
+        << utf8(u"波\tな〜み\n波\tな～み\n"_s) << JapaneseList::Status::Loaded
+        << QStringList{u"波"_s, u"な〜み"_s, u"波"_s, u"な～み"_s} << QList<int>{} << QList<int>{};
     QTest::newRow("no items") << utf8(u"# だけ\n\n"_s) << JapaneseList::Status::NoItems << QStringList{}
                               << QList<int>{} << QList<int>{};
     QTest::newRow("empty") << QByteArray() << JapaneseList::Status::NoItems << QStringList{} << QList<int>{}

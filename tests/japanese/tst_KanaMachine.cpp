@@ -156,6 +156,7 @@ void tst_KanaMachine::judgesByKey_data()
                                                                           {45, true}, {46, true}, {47, true}};
     QTest::newRow("katakana and ー") << u"コーヒー"_s
                                      << QList<KeyStroke>{{42, false}, {13, false}, {41, false}, {13, false}};
+    QTest::newRow("both wave dashes") << u"あ〜～"_s << QList<KeyStroke>{{3, false}, {12, true}, {12, true}};
     QTest::newRow("blank") << u"あ　い"_s
                            << QList<KeyStroke>{{3, false}, {JisKeys::kSpaceKey, true}, {16, false}};
 }

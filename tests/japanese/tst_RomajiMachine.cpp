@@ -40,10 +40,13 @@ QString decodeRomaji(const QString& typed, bool singleFinalN)
     while (i < typed.size()) {
         const QChar c = typed[i];
         const QChar next = i + 1 < typed.size() ? typed[i + 1] : QChar();
-        if (isConsonant(c) && c != u'n' && next == c) {
+        if (typed.mid(i, 3) == u"xxn"_s || typed.mid(i, 3) == u"lln"_s) {
+            kana += u"っん"_s;
+            i += 3;
+        } else if (isConsonant(c) && c != u'n' && next == c) {
             kana += u'っ';
             ++i;
-        } else if (c == u'n' && isConsonant(next) && next != u'n' && next != u'y') {
+        } else if (c == u'n' && !next.isNull() && !QStringView(u"aiueony'").contains(next)) {
             kana += u'ん';
             ++i;
         } else if (c == u'n' && i + 1 == typed.size() && singleFinalN) {
@@ -149,6 +152,28 @@ void tst_RomajiMachine::accepted_data()
     row("punctuation", u"「はい」、。"_s, "[hai],.");
     row("full-width", u"１２　３"_s, "12 3");
     row("upper case", u"かんじ"_s, "KANJI");
+    // A single n ends the ん before any mark or digit, as input methods read it.
+    const QString marks = u"、。ー「」・！？～〜１２３４５６７８９０　"_s;
+    const char* keys = ",.-[]/!?~~1234567890 ";
+    for (qsizetype i = 0; i < marks.size(); ++i) {
+        const QByteArray name = "single n before " + QByteArray(1, keys[i]) + ' ' + QByteArray::number(i);
+        QTest::newRow(name.constData())
+            << (u"ほん"_s + marks[i] + u'あ') << (u"hon"_s + QLatin1Char(keys[i]) + u'a');
+    }
+    row("すみません。", u"すみません。"_s, "sumimasen.");
+    row("あおもりけん・あおもりし", u"あおもりけん・あおもりし"_s, "aomoriken/aomorishi");
+    row("ふぁふぃふぇふぉ hw", u"ふぁふぃふぇふぉ"_s, "hwahwihwehwo");
+    row("くぃくぅくぇくぉ kw", u"くぃくぅくぇくぉ"_s, "kwikwukwekwo");
+    row("とぁとぃとぅとぇとぉ tw", u"とぁとぃとぅとぇとぉ"_s, "twatwitwutwetwo");
+    row("どぁどぃどぅどぇどぉ dw", u"どぁどぃどぅどぇどぉ"_s, "dwadwidwudwedwo");
+    row("ずぁずぃずぅずぇずぉ zw", u"ずぁずぃずぅずぇずぉ"_s, "zwazwizwuzwezwo");
+    row("てぃとぅでぃどぅ apostrophe", u"てぃとぅでぃどぅ"_s, "t'it'ud'id'u");
+    row("っん xxn", u"あっん"_s, "axxn");
+    row("っん lln", u"あっん"_s, "alln");
+    row("wave dash 〜", u"あ〜"_s, "a~");
+    row("wave dash ～", u"あ～"_s, "a~");
+    // Kept though the two input methods tried do not compose them: another common one does.
+    row("yi fw qw qy", u"いふぁくぁくぃ"_s, "yifwaqwaqyi");
 }
 
 void tst_RomajiMachine::accepted()
@@ -187,7 +212,8 @@ void tst_RomajiMachine::refused_data()
     row("っな: no doubled n", u"っな"_s, "", 'n');
     row("っあ: no doubled vowel", u"かっあ"_s, "ka", 'a');
     row("っん: no doubled consonant before ん", u"っん"_s, "", 'n');
-    row("っん: xn is not doubled", u"っんか"_s, "x", 'x');
+    row("っん: only xxn and lln double", u"っんか"_s, "x", 'k');
+    row("single n then a vowel stays な", u"ほんあ"_s, "hon", 'a');
     row("かった: one t is た", u"かった"_s, "kat", 'a');
     row("まっちゃ: no tch", u"まっちゃ"_s, "mat", 'c');
     row("まっちゃ: one c", u"まっちゃ"_s, "mac", 'h');
@@ -228,6 +254,14 @@ void tst_RomajiMachine::finalN()
             QCOMPARE(machine.press(key), KeyJudgement::Hit);
         QCOMPARE(machine.finished(), single);
         QCOMPARE(machine.nextKey(), single ? '\0' : 'n');
+        // Finished or not, the ん may still be ended as nn or n'.
+        QCOMPARE(machine.acceptedKeys(), QByteArray("'n"));
+        if (single) {
+            RomajiMachine doubled = machine;
+            QCOMPARE(doubled.press('n'), KeyJudgement::Hit);
+            QVERIFY(doubled.finished());
+            QVERIFY(doubled.acceptedKeys().isEmpty());
+        }
         if (!single) {
             QCOMPARE(machine.kanaDone(), 1);
             QCOMPARE(machine.guide(), u"honn"_s);

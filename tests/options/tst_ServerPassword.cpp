@@ -101,6 +101,8 @@ void tst_ServerPassword::givenPasswordIsUsedAndNeverWritten()
     QVERIFY(ServerPassword::askIfNeeded(first, state, asker, asked));
     RunRecord run;
     run.user = QStringLiteral("Mori");
+    run.startedAt = QDateTime(QDate(2026, 12, 1), QTime(8, 0));
+    run.seconds = 30;
     QCOMPARE(history.record(run), HistoryStatus::Written);
     QCOMPARE(history.runCount(QStringLiteral("Mori")), 1);
 }

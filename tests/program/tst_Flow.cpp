@@ -624,6 +624,7 @@ void tst_Flow::optionsMenuEditsWordsAndOptionsAndLeadsBack()
     RunRecord run;
     run.user = p.state.CurrentUser;
     run.startedAt = QDateTime(QDate(2026, 12, 1), QTime(9, 0));
+    run.seconds = 30;
     QCOMPARE(p.history.record(run), HistoryStatus::Written);
     QCOMPARE(p.history.runCount(p.state.CurrentUser), qint64(1));
     p.choose(Qt::Key_O, Qt::Key_E);

@@ -210,6 +210,7 @@ void tst_ReportFigures::japaneseBestRecordsComeFromTheHistory()
     const auto japanese = [&](int course, int mode, int score, int minute, RunEnding ending) {
         RunRecord run = timedRun(user, course, mode, score, minute);
         run.drill = Drill::Japanese;
+        run.inputWay = course % 2;
         run.ending = ending;
         QCOMPARE(history.record(run), HistoryStatus::Written);
     };
@@ -280,7 +281,7 @@ void tst_ReportFigures::keyTimesAndTheWeakKeysThenAndNow()
     const int j = *KeyboardModel::KeyIndexOf(u'J');
     const int f = *KeyboardModel::KeyIndexOf(u'F');
     for (int i = 0; i < 4; ++i) {
-        RunRecord run = timedRun(user, 0, 0, 10, i);
+        RunRecord run = timedRun(user, 0, 0, 30, i);
         const bool older = i < 2;
         run.keys.targets[size_t(j)] = 10;
         run.keys.misses[size_t(j)] = older ? 5 : 1;

@@ -200,6 +200,7 @@ void tst_Treport::japaneseRecordsFollowTheScoreTables()
         run.user = kYamada;
         run.drill = Drill::Japanese;
         run.course = course;
+        run.inputWay = course % 2;
         run.timeMode = mode;
         run.ending = ending;
         run.startedAt = QDateTime(QDate(2024, 6, day), QTime(20, 15, 30));
@@ -437,7 +438,9 @@ void tst_Treport::everyChartGoesIntoThePdfWhenAsked()
     const QString positionChart = ReportTexts::choice({Drill::Position, 0, 0});
     QString text = pdfText();
     QVERIFY2(text.contains(positionChart) && !text.contains(wordChart), qPrintable(text));
-    QVERIFY(text.contains(QStringLiteral("推移をすべて入れる")));
+    // The hint about the check box is the window's alone: never on the paper.
+    QVERIFY2(!text.contains(QStringLiteral("推移をすべて入れる")), qPrintable(text));
+    QVERIFY(TestSupport::labelText(window.get(), "ChartNote").contains(QStringLiteral("推移をすべて入れる")));
 
     window->findChild<QCheckBox*>(QStringLiteral("EveryChart"))->setChecked(true);
     QCOMPARE(window->printedSheet().charts.size(), size_t(2));
@@ -472,6 +475,7 @@ void tst_Treport::everyWordOfThePagesIsOnThePaper()
     every.user = kYamada;
     every.startedAt = QDateTime(QDate(2024, 6, 1), QTime(19, 0));
     every.seconds = 30;
+    every.hits = every.score = KeyTally::kKeys;
     for (int key = 1; key <= KeyTally::kKeys; ++key)
         every.keys.count(key, false);
     QCOMPARE(f.history.record(every), HistoryStatus::Written);
