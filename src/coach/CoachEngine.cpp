@@ -20,7 +20,8 @@ KeyFamily familyOfCourse(int course)
 CoachEngine::CoachEngine(AppState& state, CoachView& view, KeyboardDisplay& display, RandomSource& random,
                          const WeaknessModel& model, CoachSession::Items items)
     : m_state(state), m_view(view), m_display(display), m_random(random),
-      m_family(familyOfCourse(state.CourseNo)), m_picker(model, WeaknessModel::familyKeys(m_family))
+      m_family(familyOfCourse(state.CourseNo)), m_picker(model, WeaknessModel::familyKeys(m_family)),
+      m_japaneseInputWay(state.InputWay)
 {
     if (m_family == KeyFamily::Keys)
         return;
@@ -31,7 +32,10 @@ CoachEngine::CoachEngine(AppState& state, CoachView& view, KeyboardDisplay& disp
     m_japanese->setItemChooser([this](int previous) { return m_picker.nextItem(m_random, previous); });
 }
 
-CoachEngine::~CoachEngine() = default;
+CoachEngine::~CoachEngine()
+{
+    m_state.InputWay = m_japaneseInputWay;
+}
 
 int CoachEngine::targetKeyIndex() const
 {

@@ -58,4 +58,6 @@ private:
     std::unique_ptr<JapaneseEngine> m_japanese; // ローマ字 and かな
     int m_target = 0;                           // the key asked for, in the Keys family
     std::vector<int> m_shownFocus;
+    // The Japanese drill's input way as its setup last chose it, given back when the run is over.
+    int16_t m_japaneseInputWay = 0;
 };

@@ -209,6 +209,10 @@ void tst_Tmain4::kanaKeysAreNamedByTheirKana()
     QCOMPARE(w->markedKeys(), (std::vector<int>{minus, JisKeys::kRoKey}));
     QVERIFY(w->engine().isKana());
     QVERIFY(!TestSupport::labelText(w, "Label14").isEmpty()); // a reading to type
+    // The Japanese drill's own setup finds its input way as it left it.
+    QCOMPARE(f.state.InputWay, 1);
+    delete f.window.data();
+    QCOMPARE(f.state.InputWay, 0);
 }
 
 void tst_Tmain4::theRunIsKeptAsTheWeakKeyDrills()
