@@ -396,6 +396,10 @@ void tst_ClassServer::hostilePupilIsRefused_data()
         << figures(row++,
                    QStringLiteral("0, 0, '', 0, 0, 0, '2026-12-02T10:00:00', 30, 10, 0, 10, '\\x010c00'"))
         << QStringLiteral("runs_key_counts") << QByteArray();
+    QTest::newRow("key times longer than any run's")
+        << figures(row++, kHonest + QStringLiteral(", '\\x%1'").arg(QString(2 * 529, u'1')))
+               .replace(QStringLiteral("key_counts)"), QStringLiteral("key_counts, key_times)"))
+        << QStringLiteral("runs_key_times_size") << QByteArray();
     QTest::newRow("uid not a uuid") << insertRun(QStringLiteral("my-own-uid"), kOwnClass, own,
                                                  QStringLiteral("鈴木"), kHonest)
                                     << QStringLiteral("runs_uid_form") << QByteArray();
