@@ -8,21 +8,19 @@
 #include "practice/RandomSource.h"
 #include "practice/RunCounters.h"
 
-namespace {
-
-KeyFamily familyOfCourse(int course)
-{
-    return course == 1 ? KeyFamily::Romaji : course == 2 ? KeyFamily::Kana : KeyFamily::Keys;
-}
-
-} // namespace
-
 CoachEngine::CoachEngine(AppState& state, CoachView& view, KeyboardDisplay& display, RandomSource& random,
                          const WeaknessModel& model, CoachSession::Items items)
     : m_state(state), m_view(view), m_display(display), m_random(random),
-      m_family(familyOfCourse(state.CourseNo)), m_picker(model, WeaknessModel::familyKeys(m_family)),
+      m_family(familyOfCoachCourse(state.CourseNo)), m_picker(model, WeaknessModel::familyKeys(m_family)),
       m_japaneseInputWay(state.InputWay)
 {
+    if (m_state.CourseNo == kCoachWordsCourse) {
+        m_picker.setItems(items.keys);
+        for (const auto& [written, reading] : items.items)
+            m_words.append(written);
+        m_wordKeys = std::move(items.keys);
+        return;
+    }
     if (m_family == KeyFamily::Keys)
         return;
     m_picker.setItems(items.keys);
@@ -39,14 +37,62 @@ CoachEngine::~CoachEngine()
 
 int CoachEngine::targetKeyIndex() const
 {
-    return m_japanese ? m_japanese->targetKeyIndex() : m_target;
+    if (m_japanese)
+        return m_japanese->targetKeyIndex();
+    if (m_word >= 0) {
+        const std::vector<int>& keys = m_wordKeys[size_t(m_word)];
+        return m_position < int(keys.size()) ? keys[size_t(m_position)] : 0;
+    }
+    return m_target;
 }
 
 QChar CoachEngine::targetFingerCharacter() const
 {
     if (m_japanese)
         return m_japanese->targetFingerCharacter();
-    return KeyboardModel::KeyCharacter(m_target).value_or(QChar());
+    return KeyboardModel::KeyCharacter(targetKeyIndex()).value_or(QChar());
+}
+
+void CoachEngine::drawWord()
+{
+    m_word = m_picker.nextItem(m_random, m_word);
+    m_position = 0;
+    m_state.RunKeys.startItem();
+    m_view.showItem(m_word >= 0 ? word() : QString(), QString());
+    m_view.showTypedPart(QString());
+}
+
+void CoachEngine::judgeWordKey(QChar typed)
+{
+    if (m_word < 0)
+        return;
+    // As the word drill: letters in the word's own case, digits and signs exactly.
+    const QChar target = word().at(m_position);
+    QChar matched = typed;
+    if (target >= u'A' && target <= u'Z')
+        matched = KeyboardModel::AsciiUpper(typed);
+    else if (target >= u'a' && target <= u'z')
+        matched = QChar(typed >= u'A' && typed <= u'Z' ? typed.unicode() + 32 : typed.unicode());
+    const bool missed = matched != target;
+    const int key = targetKeyIndex();
+    m_state.RunKeys.count(key, missed);
+    if (missed) {
+        RunCounters::countMiss(m_state, m_view);
+    } else {
+        RunCounters::countHit(m_state, m_view);
+        m_display.ShowKeyNormal(key);
+        m_display.ShowFingerNormal(targetFingerCharacter());
+        ++m_position;
+    }
+    afterJudgement(key, missed);
+    if (!missed) {
+        if (m_position >= word().size())
+            drawWord();
+        else
+            m_view.showTypedPart(word().left(m_position));
+    }
+    m_display.ShowKeyLit(targetKeyIndex());
+    m_display.ShowFingerLit(targetFingerCharacter());
 }
 
 void CoachEngine::drawKey()
@@ -71,7 +117,10 @@ void CoachEngine::StartRun()
     }
     RunCounters::startRun(m_state, m_random);
     m_target = 0;
-    drawKey();
+    if (!m_wordKeys.empty())
+        drawWord();
+    else
+        drawKey();
     m_view.showGuide(QString());
     m_view.showTypedPart(QString());
     RunCounters::showAll(m_view, m_state);
@@ -100,6 +149,10 @@ void CoachEngine::JudgeKey(QChar typed)
         const std::optional<KeyStroke> pressed =
             typed.unicode() < 0x80 ? JisKeys::strokeOfCharacter(char(typed.unicode())) : std::nullopt;
         afterJudgement(missed || !pressed ? target : pressed->key, missed);
+        return;
+    }
+    if (!m_wordKeys.empty()) {
+        judgeWordKey(typed);
         return;
     }
     const std::optional<QChar> target = KeyboardModel::KeyCharacter(m_target);

@@ -7,6 +7,7 @@
 
 #include <QChar>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <vector>
@@ -24,8 +25,9 @@ public:
 };
 
 // The weak-key drill: single keys of the position and word drills (judged as the position drill
-// judges them), or Japanese items typed in ローマ字 or かな (judged by the Japanese drill's engine),
-// drawn by the CoachPicker from the learner's model. The family is AppState::CourseNo.
+// judges them), words of every word list (judged as the word drill judges their characters), or
+// Japanese items typed in ローマ字 or かな (judged by the Japanese drill's engine), drawn by the
+// CoachPicker from the learner's model. The course is AppState::CourseNo.
 class CoachEngine
 {
 public:
@@ -47,6 +49,9 @@ public:
 
 private:
     void drawKey();
+    void drawWord();
+    void judgeWordKey(QChar typed);
+    const QString& word() const { return m_words[qsizetype(m_word)]; }
     void afterJudgement(int key, bool missed);
 
     AppState& m_state;
@@ -57,6 +62,11 @@ private:
     CoachPicker m_picker;
     std::unique_ptr<JapaneseEngine> m_japanese; // ローマ字 and かな
     int m_target = 0;                           // the key asked for, in the Keys family
+    // Words: every word, the key of each of its characters, the word asked and its next character.
+    QStringList m_words;
+    std::vector<std::vector<int>> m_wordKeys;
+    int m_word = -1;
+    int m_position = 0;
     std::vector<int> m_shownFocus;
     // The Japanese drill's input way as its setup last chose it, given back when the run is over.
     int16_t m_japaneseInputWay = 0;

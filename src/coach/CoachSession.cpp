@@ -7,6 +7,7 @@
 #include "japanese/KanaMachine.h"
 #include "japanese/RomajiMachine.h"
 #include "practice/KeyboardModel.h"
+#include "word/WordLists.h"
 
 #include <QStringList>
 
@@ -64,6 +65,33 @@ Items itemsOf(const AppState& state, KeyFamily family)
     return found;
 }
 
+Items wordsOf(const AppState& state)
+{
+    Items found;
+    for (const WordLists::WordListFile& list : WordLists::Table) {
+        // The loader fills a state's word slots; a scratch one keeps the program's own.
+        AppState scratch;
+        scratch.DataDir = state.DataDir;
+        const WordLists::WordListLoad load =
+            WordLists::LoadWordList(WordLists::ListFolder(state, list.index), list.index, scratch);
+        if (load.status != WordLists::WordListStatus::Loaded)
+            continue;
+        for (int i = 0; i <= load.lastIndex; ++i) {
+            const QString& word = scratch.WordList[size_t(i)];
+            std::vector<int> keys;
+            for (const QChar character : word)
+                if (const std::optional<int> key =
+                        KeyboardModel::KeyIndexOf(KeyboardModel::AsciiUpper(character)))
+                    keys.push_back(*key);
+            if (keys.empty() || keys.size() != size_t(word.size()))
+                continue;
+            found.items.append({word, QString()});
+            found.keys.push_back(std::move(keys));
+        }
+    }
+    return found;
+}
+
 QString keyName(int key, KeyFamily family)
 {
     if (family == KeyFamily::Kana) {
@@ -92,7 +120,8 @@ QString focusText(const std::vector<int>& focus, KeyFamily family, bool hasHisto
 
 QStringList familyNames()
 {
-    return {QStringLiteral("ポジション・単語のキー"), QStringLiteral("ローマ字"), QStringLiteral("かな")};
+    return {QStringLiteral("ポジション・単語のキー"), QStringLiteral("ローマ字"), QStringLiteral("かな"),
+            QStringLiteral("単語（ポジション・単語のキー）")};
 }
 
 } // namespace CoachSession

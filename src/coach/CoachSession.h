@@ -27,6 +27,9 @@ struct Items
 };
 // Every item of every list that can be typed in the family's way (none for Keys).
 Items itemsOf(const AppState& state, KeyFamily family);
+// Every word of every word list (the registered one the user's own) whose characters are all on
+// keys, with the key of each character.
+Items wordsOf(const AppState& state);
 // The keys typed for one reading: the romaji guide's characters, or the kana strokes' keys.
 std::vector<int> keysOfReading(const QString& reading, KeyFamily family, const AppState& state);
 
@@ -35,7 +38,7 @@ QString keyName(int key, KeyFamily family);
 // 「いま重点的に練習しているキー: ろ ー ゃ」, or what is done while there is no focus.
 QString focusText(const std::vector<int>& focus, KeyFamily family, bool hasHistory);
 
-// The families as the setup dialog lists them, in KeyFamily order.
+// The courses as the setup dialog lists them: the families in KeyFamily order, then words.
 QStringList familyNames();
 
 } // namespace CoachSession

@@ -69,20 +69,16 @@ protected:
 CoachSession::Items itemsFor(AppServices& services)
 {
     const AppState& state = services.state;
-    const KeyFamily family = state.CourseNo == 1   ? KeyFamily::Romaji
-                             : state.CourseNo == 2 ? KeyFamily::Kana
-                                                   : KeyFamily::Keys;
-    return CoachSession::itemsOf(state, family);
+    return state.CourseNo == kCoachWordsCourse
+               ? CoachSession::wordsOf(state)
+               : CoachSession::itemsOf(state, familyOfCoachCourse(state.CourseNo));
 }
 
 WeaknessModel modelFor(AppServices& services)
 {
     const AppState& state = services.state;
-    const KeyFamily family = state.CourseNo == 1   ? KeyFamily::Romaji
-                             : state.CourseNo == 2 ? KeyFamily::Kana
-                                                   : KeyFamily::Keys;
     BusyScope busy(services.busy);
-    return CoachSession::modelOf(services.history, state.CurrentUser, family);
+    return CoachSession::modelOf(services.history, state.CurrentUser, familyOfCoachCourse(state.CourseNo));
 }
 
 } // namespace

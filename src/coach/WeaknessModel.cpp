@@ -4,6 +4,11 @@
 
 #include <algorithm>
 
+KeyFamily familyOfCoachCourse(int course)
+{
+    return course == 1 ? KeyFamily::Romaji : course == 2 ? KeyFamily::Kana : KeyFamily::Keys;
+}
+
 KeyFamily familyOf(const RunRecord& run)
 {
     switch (run.drill) {
@@ -15,7 +20,7 @@ KeyFamily familyOf(const RunRecord& run)
     case Drill::Coach:
         break;
     }
-    return run.course == 1 ? KeyFamily::Romaji : run.course == 2 ? KeyFamily::Kana : KeyFamily::Keys;
+    return familyOfCoachCourse(run.course);
 }
 
 std::vector<int> WeaknessModel::familyKeys(KeyFamily family)

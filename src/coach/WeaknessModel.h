@@ -17,6 +17,12 @@ enum class KeyFamily : int
     Kana = 2
 };
 
+// The weak-key drill's courses: single keys, readings in ローマ字, readings in かな, and words (of the
+// position and word keys' family, as the single keys).
+inline constexpr int kCoachCourses = 4;
+inline constexpr int kCoachWordsCourse = 3;
+KeyFamily familyOfCoachCourse(int course);
+
 // The family a run's keys belong to: the position and word drills' runs are Keys, the Japanese
 // drill's by their input way, the weak-key drill's by its course (which is the family).
 KeyFamily familyOf(const RunRecord& run);

@@ -44,7 +44,7 @@ const DrillProfile& profileOf(Drill drill)
     static const DrillProfile coach{
         .recordsInSettings = false,
         .showsSpeed = true,
-        .courseCount = 3,
+        .courseCount = 4,
         .section30 = nullptr,
         .section60 = nullptr,
         .recordKeyOf = nullptr,

@@ -30,6 +30,7 @@ void tst_Tcoach::choosesTheKeysAndTheTime_data()
     QTest::newRow("position and word keys, 30 s") << 1 << 0 << 0 << int(TimeModeValue::Seconds30);
     QTest::newRow("romaji, one minute") << 2 << 1 << 1 << int(TimeModeValue::Minute);
     QTest::newRow("kana, unlimited") << 3 << 2 << 2 << int(TimeModeValue::Unlimited);
+    QTest::newRow("words, 30 s") << 4 << 0 << 3 << int(TimeModeValue::Seconds30);
 }
 
 void tst_Tcoach::choosesTheKeysAndTheTime()
@@ -43,10 +44,11 @@ void tst_Tcoach::choosesTheKeysAndTheTime()
     QCOMPARE(dialog->windowTitle(), QStringLiteral("苦手克服練習"));
     auto* list = dialog->findChild<QListWidget*>(QStringLiteral("List1"));
     QVERIFY(list);
-    QCOMPARE(list->count(), 3);
+    QCOMPARE(list->count(), 4);
     QCOMPARE(list->item(0)->text(), QStringLiteral("ポジション・単語のキー"));
     QCOMPARE(list->item(1)->text(), QStringLiteral("ローマ字"));
     QCOMPARE(list->item(2)->text(), QStringLiteral("かな"));
+    QCOMPARE(list->item(3)->text(), QStringLiteral("単語（ポジション・単語のキー）"));
     QCOMPARE(TestSupport::childrenOutside(*dialog, 3), QStringList());
     for (int i = 0; i < downs; ++i)
         typeToFocus(Qt::Key_Down);

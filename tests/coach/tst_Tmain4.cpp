@@ -93,6 +93,7 @@ private Q_SLOTS:
     void aMissRaisesThatKeysShareAtOnce();
     void withoutHistoryItSaysSoAndSpreadsEvenly();
     void readingsAreChosenByTheirWeakKeys();
+    void wordsAreChosenByTheirWeakKeys();
     void kanaKeysAreNamedByTheirKana();
     void theRunIsKeptAsTheWeakKeyDrills();
 };
@@ -197,6 +198,44 @@ void tst_Tmain4::readingsAreChosenByTheirWeakKeys()
     QCOMPARE(f.state.MissCount, 0);
     QVERIFY2(double(aimed) / items > 2 * atRandom && aimed > items / 2,
              qPrintable(QStringLiteral("%1 of %2, at random %3").arg(aimed).arg(items).arg(atRandom)));
+}
+
+// Words of every word list, chosen for the keys Q and Z the position drill's history misses.
+void tst_Tmain4::wordsAreChosenByTheirWeakKeys()
+{
+    Fixture f;
+    const int q = keyOf('Q');
+    const int z = keyOf('Z');
+    f.seedHistory(Drill::Position, 0, {q, z});
+    const CoachSession::Items all = CoachSession::wordsOf(f.state);
+    QVERIFY(all.items.size() > 1000);
+    const auto carries = [](const QString& word) {
+        return word.contains(u'q', Qt::CaseInsensitive) || word.contains(u'z', Qt::CaseInsensitive);
+    };
+    int carrying = 0;
+    for (const auto& [word, reading] : all.items)
+        carrying += carries(word);
+    const double atRandom = double(carrying) / double(all.items.size());
+
+    Tmain4* w = f.open(3);
+    QCOMPARE(TestSupport::labelText(w, "Label16"), QStringLiteral("いま重点的に練習しているキー: Q Z"));
+    int aimed = 0;
+    constexpr int kWords = 60;
+    for (int i = 0; i < kWords; ++i) {
+        const QString word = TestSupport::labelText(w, "Label1");
+        QVERIFY(!word.isEmpty());
+        aimed += carries(word);
+        for (int c = 0; c < word.size(); ++c) {
+            QCOMPARE(w->engine().targetKeyIndex(),
+                     *KeyboardModel::KeyIndexOf(KeyboardModel::AsciiUpper(word.at(c))));
+            if (c > 0)
+                QCOMPARE(TestSupport::labelText(w, "Label13"), word.left(c));
+            f.type(word.at(c));
+        }
+    }
+    QCOMPARE(f.state.MissCount, 0);
+    QVERIFY2(double(aimed) / kWords > 2 * atRandom && aimed > kWords / 3,
+             qPrintable(QStringLiteral("%1 of %2, at random %3").arg(aimed).arg(kWords).arg(atRandom)));
 }
 
 void tst_Tmain4::kanaKeysAreNamedByTheirKana()

@@ -366,7 +366,7 @@ void tst_ClassServer::hostilePupilIsRefused_data()
         {"no such hour", "0, 0, '', 0, 0, 0, '2026-12-02T24:00:00', 30, 10, 0, 10", "runs_started_at"},
         {"year out of range", "0, 0, '', 0, 0, 0, '1999-12-02T10:00:00', 30, 10, 0, 10", "runs_started_at"},
         {"unknown drill", "4, 0, '', 0, 0, 0, '2026-12-02T10:00:00', 30, 10, 0, 10", "runs_drill"},
-        {"weak-key drill course 3", "3, 3, '', 0, 0, 0, '2026-12-02T10:00:00', 30, 10, 0, 10", "runs_course"},
+        {"weak-key drill course 4", "3, 4, '', 0, 0, 0, '2026-12-02T10:00:00', 30, 10, 0, 10", "runs_course"},
         {"position course 8", "0, 8, '', 0, 0, 0, '2026-12-02T10:00:00', 30, 10, 0, 10", "runs_course"},
         {"word course 9", "1, 9, '', 0, 0, 0, '2026-12-02T10:00:00', 30, 10, 0, 10", "runs_course"},
         {"Japanese course 64", "2, 64, 'list', 0, 0, 0, '2026-12-02T10:00:00', 30, 10, 0, 10", "runs_course"},

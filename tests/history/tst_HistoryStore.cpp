@@ -280,7 +280,7 @@ void tst_HistoryStore::keyTimesTravelWithTheRun()
     QVERIFY(kept(timed, [](RunRecord& r) { r.drill = Drill::Coach; }));
     QVERIFY(!kept(timed, [](RunRecord& r) {
         r.drill = Drill::Coach;
-        r.course = 3;
+        r.course = 4;
     }));
 }
 

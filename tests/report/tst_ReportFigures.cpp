@@ -314,7 +314,7 @@ void tst_ReportFigures::keyTimesAndTheWeakKeysThenAndNow()
 
     // The weak-key drill is listed with its families; it keeps no best record.
     QCOMPARE(ReportFigures::drillName(Drill::Coach), QStringLiteral("苦手克服練習"));
-    QCOMPARE(ReportFigures::courseCount(Drill::Coach), 3);
+    QCOMPARE(ReportFigures::courseCount(Drill::Coach), 4);
     QCOMPARE(ReportFigures::courseName(Drill::Coach, 2), QStringLiteral("かな"));
     RunRecord coach = timedRun(user, 1, 0, 42, 9);
     coach.drill = Drill::Coach;
