@@ -118,6 +118,7 @@ private:
     QChartView* m_chart = nullptr;
     QTableWidget* m_weeks = nullptr;
     KeyShadeView* m_keyboard = nullptr;
+    KeyShadeView* m_speedKeyboard = nullptr; // beside it, shaded by the keys' times
     QTableWidget* m_weakest = nullptr;
     QTableWidget* m_fingers = nullptr;
     QCheckBox* m_cp932 = nullptr;

@@ -216,9 +216,17 @@ void addChanges(WeakKeys& weak, HistoryStore& history, const QString& user, int 
             then.keys.hitMs[k] += older.hitMs[k];
         }
     }
-    const WeakKeys thenKeys = weakKeys(then, int(half));
-    const WeakKeys nowKeys = weakKeys(now, int(half));
-    weak.halfRuns = int(half);
+    setChanges(weak, then, now, int(half));
+}
+
+void setChanges(WeakKeys& weak, const KeyWindow& then, const KeyWindow& now, int halfRuns)
+{
+    weak.changes.clear();
+    weak.halfRuns = halfRuns;
+    if (halfRuns <= 0)
+        return;
+    const WeakKeys thenKeys = weakKeys(then, halfRuns);
+    const WeakKeys nowKeys = weakKeys(now, halfRuns);
     for (const KeyRate& key : weak.weakest)
         weak.changes.push_back({key.key, thenKeys.keys[static_cast<size_t>(key.key)],
                                 nowKeys.keys[static_cast<size_t>(key.key)]});

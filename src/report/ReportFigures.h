@@ -134,6 +134,8 @@ WeakKeys weakKeys(const KeyWindow& window, int windowRuns);
 // The weakest keys' miss rates and times over the older and the newer half of the user's latest
 // windowRuns runs, read once.
 void addChanges(WeakKeys& weak, HistoryStore& history, const QString& user, int windowRuns);
+// The weakest keys' figures in the two windows; halfRuns the runs of each (0: nothing to compare).
+void setChanges(WeakKeys& weak, const KeyWindow& then, const KeyWindow& now, int halfRuns);
 // A mean time as the report shows it ("312ms"), a dash when none is known.
 QString milliseconds(const KeyRate& rate);
 // The Japanese drill's best records of every list and input way the user has a run of, from one

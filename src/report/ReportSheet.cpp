@@ -123,9 +123,10 @@ void addChart(SheetPart& part, const ProgressSeries& series, size_t chart, bool 
     part.blocks.push_back(SheetBlock::ofPicture(SheetBlock::Kind::Chart, chart));
 }
 
-// The keys' times: the speed-shaded keyboard, the slowest keys, and the weakest keys then and now.
+} // namespace
+
 // A part of its own on paper and in the CSV; the window shows it on the weak keys' tab.
-SheetPart keyTimesPart(const WeakKeys& weak, size_t speedKeyboard)
+SheetPart ReportSheet::keyTimesPart(const WeakKeys& weak, size_t speedKeyboard, const QString& changesTitle)
 {
     SheetPart part{QStringLiteral("キーの速さと変化"), {}};
     part.blocks.push_back(SheetBlock::ofPicture(SheetBlock::Kind::Keyboard, speedKeyboard));
@@ -156,9 +157,10 @@ SheetPart keyTimesPart(const WeakKeys& weak, size_t speedKeyboard)
 
     SheetTable changes{
         QStringLiteral("KeyChanges"),
-        weak.halfRuns > 0
+        weak.halfRuns <= 0 ? QStringLiteral("ミスの多いキーの変化（比べるには2回以上の練習が要ります）")
+        : changesTitle.isEmpty()
             ? QStringLiteral("ミスの多いキーの変化（初めの%1回と最近の%1回）").arg(weak.halfRuns)
-            : QStringLiteral("ミスの多いキーの変化（比べるには2回以上の練習が要ります）"),
+            : changesTitle,
         {{QStringLiteral("キー"), SheetAlignment::Centre, 50},
          {QStringLiteral("ミス率（初め）"), SheetAlignment::Right, 90},
          {QStringLiteral("ミス率（最近）"), SheetAlignment::Right, 90},
@@ -173,6 +175,8 @@ SheetPart keyTimesPart(const WeakKeys& weak, size_t speedKeyboard)
     part.blocks.push_back(SheetBlock::ofTable(std::move(changes)));
     return part;
 }
+
+namespace {
 
 SheetPart weakKeysPart(const WeakKeys& weak, size_t keyboard)
 {
@@ -246,7 +250,7 @@ ReportSheet ReportSheet::of(const ReportData& data)
     bySpeed.bySpeed = true;
     sheet.keyboards.push_back(std::move(bySpeed));
     sheet.parts.push_back(weakKeysPart(data.weak, 0));
-    sheet.parts.push_back(keyTimesPart(data.weak, 1));
+    sheet.parts.push_back(ReportSheet::keyTimesPart(data.weak, 1));
     // The facts of the first part read as one line on the screen and the page.
     SheetBlock& totals = sheet.parts.front().blocks.front();
     totals.note.text = factsLine(totals.facts);
