@@ -30,6 +30,7 @@ void runJapaneseBench();
 void runClassViewBench();
 void runServerHistoryBench();
 void runTmain3Bench();
+void runAssignmentsBench();
 void runCoachBench();
 
 // The start-up benchmark starts this executable again as the program; main hands such a start on.

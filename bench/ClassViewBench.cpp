@@ -46,9 +46,10 @@ void fillRun(qint64 i, RunRecord& run)
     run.hits = 40 + int(n % 50);
     run.misses = int(n % 7);
     run.score = run.hits - run.misses;
+    // Twelve keys asked two or three times each: no more than the run typed, as the server checks.
     for (int k = 0; k < 12; ++k) {
         const int key = 14 + int((n + k * 3) % 34);
-        run.keys.targets[static_cast<size_t>(key)] = 3 + int((n + k) % 9);
+        run.keys.targets[static_cast<size_t>(key)] = 2 + int((n + k) % 2);
         run.keys.misses[static_cast<size_t>(key)] = int((n * k) % 3);
     }
 }
@@ -99,24 +100,25 @@ void serverBench()
     // The same runs as the file's (fillRun): 40 pupils, six school years, the same seconds and twelve
     // keys a run; the other class as large.
     const bool filled = server.psql(
-        database, QStringLiteral(
-                      "INSERT INTO runs (run_uid, class_name, user_key, user_name, drill, course, time_mode, "
-                      "ending, started_at, seconds, hits, misses, score, key_counts) "
-                      "SELECT 'bench-' || i, CASE WHEN i < %1 THEN '3年1組' ELSE '3年2組' END, "
-                      "convert_to('生徒' || lpad((i % 40 + 1)::text, 2, '0'), 'UTF8'), "
-                      "'生徒' || lpad((i % 40 + 1)::text, 2, '0'), (i % 4 = 0)::int, i / 40 % 8, i % 3, "
-                      "CASE WHEN i % 3 = 2 OR i % 11 = 0 THEN 1 ELSE 0 END, "
-                      "to_char(timestamp '2020-04-01 08:00' + (i % %1) * interval '3942 seconds', "
-                      "'YYYY-MM-DD\"T\"HH24:MI:SS'), CASE WHEN i % 3 = 0 THEN 30 ELSE 60 END, "
-                      "40 + i % 50, i % 7, 40 + i % 50 - i % 7, "
-                      // fillRun's twelve keys of run n = i % %1, in KeyCounts' form: the key, its
-                      // asks and misses (each below 128, so one byte each), keys in ascending order.
-                      "(SELECT decode(string_agg(lpad(to_hex(14 + (i % %1 + k * 3) % 34), 2, '0') || "
-                      "lpad(to_hex(3 + (i % %1 + k) % 9), 2, '0') || lpad(to_hex((i % %1 * k) % 3), 2, '0'), "
-                      "'' ORDER BY 14 + (i % %1 + k * 3) % 34), 'hex') FROM generate_series(0, 11) k) "
-                      "FROM generate_series(0, %2) i; ANALYZE runs")
-                      .arg(qint64{kPupils} * kRunsEach)
-                      .arg(2 * qint64{kPupils} * kRunsEach - 1));
+        database,
+        QStringLiteral(
+            "INSERT INTO runs (run_uid, class_name, user_key, user_name, drill, course, time_mode, "
+            "ending, started_at, seconds, hits, misses, score, key_counts) "
+            "SELECT md5('bench-' || i)::uuid::text, CASE WHEN i < %1 THEN '3年1組' ELSE '3年2組' END, "
+            "convert_to('生徒' || lpad((i % 40 + 1)::text, 2, '0'), 'UTF8'), "
+            "'生徒' || lpad((i % 40 + 1)::text, 2, '0'), (i % 4 = 0)::int, i / 40 % 8, i % 3, "
+            "CASE WHEN i % 3 = 2 OR i % 11 = 0 THEN 1 ELSE 0 END, "
+            "to_char(timestamp '2020-04-01 08:00' + (i % %1) * interval '3942 seconds', "
+            "'YYYY-MM-DD\"T\"HH24:MI:SS'), CASE WHEN i % 3 = 0 THEN 30 ELSE 60 END, "
+            "40 + i % 50, i % 7, 40 + i % 50 - i % 7, "
+            // fillRun's twelve keys of run n = i % %1, in KeyCounts' form: the key, its
+            // asks and misses (each below 128, so one byte each), keys in ascending order.
+            "(SELECT decode(string_agg(lpad(to_hex(14 + (i % %1 + k * 3) % 34), 2, '0') || "
+            "lpad(to_hex(2 + (i % %1 + k) % 2), 2, '0') || lpad(to_hex((i % %1 * k) % 3), 2, '0'), "
+            "'' ORDER BY 14 + (i % %1 + k * 3) % 34), 'hex') FROM generate_series(0, 11) k) "
+            "FROM generate_series(0, %2) i; ANALYZE runs")
+            .arg(qint64{kPupils} * kRunsEach)
+            .arg(2 * qint64{kPupils} * kRunsEach - 1));
     if (!filled) {
         addSummaryLine("bench class_view_server pupils=40 runs=48000 ms=failed");
         return;

@@ -4,14 +4,16 @@
 #include "app/AppServices.h"
 #include "app/AppState.h"
 #include "app/BusyCursor.h"
-#include "app/JapaneseFont.h"
+#include "look/JapaneseFont.h"
 #include "app/MessageBoxes.h"
 #include "app/Navigator.h"
 #include "history/HistoryStore.h"
 #include "history/PendingJournal.h"
 #include "practice/DateTimeSource.h"
 #include "practice/MonotonicClock.h"
+#include "report/ReportFigures.h"
 #include "report/ReportPages.h"
+#include "report/ReportSheet.h"
 #include "report/Treport.h"
 #include "settings/SettingsStore.h"
 #include "users/UserRegistry.h"
@@ -28,9 +30,11 @@
 
 // The practice history as it grows: keeping one run (200 times; the median, 90th percentile and
 // slowest) at the end of a practice run with 100, 10,000 and 1,000,000 runs already kept (the
-// history file is written to disk on every run, so this is what the end of a run waits for), then the report
-// window opened on a user with 1,000,000 runs, its PDF and its CSV; and 1,000 runs of the pending journal
-// handed over to a history of 10,000. The large histories are built in one transaction each, not run by run.
+// history file is written to disk on every run, so this is what the end of a run waits for), and
+// 1,000 runs of the pending journal handed over to a history of 10,000. Then, on a user with
+// 1,000,000 runs: the report window opened (report_open: made, its figures read, shown), its PDF
+// made from the history with every drill's chart (report_pdf) and its CSV of every run streamed to
+// a file (report_csv). The large histories are built in one transaction each, not run by run.
 namespace {
 
 constexpr int kRecordRepeats = 200;
@@ -145,8 +149,17 @@ void runHistoryBench()
         ReportFigures::load(history, settings.snapshot(), kUser, CourseChoice{}, 200, 20);
         std::printf("report_open: of which the figures, read again, %.1f ms\n", msSince(timer));
 
+        // The PDF as "PDF ファイルに出力" makes it with every drill's chart: the figures read from the
+        // history, each drill's progress read from it too, the sheet and its pages.
         timer.start();
-        const QByteArray pdf = ReportPages::pdf(window->sheet(), quiet.clock.now());
+        ReportData printed =
+            ReportFigures::load(history, settings.snapshot(), kUser, CourseChoice{}, 200, 20);
+        printed.everyProgress = ReportFigures::everyProgress(
+            history, settings.snapshot(), kUser, {Drill::Position, Drill::Word, Drill::Japanese}, 200);
+        const double readMs = msSince(timer);
+        const QByteArray pdf = ReportPages::pdf(ReportSheet::of(printed), quiet.clock.now());
+        std::printf("report_pdf: %zu charts, of which reading the history %.1f ms\n",
+                    printed.everyProgress.size(), readMs);
         std::snprintf(line, sizeof line, "bench report_pdf runs=%lld ms=%.1f bytes=%lld", size,
                       msSince(timer), qint64(pdf.size()));
         addSummaryLine(line);

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdio>
 #include <optional>
+#include <vector>
 
 // The judges of the Japanese drill: one key judged (a key must be judged in well under a
 // microsecond, whatever the reading), and a sentence's romaji machine built (under 50
@@ -69,13 +70,36 @@ double romajiKeyNs(RomajiOptions options)
     return ns;
 }
 
+// A wrong key at every place of the sentence's spelling in turn: between kana and part-way through
+// one (after the "k" of "ki", the first "s" of "ss", the single "n" of a ん), so the judge looks at
+// the state that the keys typed so far reached. At each place the wrong key is the first letter
+// after the expected one that no spelling continues with; a miss leaves the machine where it was,
+// so every place is missed again on the next round.
 double romajiMissNs()
 {
     std::optional<RomajiMachine> machine = RomajiMachine::build(sentence());
+    std::vector<RomajiMachine> places;
+    QByteArray wrong;
+    while (!machine->finished()) {
+        const char expected = machine->nextKey();
+        const QByteArray accepted = machine->acceptedKeys();
+        char miss = expected;
+        do
+            miss = miss == 'z' ? 'a' : char(miss + 1);
+        while (accepted.contains(miss) && miss != expected);
+        if (miss != expected) {
+            places.push_back(*machine);
+            wrong += miss;
+        }
+        machine->press(expected);
+    }
+    size_t at = 0;
     volatile int misses = 0;
     return bestNs(1000000, [&] {
-        if (machine->press('q') == KeyJudgement::Miss)
+        if (places[at].press(wrong[qsizetype(at)]) == KeyJudgement::Miss)
             misses = misses + 1;
+        if (++at == places.size())
+            at = 0;
     });
 }
 
@@ -102,6 +126,8 @@ double kanaKeyNs()
 void runJapaneseBench()
 {
     std::printf("japanese: a sentence of %d kana\n", int(sentence().size()));
+    // Per key judged: every key of the sentence's spelling typed right, a wrong key at each of its
+    // places, every key of its kana typed by place; then a sentence's romaji machine built.
     report("japanese_romaji_key", "ns_per_key", romajiKeyNs({RomajiStyle::Hepburn, false}));
     report("japanese_romaji_miss", "ns_per_key", romajiMissNs());
     report("japanese_kana_key", "ns_per_key", kanaKeyNs());

@@ -33,7 +33,8 @@ RunRecord pupilRun(qint64 i)
     run.course = int(i % 8);
     run.timeMode = int(i % 3);
     run.startedAt = QDateTime(QDate(2026, 12, 1), QTime(9, 0), Qt::UTC).addSecs(i);
-    run.seconds = 60;
+    run.ending = run.timeMode == 2 ? RunEnding::Exit : RunEnding::Timed;
+    run.seconds = run.timeMode == 0 ? 30 : 60;
     run.hits = 40 + int(i % 50);
     run.misses = int(i % 7);
     run.score = run.hits - run.misses;
@@ -67,10 +68,12 @@ void runServerHistoryBench()
         QStringLiteral(
             "INSERT INTO runs (run_uid, class_name, user_key, user_name, drill, course, time_mode, "
             "ending, started_at, seconds, hits, misses, score, key_counts) "
-            "SELECT 'bench-' || i, '1年2組', convert_to('pupil' || (i % 40), 'UTF8'), 'pupil' || (i % 40), "
-            "i % 2, i % 8, i % 3, 0, to_char(timestamp '2020-01-01' + i * interval '97 seconds', "
-            "'YYYY-MM-DD\"T\"HH24:MI:SS'), 60, 80, i % 7, 80 - i % 7, "
-            "decode('0e03011002001203011402011603011803', 'hex') "
+            "SELECT md5('bench-' || i)::uuid::text, '1年2組', convert_to('pupil' || (i % 40), 'UTF8'), "
+            "'pupil' || (i % 40), "
+            "i % 2, i % 8, i % 3, (i % 3 = 2)::int, "
+            "to_char(timestamp '2020-01-01' + i * interval '97 seconds', 'YYYY-MM-DD\"T\"HH24:MI:SS'), "
+            "CASE i % 3 WHEN 0 THEN 30 ELSE 60 END, 80, i % 7, 80 - i % 7, "
+            "decode('0e0301100200120301140201160301180300', 'hex') "
             "FROM generate_series(1, %1) i; ANALYZE runs")
             .arg(kStored));
     if (!filled) {
@@ -104,7 +107,7 @@ void runServerHistoryBench()
     PendingJournal journal(state.DataDir);
     for (int i = 0; i < kQueued; ++i) {
         RunRecord run = pupilRun(kRecordRepeats + i);
-        run.uid = QStringLiteral("queued-%1").arg(i);
+        run.uid = QStringLiteral("00000000-0000-4000-8000-%1").arg(i, 12, 10, QLatin1Char('0'));
         if (!journal.append(run, QStringLiteral("サーバーに接続できません")).ok()) {
             addSummaryLine("bench server_history_deliver runs=1000 ms=failed");
             return;
@@ -113,8 +116,8 @@ void runServerHistoryBench()
     timer.start();
     const bool delivered = history.deliverPending();
     const double deliverMs = msSince(timer);
-    const QString stored =
-        server.value(database, QStringLiteral("SELECT count(*) FROM runs WHERE run_uid LIKE 'queued-%'"));
+    const QString stored = server.value(
+        database, QStringLiteral("SELECT count(*) FROM runs WHERE run_uid LIKE '00000000-0000-4000-8000-%'"));
     std::printf("server_history: %s queued runs stored\n", qUtf8Printable(stored));
     std::snprintf(line, sizeof line, "bench server_history_deliver runs=%d ms=%.1f%s", kQueued, deliverMs,
                   delivered && stored == QString::number(kQueued) ? "" : " failed");

@@ -158,7 +158,12 @@ void runSettingsBench()
         UserRegistry registry(state, settings);
         buildFiles(state.SettingsPath, registry.userListPath(), users);
         const qint64 bytes = QFile(state.SettingsPath).size();
+        // Each operation is timed so many times and its median kept. A 200,000-user file takes a
+        // second or so a run, so its reads keep to a few; registering, whose fsyncs vary most, is
+        // timed as often at every size, for a median that holds from one run of the benchmark to
+        // the next.
         const int runs = users > 50000 ? 3 : 15;
+        constexpr int kRegisterRuns = 15;
 
         const QByteArray copy = QFile::encodeName(state.AppDir + QStringLiteral("plain.ini"));
         const auto plain = [&] { plainReadWriteSync(state.SettingsPath, copy); };
@@ -172,7 +177,7 @@ void runSettingsBench()
 
         // As the registration dialog does it: the check, then the writes as one locked step.
         int next = users;
-        const Timing registering = measure(runs, plain, [&] {
+        const Timing registering = measure(kRegisterRuns, plain, [&] {
             registry.CheckRegistration(userName(next++));
             if (!registry.RegisterCurrentUser().ok())
                 std::exit(1);
@@ -223,8 +228,8 @@ void runSettingsBench()
             std::exit(1);
         }
 
-        std::printf("settings file of %d users: %.1f MB (medians of %d runs)\n", users, double(bytes) / 1e6,
-                    runs);
+        std::printf("settings file of %d users: %.1f MB (medians of %d runs, registering of %d)\n", users,
+                    double(bytes) / 1e6, runs, kRegisterRuns);
         for (const Result& result :
              {Result{"lock", locking}, Result{"register", registering}, Result{"end_of_run", endOfRun},
               Result{"load_best_records", loadRecords}, Result{"sign_in", signIn}}) {

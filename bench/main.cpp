@@ -53,14 +53,32 @@ int main(int argc, char* argv[])
     // Names on the command line run only those benchmarks ("history"); none runs them all.
     using Bench = void (*)();
     const std::vector<std::pair<std::string, Bench>> benches{
-        {"settings", runSettingsBench}, {"engine", runEngineBench},
-        {"tmain", runTmainBench},       {"startup", runStartupBench},
-        {"history", runHistoryBench},   {"user_list", runUserListBench},
-        {"japanese", runJapaneseBench}, {"server_history", runServerHistoryBench},
-        {"tmain3", runTmain3Bench},     {"class_view", runClassViewBench},
+        {"settings", runSettingsBench},
+        {"engine", runEngineBench},
+        {"tmain", runTmainBench},
+        {"startup", runStartupBench},
+        {"history", runHistoryBench},
+        {"user_list", runUserListBench},
+        {"japanese", runJapaneseBench},
+        {"server_history", runServerHistoryBench},
+        {"tmain3", runTmain3Bench},
+        {"class_view", runClassViewBench},
+        {"assignments", runAssignmentsBench},
         {"coach", runCoachBench},
     };
     const std::vector<std::string> chosen(argv + 1, argv + argc);
+    // A name that is none of them (a typo) runs nothing, and says which there are.
+    for (const std::string& name : chosen) {
+        const auto known = [&name](const auto& bench) { return bench.first == name; };
+        if (std::none_of(benches.begin(), benches.end(), known)) {
+            std::string names;
+            for (const auto& bench : benches)
+                names += ' ' + bench.first;
+            std::fprintf(stderr, "kibarin_bench: no benchmark is named '%s'; the benchmarks are:%s\n",
+                         name.c_str(), names.c_str());
+            return 2;
+        }
+    }
     for (const auto& [name, bench] : benches) {
         if (chosen.empty() || std::find(chosen.begin(), chosen.end(), name) != chosen.end())
             bench();

@@ -9,6 +9,7 @@ class MessageBoxes;
 class MonotonicClock;
 class Navigator;
 class SettingsStore;
+class SpeechOutput;
 
 // What every window is given: the one state record and the program's stores and interfaces, all
 // owned by the application object. Tests fill it with doubles.
@@ -23,4 +24,5 @@ struct AppServices
     const MonotonicClock& monotonic; // the seconds of a timed run
     HistoryStore& history;
     FileDialogs& files;
+    SpeechOutput* speech = nullptr; // the program's own speech; none where it has none (tests)
 };

@@ -113,6 +113,8 @@ struct AppState
     // behaviour without an options file.
     bool MissSound = true;
     bool KeepHistory = true;
+    // The drills say the next key, misses and the result through the program's own speech.
+    bool SpeakGuide = false;
     // The history's server as a postgresql:// address, empty for the SQLite file in the data
     // folder; HistoryServerChosen is the one given by --history-db or KIBARIN_HISTORY_DB, which
     // the options do not change. ClassNameChosen: --class, over the options' class.
@@ -134,6 +136,7 @@ struct AppState
     // The class this PC is set to ("1年2組"); empty when none is. Runs carry it, and users are told
     // apart by it in the history.
     QString ClassName;
+    QString SchoolName; // the school's name for the certificates ([Class] School); empty when none is
     int32_t TotalHits = 0;
     int32_t TotalUses = 0;
 
@@ -151,7 +154,8 @@ struct AppState
     int16_t MissCount = 0;
     int16_t Score = 0;
     int32_t ElapsedSeconds = 0;
-    KeyTally RunKeys; // this run's keys, cleared as it starts
+    KeyTally RunKeys;    // this run's keys, cleared as it starts
+    int32_t RunKana = 0; // the Japanese drill: the kana of this run typed in full
 
     std::array<std::array<BestRecord, kBestRecordModes>, kBestRecordCourses> BestRecords{};
     int16_t ScoreView = 0;

@@ -4,6 +4,8 @@
 
 #include <QStringList>
 
+#include <algorithm>
+
 namespace {
 
 // Folds the differences a reader does not care about when looking a word up.
@@ -53,6 +55,20 @@ std::optional<HelpIndex> HelpIndex::parse(const QString& text)
     }
     if (index.m_contentsPage.isEmpty())
         return std::nullopt;
+    // The index lists its Japanese keywords in the order of their readings, which only its writer
+    // knows; the Latin ones (PDF, kbr.dat, ＣＳＶ) go first, in alphabetical order whatever their
+    // case and width, as a reader looks them up.
+    const auto latin = [](const QString& folded) {
+        return !folded.isEmpty() && folded[0] >= u'a' && folded[0] <= u'z';
+    };
+    std::stable_sort(index.m_keywords.begin(), index.m_keywords.end(),
+                     [&](const HelpKeyword& a, const HelpKeyword& b) {
+                         const QString foldedA = folded(a.keyword);
+                         const QString foldedB = folded(b.keyword);
+                         if (latin(foldedA) != latin(foldedB))
+                             return latin(foldedA);
+                         return latin(foldedA) && foldedA < foldedB;
+                     });
     return index;
 }
 

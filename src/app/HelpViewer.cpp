@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QShortcut>
 #include <QStackedWidget>
 #include <QTextBrowser>
 #include <QUrl>
@@ -60,9 +61,18 @@ HelpViewer::HelpViewer(HelpIndex index, QString helpFolder, MessageBoxes& boxes,
     buttons->addWidget(m_searchButton);
     buttons->addWidget(m_backButton);
     buttons->addStretch();
+    // Closed from the keyboard as well: the button, and Escape anywhere in the window.
+    auto* close = new QPushButton(QStringLiteral("閉じる(&X)"), this);
+    close->setObjectName(QStringLiteral("Close"));
+    buttons->addWidget(close);
+    connect(close, &QPushButton::clicked, this, &QWidget::close);
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    escape->setContext(Qt::WindowShortcut);
+    connect(escape, &QShortcut::activated, this, &QWidget::close);
 
     m_topic = new HelpPageBrowser(this);
     m_topic->setObjectName(QStringLiteral("Topic"));
+    m_topic->setAccessibleName(QStringLiteral("ヘルプの本文"));
     m_topic->setOpenExternalLinks(false);
     m_topic->setSearchPaths({m_helpFolder});
     // The pages are written for a light page (navy headings, blue links): the page keeps its own
@@ -75,6 +85,10 @@ HelpViewer::HelpViewer(HelpIndex index, QString helpFolder, MessageBoxes& boxes,
         page.setColor(group, QPalette::LinkVisited, QColor(0x55, 0x1A, 0x8B));
     }
     m_topic->setPalette(page);
+    // A page's links take their colour from the application's palette when the page is read, not
+    // from the viewer's: a dark desktop's light link colour would be faint on the white page.
+    m_topic->document()->setDefaultStyleSheet(
+        QStringLiteral("a { color: %1; }").arg(page.color(QPalette::Active, QPalette::Link).name()));
 
     m_searchPanel = new QWidget(this);
     m_searchPanel->setObjectName(QStringLiteral("KeywordSearch"));
@@ -82,6 +96,7 @@ HelpViewer::HelpViewer(HelpIndex index, QString helpFolder, MessageBoxes& boxes,
     m_keyword->setObjectName(QStringLiteral("Keyword"));
     m_keywordList = new QListWidget(m_searchPanel);
     m_keywordList->setObjectName(QStringLiteral("KeywordList"));
+    m_keywordList->setAccessibleName(QStringLiteral("キーワードの一覧"));
     m_display = new QPushButton(QStringLiteral("表示(&D)"), m_searchPanel);
     m_display->setObjectName(QStringLiteral("Display"));
     auto* typeLabel = new QLabel(QStringLiteral("探す語を入力してください(&W):"), m_searchPanel);

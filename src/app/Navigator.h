@@ -23,6 +23,7 @@ enum class WindowId
     Options,        // the program's own options
     Report,         // Treport
     ClassView,      // Tclass, the class's figures
+    Assignments,    // Tassignments, a pupil's open assignments
 };
 
 class Navigator

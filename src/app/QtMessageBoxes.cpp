@@ -1,9 +1,12 @@
 #include "app/QtMessageBoxes.h"
 
+#include "look/JapaneseFont.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFontMetrics>
 #include <QGridLayout>
+#include <QLabel>
 #include <QMessageBox>
 #include <QSpacerItem>
 
@@ -95,6 +98,17 @@ BoxAnswer QtMessageBoxes::show(const MessageBoxRequest& request)
     case BoxButtons::Ok:
         box.setDefaultButton(QMessageBox::Ok);
         break;
+    }
+
+    // A result lists its figures in columns lined up with blanks ("ミス　　：　"): drawn in the
+    // fixed-pitch Japanese font at the desktop's size, they stay lined up whatever font the
+    // desktop uses.
+    if (request.icon == BoxIcon::None) {
+        if (auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
+            QFont columns(JapaneseFont::kGothic);
+            columns.setPointSizeF(label->font().pointSizeF());
+            label->setFont(columns);
+        }
     }
 
     switch (box.exec()) {

@@ -1,8 +1,9 @@
 #include "app/Tabout.h"
 
-#include "app/JapaneseFont.h"
 #include "app/ProgramVersion.h"
+#include "look/AccessibleRoles.h"
 #include "look/AssetImages.h"
+#include "look/JapaneseFont.h"
 #include "look/WindowLook.h"
 
 #include <QLabel>
@@ -29,6 +30,7 @@ QLabel* whiteBorderedLabel(QWidget* parent, const QString& name, const QString& 
 Tabout::Tabout(const QString& programFolder, QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("Tabout"));
+    AccessibleRoles::set(*this, QAccessible::Dialog);
     WindowLook::setUpWindow(*this, QStringLiteral("ﾊﾞｰｼﾞｮﾝ情報"), QSize(287, 153), WindowLook::kDialogGrey,
                             WindowLook::Frame::ToolWindow);
 
@@ -47,6 +49,7 @@ Tabout::Tabout(const QString& programFolder, QWidget* parent) : QWidget(parent)
 
     m_image1 = new QLabel(this);
     m_image1->setObjectName(QStringLiteral("Image1"));
+    m_image1->setAccessibleName(QStringLiteral("Kibarin のアイコン"));
     m_image1->setFrameStyle(QFrame::Box | QFrame::Plain);
     m_image1->setLineWidth(1);
     m_image1->setScaledContents(true);

@@ -68,6 +68,8 @@ Ttitle::Ttitle(AppServices& services, const QString& programFolder, QWidget* par
                              AssetImages::expectedSize(AssetImages::Asset::Logo), 32);
     m_picture2 = makePicture(QStringLiteral("Picture2"), assets.pixmap(AssetImages::Asset::Banner, ratio),
                              AssetImages::expectedSize(AssetImages::Asset::Banner), 144);
+    m_picture1->setAccessibleName(QStringLiteral("Kibarin のマーク"));
+    m_picture2->setAccessibleName(QStringLiteral("Kibarin の題字"));
     placePictures();
 
     adjustSize();

@@ -28,6 +28,18 @@ public:
     QString setAsidePath() const override;
     void setWaiting(ServerWaiting* waiting) override { m_lent.setWaiting(waiting); }
     void interrupt() override { m_lent.interrupt(); }
+    HistoryResult levelPasses(const RunOwner& owner, std::vector<LevelPass>& passes) override
+    {
+        return m_lent.levelPasses(owner, passes);
+    }
+    HistoryResult assignments(const QString& className, std::vector<Assignment>& found) override
+    {
+        return m_lent.assignments(className, found);
+    }
+    HistoryResult saveAssignment(const Assignment& assignment) override
+    {
+        return m_lent.saveAssignment(assignment);
+    }
 
 private:
     RunBackend& m_lent;

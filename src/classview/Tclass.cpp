@@ -1,6 +1,7 @@
 #include "classview/Tclass.h"
 
 #include "app/AppServices.h"
+#include "assignments/AssignmentsTab.h"
 #include "app/AppState.h"
 #include "app/FileDialogs.h"
 #include "app/MessageBoxes.h"
@@ -10,6 +11,7 @@
 #include "classview/ClassSheet.h"
 #include "classview/WeekChart.h"
 #include "history/HistoryStore.h"
+#include "look/WindowLook.h"
 #include "practice/DateTimeSource.h"
 #include "report/KeyShadeView.h"
 #include "report/ReportFiles.h"
@@ -233,6 +235,7 @@ Tclass::Tclass(AppServices& services, QWidget* parent)
     connectActions();
     resize(kFirstSize);
     restoreKept();
+    WindowLook::fitOnScreen(*this);
     setReading(false);
     showSheet();
     m_class->setFocus();
@@ -251,6 +254,7 @@ QLayout* Tclass::makeChoiceRows()
     m_class->setEditable(true);
     m_class->setInsertPolicy(QComboBox::NoInsert);
     m_class->setMinimumContentsLength(12);
+    m_class->lineEdit()->setAccessibleName(QStringLiteral("クラス"));
     const QString own = m_services.state.ClassName;
     if (!own.isEmpty())
         m_class->addItem(own, own);
@@ -323,6 +327,7 @@ QTabWidget* Tclass::makeViews()
 {
     m_views = new QTabWidget;
     m_views->setObjectName(QStringLiteral("Views"));
+    m_views->setAccessibleName(QStringLiteral("クラス成績の表示"));
 
     auto* pupils = new QWidget;
     pupils->setObjectName(QStringLiteral("PupilsPage"));
@@ -333,6 +338,7 @@ QTabWidget* Tclass::makeViews()
     m_sorted->setSortLocaleAware(true);
     m_pupils = new QTableView;
     m_pupils->setObjectName(QStringLiteral("Pupils"));
+    m_pupils->setAccessibleName(QStringLiteral("生徒ごとの成績"));
     m_pupils->setModel(m_sorted);
     m_pupils->setSortingEnabled(true);
     m_pupils->sortByColumn(0, Qt::AscendingOrder);
@@ -415,6 +421,8 @@ QTabWidget* Tclass::makeViews()
     keysLayout->addLayout(tables, 3);
     keysLayout->addLayout(times, 2);
     m_views->addTab(keys, QStringLiteral("苦手キー(&3)"));
+    // The class's assignments: a tab of its own, with its own files.
+    m_views->addTab(new AssignmentsTab(m_services), QStringLiteral("課題(&4)"));
     return m_views;
 }
 
@@ -611,8 +619,10 @@ void Tclass::showSheet()
                     label->setText(block.kind == SheetBlock::Kind::Facts ? ReportSheet::factsLine(block.facts)
                                                                          : block.note.text);
             } else if (block.kind == SheetBlock::Kind::Table) {
-                if (auto* table = findChild<QTableWidget*>(block.table.name))
+                if (auto* table = findChild<QTableWidget*>(block.table.name)) {
                     fillTable(table, block.table);
+                    table->setAccessibleName(block.table.title);
+                }
                 if (auto* title = findChild<QLabel*>(block.table.name + QStringLiteral("Title")))
                     title->setText(block.table.title);
             }
@@ -626,6 +636,12 @@ void Tclass::showSheet()
     chart->setTitle(ClassSheet::choiceName(m_figures, shown));
     m_chart->setChart(chart);
     delete old;
+    // Named by its title; its figures are the weeks' table beside it.
+    const QString chartName = chart->title() + QStringLiteral("の週ごとの推移のグラフ");
+    m_chart->setAccessibleName(chartName);
+    m_chart->viewport()->setAccessibleName(chartName);
+    if (const auto* summary = findChild<QLabel*>(QStringLiteral("WeeksText")))
+        m_chart->setAccessibleDescription(summary->text());
     const bool any = !m_figures.pupils.empty();
     for (QPushButton* action : m_actions)
         action->setEnabled(any && !m_loading);

@@ -3,7 +3,7 @@
 #include "app/AppServices.h"
 #include "app/AppState.h"
 #include "app/BusyCursor.h"
-#include "app/JapaneseFont.h"
+#include "look/JapaneseFont.h"
 #include "japanese/JisKeys.h"
 
 #include <QLabel>

@@ -374,6 +374,36 @@ HistoryErasure DeadlineBackend::eraseUser(const RunOwner& owner)
     return erase(owner, false);
 }
 
+HistoryResult DeadlineBackend::levelPasses(const RunOwner& owner, std::vector<LevelPass>& passes)
+{
+    passes.clear();
+    auto found = std::make_shared<std::vector<LevelPass>>();
+    const HistoryResult result =
+        call([owner, found](RunBackend& backend, Job&) { return backend.levelPasses(owner, *found); },
+             Patience::Deadline, true);
+    if (result.ok())
+        passes = std::move(*found);
+    return result;
+}
+
+HistoryResult DeadlineBackend::assignments(const QString& className, std::vector<Assignment>& found)
+{
+    found.clear();
+    auto read = std::make_shared<std::vector<Assignment>>();
+    const HistoryResult result =
+        call([className, read](RunBackend& backend, Job&) { return backend.assignments(className, *read); },
+             Patience::Ask, true);
+    if (result.ok())
+        found = std::move(*read);
+    return result;
+}
+
+HistoryResult DeadlineBackend::saveAssignment(const Assignment& assignment)
+{
+    return call([assignment](RunBackend& backend, Job&) { return backend.saveAssignment(assignment); },
+                Patience::Deadline, false);
+}
+
 HistoryErasure DeadlineBackend::erasePupil(const RunOwner& owner)
 {
     return erase(owner, true);

@@ -50,6 +50,10 @@ public:
                                   const RunVisitor& visit) override;
     HistoryErasure eraseUser(const RunOwner& owner) override;
     HistoryErasure erasePupil(const RunOwner& owner) override;
+    // The levels passed: at a run's end, so given up at the deadline without asking.
+    HistoryResult levelPasses(const RunOwner& owner, std::vector<LevelPass>& passes) override;
+    HistoryResult assignments(const QString& className, std::vector<Assignment>& found) override;
+    HistoryResult saveAssignment(const Assignment& assignment) override;
     void setWaiting(ServerWaiting* waiting) override;
     void interrupt() override;
 

@@ -4,7 +4,15 @@
 #include "history/RunLimits.h"
 #include "history/SqliteRunBackend.h"
 
+#include "settings/DurableFile.h"
+#include "settings/FileReader.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QUuid>
+
+#include <optional>
 
 // The SQLite backend's file, named here as well: the two are set up in no fixed order at start.
 const QString HistoryStore::kFileName = QStringLiteral("kibarin-history.sqlite3");
@@ -313,6 +321,148 @@ bool HistoryStore::forEachClassRun(const QString& className, const QDate& from, 
     const HistoryResult result = m_backend->forEachClassRun(className, from, to, visit);
     took(result, false);
     return result.status == HistoryStatus::Written || result.status == HistoryStatus::NotKept;
+}
+
+std::vector<RunRecord> HistoryStore::waitingRuns(const QString& user)
+{
+    std::vector<RunRecord> found;
+    PendingJournal& waiting = journal();
+    if (waiting.path().isEmpty() || waiting.isEmpty())
+        return found;
+    PendingJournal::Waiting runs;
+    if (!took(waiting.read(runs), false))
+        return found;
+    const RunOwner who = owner(user);
+    for (RunRecord& run : runs.runs)
+        if (run.className == who.className && RunOwner::keyOf(run.user) == who.userKey)
+            found.push_back(std::move(run));
+    return found;
+}
+
+std::vector<LevelPass> HistoryStore::levelPasses(const RunOwner& owner)
+{
+    std::vector<LevelPass> passes;
+    took(m_backend->levelPasses(owner, passes), false);
+    return passes;
+}
+
+std::vector<LevelPass> HistoryStore::levelPasses(const QString& user)
+{
+    const RunOwner who = owner(user);
+    std::vector<LevelPass> passes;
+    took(m_backend->levelPasses(who, passes), false);
+    QSet<QPair<int, QString>> known;
+    for (const LevelPass& pass : passes)
+        known.insert({pass.family, pass.level});
+    for (const RunRecord& run : waitingRuns(user)) {
+        if (run.level.isEmpty())
+            continue;
+        const int family = levelFamilyOf(run.drill, run.inputWay);
+        if (known.contains({family, run.level}))
+            continue;
+        known.insert({family, run.level});
+        passes.push_back(LevelPass{family, run.level, run});
+    }
+    return passes;
+}
+
+const QString HistoryStore::kAssignmentsFile = QStringLiteral("kibarin-assignments.json");
+
+namespace {
+
+constexpr qsizetype kAssignmentsLimit = 4 * 1024 * 1024;
+
+QJsonObject assignmentJson(const Assignment& a)
+{
+    return {{QStringLiteral("uid"), a.uid},
+            {QStringLiteral("class"), a.className},
+            {QStringLiteral("title"), a.title},
+            {QStringLiteral("drill"), int(a.drill)},
+            {QStringLiteral("course"), a.course},
+            {QStringLiteral("list"), a.listName},
+            {QStringLiteral("input"), a.inputWay},
+            {QStringLiteral("mode"), a.timeMode},
+            {QStringLiteral("goal"), int(a.goal)},
+            {QStringLiteral("target"), a.target},
+            {QStringLiteral("level"), a.level},
+            {QStringLiteral("from"), a.firstDay.toString(Qt::ISODate)},
+            {QStringLiteral("to"), a.lastDay.toString(Qt::ISODate)},
+            {QStringLiteral("closed"), a.closed}};
+}
+
+// A line of the cache: any field out of range makes the assignment one that cannot be read.
+std::optional<Assignment> assignmentOf(const QJsonObject& o)
+{
+    Assignment a;
+    a.uid = o.value(QStringLiteral("uid")).toString();
+    a.className = o.value(QStringLiteral("class")).toString();
+    a.title = o.value(QStringLiteral("title")).toString().left(200);
+    const int drill = o.value(QStringLiteral("drill")).toInt(-1);
+    const int mode = o.value(QStringLiteral("mode")).toInt(-1);
+    const int goal = o.value(QStringLiteral("goal")).toInt(-1);
+    if (a.uid.isEmpty() || drill < 0 || drill > 2 || mode < 0 || mode > 2 || goal < 0 || goal > 3)
+        return std::nullopt;
+    a.drill = Drill(drill);
+    a.course = o.value(QStringLiteral("course")).toInt();
+    a.listName = o.value(QStringLiteral("list")).toString();
+    a.inputWay = o.value(QStringLiteral("input")).toInt() == 1 ? 1 : 0;
+    a.timeMode = mode;
+    a.goal = AssignmentGoal(goal);
+    a.target = std::max(0, o.value(QStringLiteral("target")).toInt());
+    a.level = o.value(QStringLiteral("level")).toString();
+    a.firstDay = QDate::fromString(o.value(QStringLiteral("from")).toString(), Qt::ISODate);
+    a.lastDay = QDate::fromString(o.value(QStringLiteral("to")).toString(), Qt::ISODate);
+    a.closed = o.value(QStringLiteral("closed")).toBool();
+    return a;
+}
+
+} // namespace
+
+std::vector<Assignment> HistoryStore::assignments(bool* fromCache, bool cacheOnly)
+{
+    std::vector<Assignment> found;
+    const QString cache = m_state.DataDir.isEmpty() ? QString() : m_state.DataDir + kAssignmentsFile;
+    const HistoryResult read =
+        cacheOnly ? HistoryResult::notKept() : m_backend->assignments(m_state.ClassName, found);
+    if (fromCache)
+        *fromCache = !read.ok();
+    if (read.ok()) {
+        took(read, false);
+        if (!cache.isEmpty()) {
+            QJsonArray list;
+            for (const Assignment& a : found)
+                list.append(assignmentJson(a));
+            const QByteArray bytes = QJsonDocument(QJsonObject{{QStringLiteral("class"), m_state.ClassName},
+                                                               {QStringLiteral("assignments"), list}})
+                                         .toJson(QJsonDocument::Compact);
+            // The copy for later is a convenience: a folder that cannot take it changes nothing now.
+            if (FileReader::read(cache, kAssignmentsLimit).bytes != bytes)
+                DurableFile::replaceFile(cache, bytes);
+        }
+        return found;
+    }
+    if (!cacheOnly)
+        took(read, false);
+    if (cache.isEmpty())
+        return found;
+    const FileReader::Result file = FileReader::read(cache, kAssignmentsLimit);
+    const QJsonObject root = QJsonDocument::fromJson(file.bytes).object();
+    // Another class's copy (the PC was set to another class since) is not this class's work.
+    if (root.value(QStringLiteral("class")).toString() != m_state.ClassName)
+        return found;
+    for (const QJsonValue& value : root.value(QStringLiteral("assignments")).toArray())
+        if (const std::optional<Assignment> a = assignmentOf(value.toObject());
+            a && a->className == m_state.ClassName)
+            found.push_back(*a);
+    return found;
+}
+
+bool HistoryStore::saveAssignment(Assignment& assignment)
+{
+    if (assignment.uid.isEmpty())
+        assignment.uid = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    assignment.className = m_state.ClassName;
+    return took(m_backend->saveAssignment(assignment), true);
 }
 
 HistoryErasure HistoryStore::eraseUser(const QString& userName)

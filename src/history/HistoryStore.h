@@ -120,6 +120,26 @@ public:
     bool forEachClassRun(const QString& className, const QDate& from, const QDate& to,
                          const RunVisitor& visit);
 
+    // The levels (級) the user passed, in the order passed, each with its first run: those in the history
+    // and those of runs still waiting in the pending journal, so that a level passed while the history
+    // was out of reach counts at once.
+    std::vector<LevelPass> levelPasses(const QString& user);
+    // Those in the history alone, of any class's user (the class view's).
+    std::vector<LevelPass> levelPasses(const RunOwner& owner);
+
+    // The user's runs still waiting in the pending journal, in the order they ended.
+    std::vector<RunRecord> waitingRuns(const QString& user);
+
+    // The PC's class's assignments, closed ones included, oldest first. Those read are kept in the data
+    // folder (kAssignmentsFile), and read from there when the history cannot be read; fromCache says
+    // which. Never more than the history's own short limits: the server's backend tries it once.
+    // cacheOnly: the copy alone, for a window that must not wait on a server.
+    std::vector<Assignment> assignments(bool* fromCache = nullptr, bool cacheOnly = false);
+    // Keeps the assignment (a new one when its uid is empty, given one here); false with problem()
+    // when the history did not take it.
+    bool saveAssignment(Assignment& assignment);
+    static const QString kAssignmentsFile;
+
     // Removes every run of the user (as the settings file matches the name, in the PC's class). The
     // space is overwritten, so nothing of the erased runs stays in the file.
     HistoryErasure eraseUser(const QString& userName);

@@ -204,6 +204,8 @@ QByteArray PendingJournal::lineOf(const RunRecord& run, const QString& why)
         {QStringLiteral("misses"), run.misses},
         {QStringLiteral("score"), run.score},
         {QStringLiteral("keys"), QString::fromLatin1(KeyCounts::encode(run.keys).toBase64())},
+        {QStringLiteral("kana"), run.kana},
+        {QStringLiteral("level"), run.level},
         {QStringLiteral("why"), why},
     };
     // Absent for a run without times, as a journal line written before they were kept.
@@ -248,7 +250,8 @@ PendingJournal::LineState PendingJournal::stateOf(const QByteArray& line, RunRec
                       intOf(object, "ending", ending) && textOf(object, "started", started) &&
                       intOf(object, "seconds", run.seconds) && intOf(object, "hits", run.hits) &&
                       intOf(object, "misses", run.misses) && intOf(object, "score", run.score) &&
-                      textOf(object, "keys", keys) && textOf(object, "why", why, false);
+                      textOf(object, "keys", keys) && textOf(object, "why", why, false) &&
+                      intOf(object, "kana", run.kana, false) && textOf(object, "level", run.level, false);
     if (!read) {
         why = QStringLiteral("項目が欠けているか、数が整数の範囲にありません");
         return LineState::OutOfRange;

@@ -19,6 +19,10 @@ namespace {
 const QString kDateFormat = QStringLiteral("yyyy-MM-ddTHH:mm:ss");
 // The server's own SQLSTATE for a class role shared by several pupils asking to erase.
 const QString kSharedRoleCannotErase = QStringLiteral("KB001");
+// SQLSTATE of a row the row-level security refused (insufficient_privilege, as any refusal of
+// rights) and of a broken CHECK constraint.
+const QString kNotThisLoginsRun = QStringLiteral("42501");
+const QString kImpossibleFigures = QStringLiteral("23514");
 
 HistoryFault faultOf(PostgresFailure failure)
 {
@@ -127,10 +131,27 @@ HistoryResult PostgresRunBackend::failure(const QSqlError& error)
     // once the queries of this call are gone.
     if (check.failure == PostgresFailure::Unreachable || !m_connection->database().isOpen())
         m_broken = true;
-    if (check.failure == PostgresFailure::Other)
+    // The server decides each login's class and names, and refuses impossible figures.
+    const QString detail = QStringLiteral("\n詳細: ") + cause.simplified();
+    if (error.nativeErrorCode() == kNotThisLoginsRun && cause.contains(QLatin1String("row-level security"))) {
+        check.failure = PostgresFailure::NoRights;
+        check.message =
+            QStringLiteral("履歴のサーバー %1 は、ユーザー %2 からのこの記録を受け付けません。"
+                           "サーバーでこのユーザーに決められたクラスと名前の記録だけを受け付けます。"
+                           "「環境設定」のクラスを確かめてください")
+                .arg(m_address.shortText(),
+                     m_address.user.isEmpty() ? QStringLiteral("既定") : m_address.user) +
+            detail;
+    } else if (error.nativeErrorCode() == kImpossibleFigures) {
+        check.failure = PostgresFailure::Other;
+        check.message = QStringLiteral("履歴のサーバー %1 は、ありえない値の記録を受け付けません")
+                            .arg(m_address.shortText()) +
+                        detail;
+    } else if (check.failure == PostgresFailure::Other) {
         check.message =
             QStringLiteral("履歴のサーバー %1 で記録または読み出しができません").arg(m_address.shortText()) +
-            QStringLiteral("\n詳細: ") + cause.simplified();
+            detail;
+    }
     return failure(check);
 }
 
@@ -176,8 +197,9 @@ HistoryResult PostgresRunBackend::store(qint64 count, const std::function<const 
     if (!query.prepare(QStringLiteral(
             "INSERT INTO runs (run_uid, class_name, user_key, user_name, drill, course, list_name, "
             "input_way, "
-            "time_mode, ending, started_at, seconds, hits, misses, score, key_counts, key_times) "
-            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT (run_uid) DO NOTHING"))) {
+            "time_mode, ending, started_at, seconds, hits, misses, score, key_counts, kana, key_times) "
+            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT (run_uid) DO "
+            "NOTHING"))) {
         const QSqlError error = query.lastError();
         db.rollback();
         return failure(error);
@@ -211,14 +233,32 @@ HistoryResult PostgresRunBackend::store(qint64 count, const std::function<const 
         query.bindValue(13, run.misses);
         query.bindValue(14, run.score);
         query.bindValue(15, KeyCounts::encode(run.keys));
-        query.bindValue(16, run.keysTimed ? QVariant(KeyTimes::encode(run.keys))
+        query.bindValue(16, run.kana);
+        query.bindValue(17, run.keysTimed ? QVariant(KeyTimes::encode(run.keys))
                                           : QVariant(QMetaType(QMetaType::QByteArray)));
         if (!query.exec()) {
             const QSqlError error = query.lastError();
             db.rollback();
             return failure(error);
         }
-        stored += query.numRowsAffected() > 0 ? 1 : 0;
+        const bool added = query.numRowsAffected() > 0;
+        stored += added ? 1 : 0;
+        if (added && !run.level.isEmpty()) {
+            QSqlQuery pass(db);
+            pass.prepare(
+                QStringLiteral("INSERT INTO level_passes (class_name, user_key, family, level, run_uid) "
+                               "VALUES (?, ?, ?, ?, ?) ON CONFLICT DO NOTHING"));
+            pass.addBindValue(text(owner.className));
+            pass.addBindValue(owner.userKey);
+            pass.addBindValue(levelFamilyOf(run.drill, run.inputWay));
+            pass.addBindValue(text(run.level));
+            pass.addBindValue(query.boundValue(0));
+            if (!pass.exec()) {
+                const QSqlError error = pass.lastError();
+                db.rollback();
+                return failure(error);
+            }
+        }
     }
     if (!db.commit()) {
         const QSqlError error = db.lastError();
@@ -226,6 +266,58 @@ HistoryResult PostgresRunBackend::store(qint64 count, const std::function<const 
         return failure(error);
     }
     added = stored;
+    return HistoryResult::written();
+}
+
+HistoryResult PostgresRunBackend::assignments(const QString& className, std::vector<Assignment>& found)
+{
+    found.clear();
+    HistoryResult opened = open(false);
+    if (!opened.ok())
+        return opened;
+    QSqlQuery query(m_connection->database());
+    query.setForwardOnly(true);
+    query.prepare(RunQueries::kAssignments);
+    query.addBindValue(text(className));
+    if (!query.exec())
+        return failure(query.lastError());
+    while (query.next())
+        found.push_back(RunQueries::assignmentFrom(query));
+    return HistoryResult::written();
+}
+
+HistoryResult PostgresRunBackend::saveAssignment(const Assignment& assignment)
+{
+    HistoryResult opened = open(true);
+    if (!opened.ok())
+        return opened;
+    QSqlQuery query(m_connection->database());
+    query.prepare(RunQueries::kSaveAssignment);
+    RunQueries::bindAssignment(query, assignment);
+    if (!query.exec())
+        return failure(query.lastError());
+    // An update the rights or another class's uid kept out changes no row: it was not kept.
+    if (query.numRowsAffected() < 1)
+        return HistoryResult::failed(HistoryFault::Other,
+                                     QStringLiteral("課題を記録できません（権限がありません）"));
+    return HistoryResult::written();
+}
+
+HistoryResult PostgresRunBackend::levelPasses(const RunOwner& owner, std::vector<LevelPass>& passes)
+{
+    passes.clear();
+    HistoryResult opened = open(false);
+    if (!opened.ok())
+        return opened;
+    QSqlQuery query(m_connection->database());
+    query.setForwardOnly(true);
+    query.prepare(RunQueries::kLevelPasses);
+    query.addBindValue(text(owner.className));
+    query.addBindValue(owner.userKey);
+    if (!query.exec())
+        return failure(query.lastError());
+    while (query.next())
+        passes.push_back(RunQueries::levelPassFrom(query));
     return HistoryResult::written();
 }
 

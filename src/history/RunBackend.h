@@ -1,5 +1,6 @@
 #pragma once
 
+#include "history/Assignment.h"
 #include "history/HistoryResult.h"
 #include "history/RunRecord.h"
 
@@ -40,6 +41,15 @@ struct RunOwner
     static RunOwner of(const QString& className, const QString& userName);
     // The key under which a user's runs are kept: the settings file's folding of the name.
     static QByteArray keyOf(const QString& userName);
+};
+
+// A level (級) a user passed, with the run that passed it (its figures and, for the Japanese drill, its
+// kana). family is a Levels::Family.
+struct LevelPass
+{
+    int family = 0;
+    QString level;
+    RunRecord run;
 };
 
 // Sees one run after another; returns false to stop.
@@ -109,6 +119,29 @@ public:
     // them, where a pupil's own erasure takes only what its login recorded. The same as eraseUser
     // where every copy of the program may erase everything (the file).
     virtual HistoryErasure erasePupil(const RunOwner& owner) { return eraseUser(owner); }
+
+    // The levels the owner passed, each with the first run that passed it, in the order passed. A
+    // store keeps a run's level (RunRecord::level) with the run, once per user and level.
+    virtual HistoryResult levelPasses(const RunOwner& owner, std::vector<LevelPass>& passes)
+    {
+        (void)owner;
+        passes.clear();
+        return HistoryResult::written();
+    }
+
+    // The assignments of a class, closed ones included, oldest first. A store without them has none.
+    virtual HistoryResult assignments(const QString& className, std::vector<Assignment>& found)
+    {
+        (void)className;
+        found.clear();
+        return HistoryResult::written();
+    }
+    // Keeps the assignment, replacing the one of the same uid.
+    virtual HistoryResult saveAssignment(const Assignment& assignment)
+    {
+        (void)assignment;
+        return HistoryResult::failed(HistoryFault::Other, QStringLiteral("この履歴には課題を記録できません"));
+    }
 
     // The file a damaged or foreign history was renamed to, if one was.
     virtual QString setAsidePath() const { return {}; }

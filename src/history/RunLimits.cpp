@@ -67,6 +67,11 @@ QString brokenRule(const RunRecord& run)
         return QStringLiteral("スコアがヒットとミスの数に合いません");
     if (qint64(run.hits) + run.misses > qint64(kKeysPerSecond) * (qint64(run.seconds) + 1))
         return QStringLiteral("1秒に %1 打を超える速さです").arg(kKeysPerSecond);
+    // A kana takes one key at least; the other drills count none.
+    if (run.kana < 0 || run.kana > run.hits || (run.drill != Drill::Japanese && run.kana != 0))
+        return QStringLiteral("かなの数 %1 がヒットの数に合いません").arg(run.kana);
+    if (characters(run.level) > kMostLevelCharacters)
+        return QStringLiteral("級の名前が %1 文字を超えています").arg(kMostLevelCharacters);
     const QDate day = run.startedAt.date();
     if (!run.startedAt.isValid() || day.year() < kFirstYear || day.year() > kLastYear)
         return QStringLiteral("開始日時が %1～%2 年の日時ではありません").arg(kFirstYear).arg(kLastYear);

@@ -21,6 +21,7 @@ inline constexpr int kMostListCharacters = 100;
 // The registration cuts a name to this many characters (UserRegistry::kNameLimit).
 inline constexpr int kMostUserCharacters = 255;
 inline constexpr int kMostClassCharacters = 64;
+inline constexpr int kMostLevelCharacters = 20; // a level's name: 10級, 初段
 inline constexpr int kFirstYear = 2000;
 inline constexpr int kLastYear = 2200;
 

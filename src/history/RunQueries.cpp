@@ -5,11 +5,13 @@
 #include <QSqlQuery>
 #include <QVariant>
 
+#include <algorithm>
+
 namespace RunQueries {
 
 const QString kRunColumns =
     QStringLiteral("id, run_uid, class_name, user_name, drill, course, list_name, input_way, time_mode, "
-                   "ending, started_at, seconds, hits, misses, score");
+                   "ending, started_at, seconds, hits, misses, score, kana");
 
 const QString kLatestRuns =
     QStringLiteral("SELECT ") + kRunColumns +
@@ -27,12 +29,34 @@ const QString kLatestRunKeys =
 const QString kUserRuns = QStringLiteral("SELECT ") + kRunColumns +
                           QStringLiteral(" FROM runs WHERE class_name = ? AND user_key = ? ORDER BY id");
 
+const QString kLevelPasses =
+    QStringLiteral("SELECT ") + kRunColumns +
+    QStringLiteral(", family, level FROM runs JOIN (SELECT run_uid AS pass_uid, family, level "
+                   "FROM level_passes WHERE class_name = ? AND user_key = ?) AS passes ON run_uid = pass_uid "
+                   "ORDER BY id");
+
+const QString kAssignments = QStringLiteral(
+    "SELECT uid, class_name, title, drill, course, list_name, input_way, time_mode, goal, target, level, "
+    "first_day, last_day, closed, changed_at FROM assignments WHERE class_name = ? ORDER BY first_day, "
+    "last_day, title, uid");
+
+const QString kSaveAssignment = QStringLiteral(
+    "INSERT INTO assignments (uid, class_name, title, drill, course, list_name, input_way, time_mode, goal, "
+    "target, level, first_day, last_day, closed, changed_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+    "?, ?) "
+    "ON CONFLICT (uid) DO UPDATE SET title = excluded.title, drill = excluded.drill, course = "
+    "excluded.course, "
+    "list_name = excluded.list_name, input_way = excluded.input_way, time_mode = excluded.time_mode, "
+    "goal = excluded.goal, target = excluded.target, level = excluded.level, first_day = excluded.first_day, "
+    "last_day = excluded.last_day, closed = excluded.closed, changed_at = excluded.changed_at "
+    "WHERE assignments.class_name = excluded.class_name");
+
 const QString kFigureColumns =
     QStringLiteral("id, drill, course, time_mode, ending, started_at, seconds, hits, misses, score");
 
 namespace {
 
-constexpr int kKeyCountsColumn = 15;
+constexpr int kKeyCountsColumn = 16;
 
 } // namespace
 
@@ -54,6 +78,7 @@ RunRecord runFrom(const QSqlQuery& query)
     run.hits = query.value(12).toInt();
     run.misses = query.value(13).toInt();
     run.score = query.value(14).toInt();
+    run.kana = std::max(0, query.value(15).toInt());
     return run;
 }
 
@@ -77,6 +102,58 @@ RunRecord runKeysFrom(const QSqlQuery& query)
     KeyTimes::addTo(run.keys, query.value(5).toByteArray());
     run.keysTimed = !query.value(5).isNull();
     return run;
+}
+
+Assignment assignmentFrom(const QSqlQuery& query)
+{
+    Assignment a;
+    a.uid = query.value(0).toString();
+    a.className = query.value(1).toString();
+    a.title = query.value(2).toString();
+    a.drill = static_cast<Drill>(std::clamp(query.value(3).toInt(), 0, 2));
+    a.course = query.value(4).toInt();
+    a.listName = query.value(5).toString();
+    a.inputWay = query.value(6).toInt() == 1 ? 1 : 0;
+    a.timeMode = std::clamp(query.value(7).toInt(), 0, 2);
+    a.goal = static_cast<AssignmentGoal>(std::clamp(query.value(8).toInt(), 0, 3));
+    a.target = std::max(0, query.value(9).toInt());
+    a.level = query.value(10).toString();
+    a.firstDay = QDate::fromString(query.value(11).toString(), Qt::ISODate);
+    a.lastDay = QDate::fromString(query.value(12).toString(), Qt::ISODate);
+    a.closed = query.value(13).toInt() != 0;
+    a.changedAt = StoredTime::parse(query.value(14).toString());
+    return a;
+}
+
+void bindAssignment(QSqlQuery& query, const Assignment& a)
+{
+    const auto text = [](const QString& value) { return value.isNull() ? QStringLiteral("") : value; };
+    query.addBindValue(a.uid);
+    query.addBindValue(text(a.className));
+    query.addBindValue(text(a.title));
+    query.addBindValue(int(a.drill));
+    query.addBindValue(a.course);
+    query.addBindValue(text(a.listName));
+    query.addBindValue(a.inputWay);
+    query.addBindValue(a.timeMode);
+    query.addBindValue(int(a.goal));
+    query.addBindValue(a.target);
+    query.addBindValue(text(a.level));
+    query.addBindValue(a.firstDay.isValid() ? a.firstDay.toString(Qt::ISODate) : QStringLiteral(""));
+    query.addBindValue(a.lastDay.isValid() ? a.lastDay.toString(Qt::ISODate) : QStringLiteral(""));
+    query.addBindValue(a.closed ? 1 : 0);
+    query.addBindValue(a.changedAt.isValid() ? a.changedAt.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"))
+                                             : QStringLiteral(""));
+}
+
+LevelPass levelPassFrom(const QSqlQuery& query)
+{
+    LevelPass pass;
+    pass.run = runFrom(query);
+    pass.family = query.value(kKeyCountsColumn).toInt();
+    pass.level = query.value(kKeyCountsColumn + 1).toString();
+    pass.run.level = pass.level;
+    return pass;
 }
 
 void figuresFrom(const QSqlQuery& query, RunRecord& run)

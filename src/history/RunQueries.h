@@ -1,5 +1,6 @@
 #pragma once
 
+#include "history/RunBackend.h"
 #include "history/RunRecord.h"
 
 #include <QDate>
@@ -29,11 +30,24 @@ RunRecord runKeysFrom(const QSqlQuery& query);
 // A user's runs in the order they were written; binds class and user key.
 extern const QString kUserRuns;
 
+// The levels a user passed with their runs, in the order passed; binds class and user key.
+extern const QString kLevelPasses;
+
 // The run read from a row that starts with kRunColumns.
 RunRecord runFrom(const QSqlQuery& query);
 
 // The run and its key counts from a row of classRuns().
 RunRecord classRunFrom(const QSqlQuery& query);
+
+// A class's assignments, oldest first; binds the class.
+extern const QString kAssignments;
+// Keeps an assignment, replacing the one of its uid; binds the columns in kAssignments' order.
+extern const QString kSaveAssignment;
+Assignment assignmentFrom(const QSqlQuery& query);
+void bindAssignment(QSqlQuery& query, const Assignment& assignment);
+
+// A row of kLevelPasses.
+LevelPass levelPassFrom(const QSqlQuery& query);
 
 // The figures of a run the CSV shows, in the order figuresFrom() reads them.
 extern const QString kFigureColumns;

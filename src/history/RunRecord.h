@@ -36,8 +36,17 @@ struct RunRecord
     int misses = 0;
     int score = 0;
     KeyTally keys;
+    int kana = 0;          // the Japanese drill: the kana typed in full (its speed); 0 for the other drills
+    QString level;         // the level (級) of the run's key family this run passed; empty when none
     bool keysTimed = true; // false for a run kept before key times were (its times are NULL)
 };
+
+// The key family of a run, as the levels (級) and the history number them: 0 the position and word
+// drills, 1 the Japanese drill in ローマ字, 2 in かな.
+constexpr int levelFamilyOf(Drill drill, int inputWay)
+{
+    return drill != Drill::Japanese ? 0 : inputWay == 1 ? 2 : 1;
+}
 
 // The key counts as the history stores them: for every key asked for at least once, its index as
 // one byte, then the two counts as unsigned LEB128 numbers. About 40 bytes for a position run.

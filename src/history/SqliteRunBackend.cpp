@@ -330,8 +330,9 @@ HistoryResult SqliteRunBackend::insert(qint64 count, const std::function<const R
     if (!query.prepare(QStringLiteral(
             "INSERT INTO runs (run_uid, class_name, user_key, user_name, drill, course, list_name, "
             "input_way, "
-            "time_mode, ending, started_at, seconds, hits, misses, score, key_counts, key_times) "
-            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT (run_uid) DO NOTHING")))
+            "time_mode, ending, started_at, seconds, hits, misses, score, key_counts, kana, key_times) "
+            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT (run_uid) DO "
+            "NOTHING")))
         return writeFailure(query.lastError());
     // A batch is mostly one user's runs: the name is folded once for all of them.
     QString lastUser;
@@ -363,13 +364,19 @@ HistoryResult SqliteRunBackend::insert(qint64 count, const std::function<const R
         query.bindValue(13, run->misses);
         query.bindValue(14, run->score);
         query.bindValue(15, KeyCounts::encode(run->keys));
-        query.bindValue(16, run->keysTimed ? QVariant(KeyTimes::encode(run->keys))
+        query.bindValue(16, run->kana);
+        query.bindValue(17, run->keysTimed ? QVariant(KeyTimes::encode(run->keys))
                                            : QVariant(QMetaType(QMetaType::QByteArray)));
         if (!query.exec())
             return writeFailure(query.lastError());
         if (query.numRowsAffected() > 0) {
             ++perOwner[{owner.className, owner.userKey}];
             ++added;
+            if (!run->level.isEmpty() && !run->uid.isEmpty()) {
+                const HistoryResult kept = insertLevelPass(owner, *run);
+                if (!kept.ok())
+                    return kept;
+            }
         }
     }
     QSqlQuery counted(QSqlDatabase::database(m_connection, false));
@@ -383,6 +390,67 @@ HistoryResult SqliteRunBackend::insert(qint64 count, const std::function<const R
         if (!counted.exec())
             return writeFailure(counted.lastError());
     }
+    return HistoryResult::written();
+}
+
+HistoryResult SqliteRunBackend::insertLevelPass(const RunOwner& owner, const RunRecord& run)
+{
+    QSqlQuery query(QSqlDatabase::database(m_connection, false));
+    query.prepare(QStringLiteral("INSERT INTO level_passes VALUES (?, ?, ?, ?, ?) ON CONFLICT DO NOTHING"));
+    query.addBindValue(text(owner.className));
+    query.addBindValue(owner.userKey);
+    query.addBindValue(levelFamilyOf(run.drill, run.inputWay));
+    query.addBindValue(run.level);
+    query.addBindValue(run.uid);
+    if (!query.exec())
+        return writeFailure(query.lastError());
+    return HistoryResult::written();
+}
+
+HistoryResult SqliteRunBackend::assignments(const QString& className, std::vector<Assignment>& found)
+{
+    found.clear();
+    HistoryResult opened = open();
+    if (!opened.ok())
+        return opened;
+    QSqlQuery query(QSqlDatabase::database(m_connection, false));
+    query.setForwardOnly(true);
+    query.prepare(RunQueries::kAssignments);
+    query.addBindValue(text(className));
+    if (!query.exec())
+        return readFailure(query.lastError());
+    while (query.next())
+        found.push_back(RunQueries::assignmentFrom(query));
+    return HistoryResult::written();
+}
+
+HistoryResult SqliteRunBackend::saveAssignment(const Assignment& assignment)
+{
+    return write([&] {
+        QSqlQuery query(QSqlDatabase::database(m_connection, false));
+        query.prepare(RunQueries::kSaveAssignment);
+        RunQueries::bindAssignment(query, assignment);
+        if (!query.exec())
+            return writeFailure(query.lastError());
+        return HistoryResult::written();
+    });
+}
+
+HistoryResult SqliteRunBackend::levelPasses(const RunOwner& owner, std::vector<LevelPass>& passes)
+{
+    passes.clear();
+    HistoryResult opened = open();
+    if (!opened.ok())
+        return opened;
+    QSqlQuery query(QSqlDatabase::database(m_connection, false));
+    query.setForwardOnly(true);
+    query.prepare(RunQueries::kLevelPasses);
+    query.addBindValue(text(owner.className));
+    query.addBindValue(owner.userKey);
+    if (!query.exec())
+        return readFailure(query.lastError());
+    while (query.next())
+        passes.push_back(RunQueries::levelPassFrom(query));
     return HistoryResult::written();
 }
 
@@ -667,6 +735,15 @@ HistoryErasure SqliteRunBackend::eraseUser(const RunOwner& owner)
             query.addBindValue(owner.userKey);
             if (!query.exec())
                 return writeFailure(query.lastError());
+            // The levels go with the last step: they name runs that are gone.
+            if (erased < kEraseStep) {
+                query.prepare(
+                    QStringLiteral("DELETE FROM level_passes WHERE class_name = ? AND user_key = ?"));
+                query.addBindValue(text(owner.className));
+                query.addBindValue(owner.userKey);
+                if (!query.exec())
+                    return writeFailure(query.lastError());
+            }
             return HistoryResult::written();
         });
         // The user waits for the erase with the dialog open: a step may wait for copies that keep

@@ -43,6 +43,9 @@ public:
     QString location() const override;
     HistoryResult store(qint64 count, const std::function<const RunRecord&(qint64)>& runAt,
                         qint64& added) override;
+    HistoryResult levelPasses(const RunOwner& owner, std::vector<LevelPass>& passes) override;
+    HistoryResult assignments(const QString& className, std::vector<Assignment>& found) override;
+    HistoryResult saveAssignment(const Assignment& assignment) override;
     HistoryResult latestRuns(const RunOwner& owner, const CourseChoice& choice, int limit,
                              std::vector<RunRecord>& runs) override;
     HistoryResult latestKeys(const RunOwner& owner, int runs, KeyWindow& window) override;
@@ -72,6 +75,7 @@ private:
     void close();
     HistoryResult prepareSchema(bool toWrite);
     HistoryResult setAsideAndStartAgain();
+    HistoryResult insertLevelPass(const RunOwner& owner, const RunRecord& run);
     HistoryResult insert(qint64 count, const std::function<const RunRecord&(qint64)>& runAt, qint64& added);
     // Runs one write in a transaction; a damaged file is set aside and the write tried once more.
     HistoryResult write(const std::function<HistoryResult()>& statements);

@@ -48,9 +48,27 @@ const std::vector<Step>& steps()
         // A class's runs in the order they started, read without sorting them: the class view. About
         // 40 bytes a run.
         {3, {QStringLiteral("CREATE INDEX runs_by_class ON runs (class_name, started_at)")}},
+        // The Japanese drill's kana typed in full (its speed, as the levels and assignments measure it),
+        // and the levels (級) passed: each user's first pass of each level, with the run that passed it
+        // (the run's figures are the run's).
+        {4,
+         {QStringLiteral("ALTER TABLE runs ADD COLUMN kana INTEGER NOT NULL DEFAULT 0"),
+          QStringLiteral("CREATE TABLE level_passes (class_name TEXT NOT NULL, user_key BLOB NOT NULL, "
+                         "family INTEGER NOT NULL, level TEXT NOT NULL, run_uid TEXT NOT NULL, "
+                         "PRIMARY KEY (class_name, user_key, family, level)) "
+                         "WITHOUT ROWID")}},
+        // The assignments (課題) set for a class: on a home PC anyone may set them.
+        {5,
+         {QStringLiteral("CREATE TABLE assignments (uid TEXT PRIMARY KEY, class_name TEXT NOT NULL, "
+                         "title TEXT NOT NULL, drill INTEGER NOT NULL, course INTEGER NOT NULL, "
+                         "list_name TEXT NOT NULL, input_way INTEGER NOT NULL, time_mode INTEGER NOT NULL, "
+                         "goal INTEGER NOT NULL, target INTEGER NOT NULL, level TEXT NOT NULL, "
+                         "first_day TEXT NOT NULL, last_day TEXT NOT NULL, closed INTEGER NOT NULL, "
+                         "changed_at TEXT NOT NULL)"),
+          QStringLiteral("CREATE INDEX assignments_by_class ON assignments (class_name, first_day)")}},
         // The time of each key's hits (see KeyTimes), beside its counts so that what reads the counts
         // alone is unchanged; NULL for the runs kept before.
-        {4, {QStringLiteral("ALTER TABLE runs ADD COLUMN key_times BLOB")}},
+        {6, {QStringLiteral("ALTER TABLE runs ADD COLUMN key_times BLOB")}},
     };
     return steps;
 }

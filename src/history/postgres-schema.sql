@@ -59,9 +59,15 @@ ALTER TABLE runs ALTER COLUMN recorded_by SET DEFAULT session_user;
 CREATE FUNCTION kibarin_my_class() RETURNS text LANGUAGE sql STABLE SECURITY DEFINER
   AS $$ SELECT class_name FROM kibarin_roster WHERE role_name = session_user $$;
 
--- May the login write a run of this class under this name? Volatile, so that it sees the name
--- the insert's own trigger has just bound.
-CREATE FUNCTION kibarin_may_write(p_class text, p_user_key bytea) RETURNS boolean
+-- A name as the settings file matches it, for the texts the program can send for one user key:
+-- surrounding blanks dropped, A-Z as a-z.
+CREATE FUNCTION kibarin_folded(p text) RETURNS text LANGUAGE sql IMMUTABLE
+  AS $$ SELECT translate(btrim(p, E' \t'), 'ABCDEFGHIJKLMNOPQRSTUVWXYZ', 'abcdefghijklmnopqrstuvwxyz') $$;
+
+-- May the login write a run of this class under this name? A pupil's own role writes its bound
+-- name alone, spelt as the program may spell it. Volatile, so that it sees the name the insert's
+-- own trigger has just bound.
+CREATE FUNCTION kibarin_may_write(p_class text, p_user_key bytea, p_user_name text) RETURNS boolean
   LANGUAGE plpgsql VOLATILE SECURITY DEFINER AS $$
 DECLARE
   me kibarin_roster%ROWTYPE;
@@ -72,7 +78,8 @@ BEGIN
   END IF;
   IF NOT me.shared THEN
     RETURN EXISTS (SELECT FROM kibarin_roster_names
-                   WHERE role_name = session_user AND user_key = p_user_key);
+                   WHERE role_name = session_user AND user_key = p_user_key
+                     AND kibarin_folded(user_name) = kibarin_folded(p_user_name));
   END IF;
   RETURN NOT EXISTS (SELECT FROM kibarin_roster_names n JOIN kibarin_roster r USING (role_name)
                      WHERE r.class_name = p_class AND n.user_key = p_user_key);
@@ -172,7 +179,7 @@ BEGIN
 EXCEPTION WHEN others THEN
   RETURN false;
 END $$;
--- The key counts (see KeyCounts) decode cleanly, and no more keys were asked than typed, and one.
+-- The key counts (see KeyCounts) decode cleanly, and no more keys were asked than were judged, and one.
 CREATE FUNCTION kibarin_key_counts_ok(p bytea, p_typed integer) RETURNS boolean
   LANGUAGE plpgsql IMMUTABLE AS $$
 DECLARE
@@ -237,7 +244,9 @@ ALTER TABLE runs
   ADD CONSTRAINT runs_score CHECK (score = greatest(0, hits - misses)) NOT VALID,
   ADD CONSTRAINT runs_speed CHECK (hits + misses <= 20 * (seconds + 1)) NOT VALID,
   ADD CONSTRAINT runs_started_at CHECK (kibarin_local_time_ok(started_at)) NOT VALID,
-  ADD CONSTRAINT runs_key_counts CHECK (kibarin_key_counts_ok(key_counts, hits + misses)) NOT VALID;
+  -- Once a counter stopped at its top the keys go on being counted, as fast as a run can go.
+  ADD CONSTRAINT runs_key_counts CHECK (kibarin_key_counts_ok(key_counts, CASE WHEN hits = 32767 OR misses = 32767
+    THEN 20 * (seconds + 1) ELSE hits + misses END)) NOT VALID;
 DO $$
 DECLARE
   rule record;
@@ -258,6 +267,44 @@ BEGIN
 END $$;
 REVOKE EXECUTE ON FUNCTION kibarin_erase_runs(text, bytea), kibarin_erase_pupil_runs(text, bytea) FROM PUBLIC;
 -- version 3
+-- The Japanese drill's kana typed in full: its speed, as the levels and assignments measure it.
+ALTER TABLE runs ADD COLUMN kana integer NOT NULL DEFAULT 0;
+-- Old rows are kept as they are, as the rules of version 2.
+ALTER TABLE runs ADD CONSTRAINT runs_kana CHECK (kana BETWEEN 0 AND hits) NOT VALID;
+-- The levels (級) passed: each user's first pass of each level, with the run that passed it.
+-- Erasing the run erases the pass.
+CREATE TABLE level_passes (
+  class_name text NOT NULL,
+  user_key bytea NOT NULL,
+  family integer NOT NULL CHECK (family IN (0, 1, 2)), -- 0 position and word, 1 Japanese in romaji, 2 in kana
+  level text NOT NULL CHECK (char_length(level) BETWEEN 1 AND 20),
+  run_uid text NOT NULL REFERENCES runs (run_uid) ON DELETE CASCADE,
+  recorded_by name NOT NULL DEFAULT session_user,
+  PRIMARY KEY (class_name, user_key, family, level)
+);
+CREATE INDEX level_passes_by_run ON level_passes (run_uid);
+-- The assignments (課題) a teacher sets for a class; the class's pupils read them (scripts/class-server
+-- gives the rights: teachers write, a pupil's login reads its own class's, by kibarin_my_class()).
+CREATE TABLE assignments (
+  uid text PRIMARY KEY CHECK (uid ~ '^[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}$'),
+  class_name text NOT NULL CHECK (char_length(class_name) <= 64),
+  title text NOT NULL CHECK (char_length(title) BETWEEN 1 AND 200),
+  drill integer NOT NULL CHECK (drill IN (0, 1, 2)),
+  course integer NOT NULL CHECK (course >= 0 AND course <= CASE drill WHEN 0 THEN 7 WHEN 1 THEN 8 ELSE 63 END),
+  list_name text NOT NULL CHECK (char_length(list_name) <= 100),
+  input_way integer NOT NULL CHECK (input_way IN (0, 1)),
+  time_mode integer NOT NULL CHECK (time_mode IN (0, 1, 2)),
+  goal integer NOT NULL CHECK (goal IN (0, 1, 2, 3)),
+  target integer NOT NULL CHECK (target BETWEEN 0 AND 100000),
+  level text NOT NULL CHECK (char_length(level) <= 20),
+  first_day text COLLATE "C" NOT NULL,
+  last_day text COLLATE "C" NOT NULL,
+  closed integer NOT NULL CHECK (closed IN (0, 1)),
+  changed_at text COLLATE "C" NOT NULL,
+  set_by name NOT NULL DEFAULT session_user
+);
+CREATE INDEX assignments_by_class ON assignments (class_name, first_day);
+-- version 4
 -- The time of each key's hits (see KeyTimes); NULL for the runs kept before. The weak-key drill's
 -- runs are drill 3, their course the keys practised (0 keys, 1 ローマ字, 2 かな, 3 words).
 ALTER TABLE runs ADD COLUMN key_times bytea;

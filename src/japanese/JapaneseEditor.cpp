@@ -1,5 +1,7 @@
 #include "japanese/JapaneseEditor.h"
 
+#include "look/AccessibleRoles.h"
+
 #include "app/AppServices.h"
 #include "app/AppState.h"
 #include "app/MessageBoxes.h"
@@ -42,6 +44,7 @@ JapaneseEditor::JapaneseEditor(AppServices& services, QWidget* parent)
 
     m_table = new QTableWidget(0, 2, this);
     m_table->setObjectName(QStringLiteral("Items"));
+    m_table->setAccessibleName(QStringLiteral("登録した言葉（書き方と読み）"));
     m_table->setHorizontalHeaderLabels({QStringLiteral("書き方"), QStringLiteral("読み")});
     m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -62,6 +65,7 @@ JapaneseEditor::JapaneseEditor(AppServices& services, QWidget* parent)
     QPushButton* close = button(this, QStringLiteral("Close"), QStringLiteral("閉じる(&C)"));
     m_note = new QLabel(this);
     m_note->setObjectName(QStringLiteral("Note"));
+    AccessibleRoles::setNote(*m_note);
     m_note->setWordWrap(true);
     m_note->setMinimumHeight(2 * fontMetrics().height());
 
@@ -155,6 +159,7 @@ bool JapaneseEditor::addEntry()
     const QString problem = JapaneseListText::problemOf(entry);
     if (!problem.isEmpty()) {
         m_note->setText(problem);
+        AccessibleRoles::announce(*m_note);
         (entry.written.isEmpty() ? m_written : m_reading)->setFocus();
         return false;
     }
@@ -203,6 +208,8 @@ void JapaneseEditor::showCurrentNote()
                                 : QString();
     m_note->setText(problem.isEmpty() ? QStringLiteral("%1 項目").arg(m_document.entries.size())
                                       : QStringLiteral("%1 行目: %2").arg(row + 1).arg(problem));
+    if (!problem.isEmpty())
+        AccessibleRoles::announce(*m_note);
 }
 
 bool JapaneseEditor::save()

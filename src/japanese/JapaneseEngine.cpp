@@ -2,6 +2,7 @@
 
 #include "app/AppState.h"
 #include "japanese/JisKeys.h"
+#include "practice/KeyCue.h"
 #include "practice/KeyboardDisplay.h"
 #include "practice/KeyboardModel.h"
 #include "practice/PracticeView.h"
@@ -87,6 +88,7 @@ void JapaneseEngine::drawItem()
     m_romaji.reset();
     m_kana.reset();
     m_state.RunKeys.startItem();
+    m_kanaCounted = 0;
     if (count == 0)
         return;
     int next = m_chooser ? std::clamp(m_chooser(m_item), 0, count - 1) : m_random.drawIndex(0, count - 1);
@@ -157,6 +159,22 @@ std::optional<KeyStroke> JapaneseEngine::nextStroke() const
     return std::nullopt;
 }
 
+QString JapaneseEngine::nextKeyCue() const
+{
+    const std::optional<KeyStroke> stroke = nextStroke();
+    if (!stroke)
+        return QString();
+    const std::optional<int> finger = KeyboardModel::FingerOfCharacter(targetFingerCharacter());
+    if (m_kana) {
+        const std::optional<QChar> kana = JisKeys::kanaOf(*stroke);
+        return KeyCue::next(KeyCue::keyName(kana.value_or(QChar())), finger, stroke->shift);
+    }
+    const QStringView reading = m_romaji->reading();
+    const int done = m_romaji->kanaDone();
+    const QString kana = done < reading.size() ? KeyCue::keyName(reading.at(done)) + u'、' : QString();
+    return KeyCue::next(kana + KeyCue::keyName(QChar(char16_t(m_romaji->nextKey()))), finger);
+}
+
 int JapaneseEngine::targetKeyIndex() const
 {
     const std::optional<KeyStroke> stroke = nextStroke();
@@ -220,6 +238,7 @@ void JapaneseEngine::JudgeRomajiKey(QChar typed)
     const char key = typed.unicode() < 0x80 ? char(typed.unicode()) : '\0';
     const std::optional<KeyStroke> pressed = key ? JisKeys::strokeOfCharacter(key) : std::nullopt;
     const int pressedKey = pressed ? pressed->key : 0;
+    m_lastPressed = KeyCue::keyName(typed);
     clearMissedKey();
     if (m_trailing) {
         // A single n ended the last item; a second n (or ') still belongs to it, as an input method
@@ -262,6 +281,7 @@ void JapaneseEngine::JudgeKanaKey(KeyStroke stroke, QChar typed)
     clearMissedKey();
     const int target = targetKeyIndex();
     const QChar finger = targetFingerCharacter();
+    m_lastPressed = KeyCue::keyName(JisKeys::kanaOf(stroke).value_or(QChar()));
     const bool missed = m_kana->press(stroke) == KeyJudgement::Miss;
     m_state.RunKeys.count(missed ? target : stroke.key, missed);
     if (missed) {
@@ -280,6 +300,12 @@ void JapaneseEngine::JudgeKanaKey(KeyStroke stroke, QChar typed)
 void JapaneseEngine::afterHit()
 {
     RunCounters::countHit(m_state, m_view);
+    // The kana typed in full give the drill's speed (a kana takes one to four keys).
+    const int kanaDone = m_romaji ? m_romaji->kanaDone() : m_kana ? m_kana->kanaDone() : 0;
+    if (kanaDone > m_kanaCounted) {
+        m_state.RunKana += kanaDone - m_kanaCounted;
+        m_kanaCounted = kanaDone;
+    }
     const bool finished = m_romaji ? m_romaji->finished() : m_kana && m_kana->finished();
     if (finished) {
         if (m_romaji && !m_romaji->acceptedKeys().isEmpty())

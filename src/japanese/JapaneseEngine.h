@@ -48,6 +48,11 @@ public:
     QString typedText() const;
     // The next key of the guide, Shift included; none once nothing is left to type.
     std::optional<KeyStroke> nextStroke() const;
+    // What a screen reader or the speech says of the next key: in かな the key's kana, its finger
+    // and Shift; in ローマ字 the kana being typed, the key and its finger. Empty once nothing is left.
+    QString nextKeyCue() const;
+    // The key last judged, as it is said: its kana in かな, its character in ローマ字.
+    const QString& lastPressedName() const { return m_lastPressed; }
 
 private:
     void drawItem();
@@ -69,6 +74,8 @@ private:
     ItemChooser m_chooser;
     std::optional<RomajiMachine> m_romaji;
     std::optional<KanaMachine> m_kana;
+    int m_kanaCounted = 0; // the current item's kana already in RunKana
+    QString m_lastPressed;
     QString m_kanaGuide;
     std::vector<qsizetype> m_kanaItemEnds; // where each kana's part of m_kanaGuide ends
     int m_kanaGuideColumns = 0;

@@ -2,11 +2,11 @@
 
 #include "app/AppServices.h"
 #include "app/AppState.h"
-#include "app/JapaneseFont.h"
 #include "japanese/GuideLines.h"
 #include "japanese/JapaneseEngine.h"
 #include "japanese/JisKeys.h"
 #include "japanese/ShiftKeyBox.h"
+#include "look/JapaneseFont.h"
 #include "practice/KeyboardModel.h"
 
 #include <QFontMetrics>
@@ -179,4 +179,14 @@ void Tmain3::judgeKey(QChar typed)
 KeyboardTarget Tmain3::keyboardTarget() const
 {
     return {m_engine->targetKeyIndex(), m_engine->targetFingerCharacter()};
+}
+
+QString Tmain3::nextKeyCue() const
+{
+    return m_engine->nextKeyCue();
+}
+
+QString Tmain3::pressedKeyName(QChar /*typed*/) const
+{
+    return m_engine->lastPressedName();
 }

@@ -43,6 +43,8 @@ protected:
     void startRun() override;
     void judgeKey(QChar typed) override;
     KeyboardTarget keyboardTarget() const override;
+    QString nextKeyCue() const override;
+    QString pressedKeyName(QChar typed) const override;
 
 private:
     void showShift();

@@ -1,5 +1,7 @@
 #include "look/BevelDialog.h"
 
+#include "look/AccessibleRoles.h"
+
 #include "look/Bevel.h"
 #include "look/WindowLook.h"
 
@@ -8,7 +10,10 @@
 #include <QPainter>
 #include <QPushButton>
 
-BevelDialog::BevelDialog(QWidget* parent) : QWidget(parent) {}
+BevelDialog::BevelDialog(QWidget* parent) : QWidget(parent)
+{
+    AccessibleRoles::set(*this, QAccessible::Dialog);
+}
 
 void BevelDialog::setBevels(std::vector<FramedControl> bevels)
 {

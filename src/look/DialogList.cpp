@@ -1,5 +1,7 @@
 #include "look/DialogList.h"
 
+#include <algorithm>
+
 #include <QMouseEvent>
 
 void DialogList::mouseDoubleClickEvent(QMouseEvent* event)
@@ -8,4 +10,14 @@ void DialogList::mouseDoubleClickEvent(QMouseEvent* event)
     QListWidget::mouseDoubleClickEvent(event);
     if (event->button() == Qt::LeftButton)
         Q_EMIT listDoubleClicked();
+}
+
+void DialogList::showWholeRows()
+{
+    const int row = count() > 0 ? sizeHintForRow(0) : 0;
+    if (row <= 0)
+        return;
+    const int frame = 2 * frameWidth();
+    const int rows = std::max(1, (height() - frame) / row);
+    resize(width(), rows * row + frame);
 }

@@ -11,6 +11,10 @@ class DialogList final : public QListWidget
 public:
     using QListWidget::QListWidget;
 
+    // Cuts the list's height down to the whole rows that fit in it, so that no row shows in half
+    // (its items must be there, in the list's font).
+    void showWholeRows();
+
 Q_SIGNALS:
     void listDoubleClicked();
 

@@ -1,6 +1,6 @@
 #include "look/WindowLook.h"
 
-#include "app/JapaneseFont.h"
+#include "look/JapaneseFont.h"
 #include "look/WindowManager.h"
 
 #include <QApplication>
@@ -121,6 +121,19 @@ void centreOnScreen(QWidget& window)
     const QPoint frameTopLeft(available.left() + (available.width() - outer.width()) / 2,
                               available.top() + (available.height() - outer.height()) / 2);
     window.move(frameTopLeft + clientInFrame);
+}
+
+void fitOnScreen(QWidget& window)
+{
+    const QScreen* screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    // The frame the window manager will draw, or a usual one (borders and a caption) until it says.
+    const QMargins frame = WindowManager::frameMargins(window).value_or(QMargins(8, 32, 8, 8));
+    const QSize room = screen->availableGeometry().size().shrunkBy(frame);
+    // The window's own minimum gives way too: its contents scroll or draw smaller.
+    window.setMinimumSize(window.minimumSizeHint().boundedTo(room));
+    window.resize(window.size().boundedTo(room));
 }
 
 QPushButton* placeButton(QWidget* parent, const QString& name, const QString& caption, const QRect& area)

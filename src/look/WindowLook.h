@@ -34,6 +34,11 @@ void fitClientToChildren(QWidget& window);
 // window manager says it will draw (none where it cannot tell).
 void centreOnScreen(QWidget& window);
 
+// A window that the user can resize, made no larger than the free area of its screen (the
+// desktop's panels left out), with room for the frame around it: a size kept from a larger screen,
+// or a first size on a small screen at a large scale factor, never reaches past the screen's edge.
+void fitOnScreen(QWidget& window);
+
 inline const QColor kDialogGrey{0xC0, 0xC0, 0xC0};
 inline const QColor kDisabledGrey{0x80, 0x80, 0x80};
 

@@ -2,9 +2,11 @@
 
 #include "app/AppServices.h"
 #include "app/AppState.h"
-#include "app/JapaneseFont.h"
+#include "look/JapaneseFont.h"
 #include "app/MessageBoxes.h"
 #include "app/Navigator.h"
+#include "app/SpeechOutput.h"
+#include "look/AccessibleRoles.h"
 #include "options/FolderOpener.h"
 #include "app/QtServerWaiting.h"
 #include "options/HistoryEraser.h"
@@ -79,6 +81,7 @@ OptionsDialog::OptionsDialog(AppServices& services, HistoryEraser* eraser, Folde
       m_opener(opener ? *opener : *m_ownOpener)
 {
     setObjectName(QStringLiteral("OptionsDialog"));
+    AccessibleRoles::set(*this, QAccessible::Dialog);
     setWindowTitle(kCaption);
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     layOut({makePracticeGroup(), makeJapaneseGroup(), makeHistoryGroup(), makeDataGroup()},
@@ -96,8 +99,18 @@ QGroupBox* OptionsDialog::makePracticeGroup()
     m_missSound = new QCheckBox(QStringLiteral("ミスしたときに音を鳴らす(&S)"), practice);
     m_missSound->setObjectName(QStringLiteral("MissSound"));
     m_missSound->setChecked(m_services.state.MissSound);
+    m_speakGuide = new QCheckBox(QStringLiteral("音声で案内する(&V)"), practice);
+    m_speakGuide->setObjectName(QStringLiteral("SpeakGuide"));
+    m_speakGuide->setChecked(m_services.state.SpeakGuide);
+    m_speakGuide->setAccessibleDescription(
+        QStringLiteral("練習中に次のキーと指、ミス、結果を speech-dispatcher で読み上げます"));
+    m_speechNote = addLabel(practice, QStringLiteral("SpeechNote"), QString());
+    m_speechNote->setWordWrap(true);
+    m_speechNote->hide();
     auto* practiceLayout = new QVBoxLayout(practice);
     practiceLayout->addWidget(m_missSound);
+    practiceLayout->addWidget(m_speakGuide);
+    practiceLayout->addWidget(m_speechNote);
     return practice;
 }
 
@@ -276,6 +289,7 @@ void OptionsDialog::layOut(const QList<QWidget*>& leftGroups, const QList<QWidge
 void OptionsDialog::connectControls()
 {
     connect(m_missSound, &QCheckBox::toggled, this, &OptionsDialog::setMissSound);
+    connect(m_speakGuide, &QCheckBox::toggled, this, &OptionsDialog::setSpeakGuide);
     connect(m_keepHistory, &QCheckBox::toggled, this, &OptionsDialog::setKeepHistory);
     connect(m_erase, &QPushButton::clicked, this, &OptionsDialog::eraseHistory);
     connect(m_openFolder, &QPushButton::clicked, this, &OptionsDialog::openDataFolder);
@@ -299,12 +313,12 @@ QGroupBox* OptionsDialog::makeJapaneseGroup()
     const AppState& state = m_services.state;
     auto* group = new QGroupBox(QStringLiteral("日本語入力練習"), this);
     group->setObjectName(QStringLiteral("JapaneseOptions"));
-    auto* hepburn = new QRadioButton(QStringLiteral("ヘボン式(&H)"), group);
+    auto* hepburn = new QRadioButton(QStringLiteral("ヘボン式(&E)"), group);
     hepburn->setObjectName(QStringLiteral("HepburnGuide"));
-    m_kunreiGuide = new QRadioButton(QStringLiteral("訓令式(&R)"), group);
+    m_kunreiGuide = new QRadioButton(QStringLiteral("訓令式(&I)"), group);
     m_kunreiGuide->setObjectName(QStringLiteral("KunreiGuide"));
     (state.KunreiGuide ? m_kunreiGuide : hepburn)->setChecked(true);
-    m_singleFinalN = new QCheckBox(QStringLiteral("最後の「ん」は n ひとつでもよい(&N)"), group);
+    m_singleFinalN = new QCheckBox(QStringLiteral("最後の「ん」は n ひとつでもよい(&A)"), group);
     m_singleFinalN->setObjectName(QStringLiteral("SingleFinalN"));
     m_singleFinalN->setChecked(state.SingleFinalN);
 
@@ -320,6 +334,26 @@ QGroupBox* OptionsDialog::makeJapaneseGroup()
     connect(m_kunreiGuide, &QRadioButton::toggled, this, &OptionsDialog::setKunreiGuide);
     connect(m_singleFinalN, &QCheckBox::toggled, this, &OptionsDialog::setSingleFinalN);
     return group;
+}
+
+void OptionsDialog::setSpeakGuide(bool on)
+{
+    m_speakGuide->setChecked(on);
+    if (m_services.state.SpeakGuide == on)
+        return;
+    m_services.state.SpeakGuide = on;
+    keep();
+    // Turned on, the speech is tried at once: a missing service or voice is said now, in a box a
+    // screen reader reads, and stays written under the option.
+    const QString problem = !on                 ? QString()
+                            : m_services.speech ? m_services.speech->check()
+                                                : QStringLiteral("この環境では音声の案内を使えません。");
+    m_speechNote->setText(problem);
+    m_speechNote->setVisible(!problem.isEmpty());
+    if (!problem.isEmpty())
+        m_services.boxes.warning(problem, kCaption);
+    else if (on)
+        m_services.speech->say(QStringLiteral("音声で案内します"));
 }
 
 void OptionsDialog::setKunreiGuide(bool on)

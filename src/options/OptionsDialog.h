@@ -35,6 +35,8 @@ public:
     ~OptionsDialog() override;
 
     void setMissSound(bool on);
+    // The program's own speech in the drills; turned on, it is tried and a missing part is said.
+    void setSpeakGuide(bool on);
     void setKeepHistory(bool on);
     // The Japanese drill's romaji guide and final ん.
     void setKunreiGuide(bool on);
@@ -77,6 +79,8 @@ private:
     FolderOpener& m_opener;
 
     QCheckBox* m_missSound = nullptr;
+    QCheckBox* m_speakGuide = nullptr;
+    QLabel* m_speechNote = nullptr;
     QCheckBox* m_keepHistory = nullptr;
     QPushButton* m_erase = nullptr;
     QPushButton* m_openFolder = nullptr;

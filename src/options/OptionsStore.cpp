@@ -12,6 +12,7 @@ namespace OptionsStore {
 namespace {
 
 const QString kMissSound = QStringLiteral("Practice/MissSound");
+const QString kSpeakGuide = QStringLiteral("Practice/SpeakGuide");
 const QString kKeepHistory = QStringLiteral("History/Keep");
 const QString kKunreiGuide = QStringLiteral("Japanese/KunreiGuide");
 const QString kSingleFinalN = QStringLiteral("Japanese/SingleFinalN");
@@ -54,6 +55,7 @@ void load(AppState& state)
     const AppState defaults;
     state.MissSound = defaults.MissSound;
     state.KeepHistory = defaults.KeepHistory;
+    state.SpeakGuide = defaults.SpeakGuide;
     state.KunreiGuide = defaults.KunreiGuide;
     state.SingleFinalN = defaults.SingleFinalN;
     const QString file = path(state.DataDir);
@@ -64,6 +66,7 @@ void load(AppState& state)
         return;
     state.MissSound = flag(options, kMissSound, defaults.MissSound);
     state.KeepHistory = flag(options, kKeepHistory, defaults.KeepHistory);
+    state.SpeakGuide = flag(options, kSpeakGuide, defaults.SpeakGuide);
     state.KunreiGuide = flag(options, kKunreiGuide, defaults.KunreiGuide);
     state.SingleFinalN = flag(options, kSingleFinalN, defaults.SingleFinalN);
 }
@@ -78,6 +81,7 @@ bool save(const AppState& state)
     QSettings options(path(state.DataDir), QSettings::IniFormat);
     options.setValue(kMissSound, state.MissSound);
     options.setValue(kKeepHistory, state.KeepHistory);
+    options.setValue(kSpeakGuide, state.SpeakGuide);
     options.setValue(kKunreiGuide, state.KunreiGuide);
     options.setValue(kSingleFinalN, state.SingleFinalN);
     options.sync();

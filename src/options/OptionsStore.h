@@ -4,8 +4,8 @@
 
 struct AppState;
 
-// The program's own options (AppState::MissSound, KeepHistory, KunreiGuide, SingleFinalN), kept in
-// options.ini in the data folder and never in kibarin.ini. Without a readable file every option keeps its
+// The program's own options (AppState::MissSound, SpeakGuide, KeepHistory, KunreiGuide, SingleFinalN), kept
+// in options.ini in the data folder and never in kibarin.ini. Without a readable file every option keeps its
 // default, which is the program's behaviour without options.
 namespace OptionsStore {
 

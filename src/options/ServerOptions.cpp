@@ -42,8 +42,13 @@ void readFile(const QString& path, Values& values)
         if (!file.contains(kServerGroup + QStringLiteral("/Use")))
             values.useServer = !address.isEmpty();
     }
-    if (groups.contains(kClassGroup))
+    if (groups.contains(kClassGroup)) {
         values.className = file.value(kClassGroup + QStringLiteral("/Name")).toString().trimmed();
+        // The school's name is the school's: a user's file that names only the class keeps it.
+        if (file.contains(kClassGroup + QStringLiteral("/School")))
+            values.schoolName =
+                file.value(kClassGroup + QStringLiteral("/School")).toString().trimmed().left(100);
+    }
 }
 
 } // namespace
@@ -81,6 +86,7 @@ void load(AppState& state, const QStringList& systemFiles)
     state.ClassName =
         RunLimits::leftCharacters(state.ClassNameChosen.isEmpty() ? values.className : state.ClassNameChosen,
                                   RunLimits::kMostClassCharacters);
+    state.SchoolName = values.schoolName;
 }
 
 bool save(const QString& dataDir, const Values& values)

@@ -19,6 +19,7 @@ struct Values
     bool useServer = false;
     PostgresAddress address;
     QString className;
+    QString schoolName; // [Class] School: for the certificates; set by the school, never by the dialog
 };
 
 // The system-wide files, most important first, as $XDG_CONFIG_DIRS lists their folders.

@@ -2,7 +2,7 @@
 
 #include "app/AppServices.h"
 #include "app/AppState.h"
-#include "app/JapaneseFont.h"
+#include "look/JapaneseFont.h"
 
 #include <QLabel>
 

@@ -1,5 +1,7 @@
 #include "practice/PracticeClock.h"
 
+#include "levels/Ladder.h"
+
 #include "app/AppState.h"
 #include "app/MessageBoxes.h"
 #include "history/HistoryStore.h"
@@ -136,9 +138,16 @@ void PracticeClock::EndTimedRun(TimeModeValue mode)
     m_boxes.result(resultText(), m_profile.resultTitle(mode));
     // Only a record that is on disk is announced.
     const bool newBest = saveRun(mode);
-    keepInHistory(RunEnding::Timed, secondsOf(mode));
+    const std::optional<Levels::Level> passed = keepInHistory(RunEnding::Timed, secondsOf(mode));
     if (newBest)
         m_boxes.result(QStringLiteral("記録更新しました！"), m_profile.resultTitle(mode));
+    // A notice of its own after the result, once: the level is kept, so it is never passed again.
+    if (passed)
+        m_boxes.information(QStringLiteral("おめでとうございます！") + m_state.CrLf +
+                                Levels::familyName(passed->family) + QStringLiteral("の ") + passed->name +
+                                QStringLiteral(" に合格しました。") + m_state.CrLf +
+                                QStringLiteral("次の級と認定証は「成績印刷」の成績表にあります。"),
+                            QStringLiteral("級の認定"));
     m_host.closeRun();
 }
 
@@ -185,10 +194,28 @@ bool PracticeClock::saveRun(std::optional<TimeModeValue> recordMode)
     return m_settings.apply(writes, stored).ok() && newBest;
 }
 
-void PracticeClock::keepInHistory(RunEnding ending, int seconds)
+std::optional<Levels::Level> PracticeClock::levelPassedBy(const RunRecord& run) const
+{
+    if (!Levels::isTestRun(run))
+        return std::nullopt;
+    const Levels::Ladder ladder = Levels::load(m_state.AppDir);
+    const Levels::Family family = Levels::familyOf(run.drill, run.inputWay);
+    QStringList passedNames;
+    for (const LevelPass& pass : m_history->levelPasses(run.user))
+        if (pass.family == int(family))
+            passedNames.append(pass.level);
+    const Levels::Standing standing = Levels::standingOf(ladder, family, passedNames);
+    const Levels::Level* passed =
+        Levels::passedBy(ladder, run, standing.current ? standing.current->rank : -1);
+    if (!passed)
+        return std::nullopt;
+    return *passed;
+}
+
+std::optional<Levels::Level> PracticeClock::keepInHistory(RunEnding ending, int seconds)
 {
     if (!m_history || !m_state.KeepHistory)
-        return;
+        return std::nullopt;
     RunRecord run;
     run.user = m_state.CurrentUser;
     run.className = m_state.ClassName;
@@ -205,9 +232,17 @@ void PracticeClock::keepInHistory(RunEnding ending, int seconds)
     if (m_drill == Drill::Japanese) {
         run.listName = m_state.JapaneseList;
         run.inputWay = m_state.InputWay;
+        run.kana = m_state.RunKana;
     }
-    // A failure is kept by the history for the report window; the run ends as it always does.
-    m_history->record(run);
+    const std::optional<Levels::Level> passed = levelPassedBy(run);
+    if (passed)
+        run.level = passed->name;
+    // A failure is kept by the history for the report window; the run ends as it always does. A level
+    // passed is kept with the run (in the journal while the history is out of reach).
+    const HistoryStatus kept = m_history->record(run);
+    if (kept != HistoryStatus::Written && kept != HistoryStatus::Pending)
+        return std::nullopt;
+    return passed;
 }
 
 void PracticeClock::ExitRun()

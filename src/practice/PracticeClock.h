@@ -1,6 +1,7 @@
 #pragma once
 
 #include "history/RunRecord.h"
+#include "levels/Ladder.h"
 #include "practice/DrillProfile.h"
 
 #include <QDateTime>
@@ -65,7 +66,10 @@ private:
     bool saveRun(std::optional<TimeModeValue> recordMode);
     // The user's lifetime totals, TOTAL_HIT then TOTAL_USE.
     QList<SettingWrite> totalsWrites() const;
-    void keepInHistory(RunEnding ending, int seconds);
+    // Keeps the run in the history; the level it passed, when it passed one and was kept.
+    std::optional<Levels::Level> keepInHistory(RunEnding ending, int seconds);
+    // The level above the user's current one in the run's family that the run passes, if any.
+    std::optional<Levels::Level> levelPassedBy(const RunRecord& run) const;
 
     const DrillProfile& m_profile;
     AppState& m_state;

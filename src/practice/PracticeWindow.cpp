@@ -4,7 +4,10 @@
 #include "app/AppState.h"
 #include "app/BusyCursor.h"
 #include "app/Navigator.h"
+#include "app/SpeechOutput.h"
 #include "look/WindowLook.h"
+#include "practice/KeyCue.h"
+#include "practice/KeyboardModel.h"
 #include "practice/MonotonicClock.h"
 
 #include <QApplication>
@@ -17,9 +20,9 @@
 #include <limits>
 
 PracticeWindow::PracticeWindow(AppServices& services, const PracticeWindowLayout& layout, QWidget* parent)
-    : QWidget(parent), m_services(services), m_drill(layout.drill), m_timer1(new QTimer(this)),
-      m_clock(layout.drill, services.state, services.settings, services.boxes, *this, services.clock,
-              &services.history),
+    : QWidget(parent), m_services(services), m_boxes(services), m_drill(layout.drill),
+      m_timer1(new QTimer(this)), m_clock(layout.drill, services.state, services.settings, m_boxes, *this,
+                                          services.clock, &services.history),
       m_assets(services.state.AppDir),
       m_panel(*this, layout.keyOrigin, layout.fingerOrigin, m_assets, layout.kanaLegends),
       m_display(m_panel, services.state.FingerNo)
@@ -62,6 +65,19 @@ PracticeWindow::PracticeWindow(AppServices& services, const PracticeWindowLayout
     // judged like any other key; only a click or Escape presses EXIT.
     m_command1->setFocusPolicy(Qt::NoFocus);
     connect(m_command1, &QPushButton::clicked, this, [this] { m_clock.ExitRun(); });
+
+    // Named by what they count, with the count: the captions beside them are not linked to them.
+    m_label4->setAccessibleName(QStringLiteral("ヒット"));
+    m_label5->setAccessibleName(QStringLiteral("ミス"));
+    m_label12->setAccessibleName(QStringLiteral("使用者"));
+    m_label7->setAccessibleName(QStringLiteral("総打数"));
+    m_label8->setAccessibleName(QStringLiteral("総使用数"));
+    m_command1->setAccessibleName(QStringLiteral("練習を終える (EXIT)"));
+
+    m_nextKey = WindowLook::place<QLabel>(this, QStringLiteral("NextKey"), QRect(0, 0, 1, 1));
+    m_nextKey->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_nextKey->setFocusPolicy(Qt::StrongFocus);
+    m_nextKey->setAccessibleDescription(QStringLiteral("次に押すキー"));
 
     m_timer1->setObjectName(QStringLiteral("Timer1"));
     m_timer1->setSingleShot(true);
@@ -112,6 +128,8 @@ void PracticeWindow::load()
         m_clock.LoadBestRecords();
     }
     startRun();
+    cueNextKey(false, QString());
+    m_nextKey->setFocus();
     if (s.TimeMode != TimeModeValue::Unlimited) {
         m_schedule.start(nowMs());
         armTimer();
@@ -180,10 +198,51 @@ void PracticeWindow::typed(const QString& text)
         }
         // The yen key is byte 0x5C of the Japanese code page, the backslash of the layout; some
         // keyboard layouts deliver it as the yen sign.
+        const QChar key = character == QChar(0x00A5) ? QChar(u'\\') : character;
+        const int16_t missesBefore = state().MissCount;
         // The key's time is the press's, read after the ticks so a run's end is not timed.
         state().RunKeys.pressedAtMs = nowMs();
-        judgeKey(character == QChar(0x00A5) ? QChar(u'\\') : character);
+        judgeKey(key);
+        if (!m_clock.hasEnded())
+            cueNextKey(state().MissCount != missesBefore, pressedKeyName(key));
     }
+}
+
+QString PracticeWindow::nextKeyCue() const
+{
+    const KeyboardTarget target = keyboardTarget();
+    return KeyCue::next(KeyCue::keyName(target.character),
+                        KeyboardModel::FingerOfCharacter(target.character));
+}
+
+QString PracticeWindow::pressedKeyName(QChar typed) const
+{
+    return KeyCue::keyName(typed);
+}
+
+void PracticeWindow::cueNextKey(bool missed, const QString& pressed)
+{
+    const QString next = nextKeyCue();
+    const QString cue = missed ? KeyCue::miss(pressed, next) : next;
+    // A second miss of the same key says the same again: the name is changed twice so that a
+    // screen reader hears a change.
+    if (m_nextKey->accessibleName() == cue)
+        m_nextKey->setAccessibleName(QString());
+    m_nextKey->setAccessibleName(cue);
+    speak(cue);
+}
+
+void PracticeWindow::speak(const QString& text)
+{
+    if (state().SpeakGuide && m_services.speech)
+        m_services.speech->say(text);
+}
+
+BoxAnswer PracticeWindow::SpokenBoxes::show(const MessageBoxRequest& request)
+{
+    if (m_services.state.SpeakGuide && m_services.speech)
+        m_services.speech->say(request.title + QStringLiteral("。") + request.text);
+    return m_services.boxes.show(request);
 }
 
 bool PracticeWindow::eventFilter(QObject* watched, QEvent* event)
@@ -264,11 +323,13 @@ void PracticeWindow::setTotalUsesText(int32_t totalUses)
 void PracticeWindow::setHitsText(int16_t hits)
 {
     m_label4->setText(QString::number(hits));
+    m_label4->setAccessibleName(QStringLiteral("ヒット %1").arg(hits));
 }
 
 void PracticeWindow::setMissesText(int16_t misses)
 {
     m_label5->setText(QString::number(misses));
+    m_label5->setAccessibleName(QStringLiteral("ミス %1").arg(misses));
 }
 
 void PracticeWindow::soundBeep()

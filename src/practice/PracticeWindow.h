@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/MessageBoxes.h"
 #include "look/AssetImages.h"
 #include "practice/DrillProfile.h"
 #include "practice/KeyboardPanel.h"
@@ -89,6 +90,10 @@ protected:
     virtual void judgeKey(QChar typed) = 0;
     // The key and finger to light when the keyboard is redrawn.
     virtual KeyboardTarget keyboardTarget() const = 0;
+    // What the next-key object says of the next key; by default the key and finger lit.
+    virtual QString nextKeyCue() const;
+    // The key just judged, as it is said; by default the character typed.
+    virtual QString pressedKeyName(QChar typed) const;
 
     // The start of the run; the last step of the derived constructor, once the engine exists.
     void load();
@@ -122,13 +127,28 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // Hands the result boxes of the run on, and says their text first when the program speaks.
+    class SpokenBoxes final : public MessageBoxes
+    {
+    public:
+        SpokenBoxes(AppServices& services) : m_services(services) {}
+        BoxAnswer show(const MessageBoxRequest& request) override;
+
+    private:
+        AppServices& m_services;
+    };
+
     void typed(const QString& text);
+    // The next-key object's name after a key (or at the start): the next key, or the miss.
+    void cueNextKey(bool missed, const QString& pressed);
+    void speak(const QString& text);
     void deliverDueTicks();
     void armTimer();
     int64_t nowMs() const;
     void pressExit();
 
     AppServices& m_services;
+    SpokenBoxes m_boxes;
     const Drill m_drill;
     TickSchedule m_schedule;
     QTimer* m_timer1 = nullptr;
@@ -144,6 +164,9 @@ private:
     QLabel* m_label4 = nullptr;
     QLabel* m_label5 = nullptr;
     QPushButton* m_command1 = nullptr;
+    // The one control that holds the focus during the run: a screen reader speaks its name, which
+    // is the next key. It draws nothing and judges nothing (the window sees every key first).
+    QLabel* m_nextKey = nullptr;
 
     KeyPress m_keyPress;
     bool m_activatedBefore = false;

@@ -29,6 +29,7 @@ void startRun(AppState& state, RandomSource& random)
     state.Score = 0;
     state.FingerNo = 0;
     state.RunKeys = KeyTally{};
+    state.RunKana = 0;
 }
 
 void showAll(PracticeView& view, const AppState& state)

@@ -21,18 +21,19 @@ SetupDialog::SetupDialog(AppServices& services, const Texts& texts, QWidget* par
 
     // The labels show the dialog's grey through: QLabel paints no background of its own.
     m_label1 = WindowLook::place<QLabel>(this, QStringLiteral("Label1"), QRect(16, 8, 161, 17));
-    m_label1->setText(texts.listLabel);
+    m_label1->setText(texts.listLabel + QStringLiteral("(&L)"));
 
     auto* list = WindowLook::place<DialogList>(this, QStringLiteral("List1"), QRect(24, 32, 217, 72));
     connect(list, &DialogList::listDoubleClicked, this, [this] { start(); });
     m_list1 = list;
     m_list1->addItems(texts.courses);
+    list->showWholeRows();
     // No current item either: otherwise the list would make its first row current on getting the
     // focus and the first arrow press would skip that row.
     m_list1->setCurrentIndex(QModelIndex());
 
     m_label2 = WindowLook::place<QLabel>(this, QStringLiteral("Label2"), QRect(16, 120, 153, 25));
-    m_label2->setText(QStringLiteral("練習モード"));
+    m_label2->setText(QStringLiteral("練習モード(&M)"));
 
     m_combo1 = WindowLook::place<QComboBox>(this, QStringLiteral("Combo1"), QRect(24, 144, 217, 26));
     m_combo1->setEditable(true);
@@ -41,6 +42,13 @@ SetupDialog::SetupDialog(AppServices& services, const Texts& texts, QWidget* par
     m_combo1->addItems(TimeModeChoice::texts());
     m_combo1->setCurrentIndex(0);
     m_combo1->setEditText(TimeModeChoice::texts().first());
+    // Named by their captions, which their access keys lead to.
+    m_label1->setBuddy(m_list1);
+    m_label2->setBuddy(m_combo1);
+    m_list1->setAccessibleName(texts.listLabel);
+    m_combo1->setAccessibleName(QStringLiteral("練習モード"));
+    if (m_combo1->lineEdit())
+        m_combo1->lineEdit()->setAccessibleName(QStringLiteral("練習モード"));
 
     // Not the default button: Enter presses a button only while it has the focus.
     m_command1 = WindowLook::placeButton(this, QStringLiteral("command1"), QStringLiteral("OK"),

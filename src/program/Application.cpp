@@ -1,9 +1,10 @@
 #include "program/Application.h"
 
 #include "app/DataFolder.h"
-#include "app/JapaneseFont.h"
+#include "look/JapaneseFont.h"
 #include "app/Startup.h"
 #include "app/ToolkitTexts.h"
+#include "look/AccessibleRoles.h"
 #include "look/DropDownEscape.h"
 #include "app/Ttitle.h"
 #include "look/AssetImages.h"
@@ -29,6 +30,7 @@ Application::Application(int& argc, char** argv, const QString& dataFolder, cons
     m_state.ClassNameChosen = className;
     ToolkitTexts::install(m_qt);
     DropDownEscape::install(m_qt);
+    AccessibleRoles::install();
     QGuiApplication::setDesktopFileName(QStringLiteral("org.kibarin.Kibarin"));
     JapaneseFont::install();
     QApplication::setWindowIcon(AssetImages(m_programFolder).windowIcon());
@@ -90,9 +92,12 @@ void Application::checkHistoryServer()
         [address, password, result] { *result = PostgresConnection(address, password).open(); });
     QObject::connect(worker, &QThread::finished, worker, &QObject::deleteLater);
     QObject::connect(worker, &QThread::finished, m_title.get(), [this, result] {
-        if (result->reachable())
+        if (result->reachable()) {
             PendingDelivery::start(m_history, m_title.get());
-        else
+            // The class's assignments, kept in the data folder for the sign-in and the 課題 window,
+            // which read that copy alone; a reading bounded as every reading of the server is.
+            m_history.assignments();
+        } else
             qWarning("practice history: %s", qUtf8Printable(result->message));
         // A box only over the title window: never over a practice that began meanwhile.
         if (!m_title->isVisible() || QApplication::activeModalWidget())

@@ -5,6 +5,7 @@
 #include "app/QtBusyCursor.h"
 #include "app/QtFileDialogs.h"
 #include "app/QtMessageBoxes.h"
+#include "app/SpeechDispatcher.h"
 #include "app/WindowFlow.h"
 #include "history/HistoryStore.h"
 #include "options/QtPasswordAsker.h"
@@ -62,8 +63,9 @@ private:
     StoredHistoryEraser m_historyEraser{m_history};
     WindowFlow m_flow;
     QtFileDialogs m_files;
-    AppServices m_services{m_state, m_settings,  m_boxes,   m_busy, m_flow,
-                           m_clock, m_monotonic, m_history, m_files};
+    SpeechDispatcher m_speech;
+    AppServices m_services{m_state, m_settings,  m_boxes,   m_busy,  m_flow,
+                           m_clock, m_monotonic, m_history, m_files, &m_speech};
     std::unique_ptr<Ttitle> m_title;
     QtPasswordAsker m_passwordAsker;
     bool m_passwordAsked = false;

@@ -5,6 +5,7 @@
 #include "app/Tmenu1.h"
 #include "app/Ttitle.h"
 #include "app/WindowFlow.h"
+#include "assignments/Tassignments.h"
 #include "classview/Tclass.h"
 #include "coach/Tcoach.h"
 #include "coach/Tmain4.h"
@@ -67,6 +68,7 @@ void registerAll(WindowFlow& flow, AppServices& services, HistoryEraser& history
             serverWindowOpened(view, [view] { view->load(); });
         return view;
     });
+    add<Tassignments>(flow, services, WindowId::Assignments);
 }
 
 void attachTitle(WindowFlow& flow, Ttitle& title)

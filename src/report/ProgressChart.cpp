@@ -1,8 +1,11 @@
 #include "report/ProgressChart.h"
 
 #include <QChart>
+#include <QLegend>
+#include <QLegendMarker>
 #include <QLineSeries>
 #include <QPen>
+#include <QScatterSeries>
 #include <QValueAxis>
 
 #include <algorithm>
@@ -10,6 +13,10 @@
 namespace ProgressChart {
 
 namespace {
+
+// Runs up to this many are each drawn as a dot of this size.
+constexpr qsizetype kDottedRuns = 200;
+constexpr qreal kDotPixels = 7;
 
 // Runs are counted whole: a tick every 1, 2, 5, 10, 20, 50 ... runs, at most ten steps across.
 double runStep(double span)
@@ -40,7 +47,6 @@ QChart* make(const ProgressSeries& series)
     auto* scores = new QLineSeries(chart);
     scores->setName(QStringLiteral("スコア"));
     scores->setColor(QColor(0x1F, 0x5F, 0xBF));
-    scores->setPointsVisible(series.points.size() <= 200);
     auto* average = new QLineSeries(chart);
     average->setName(QStringLiteral("移動平均（%1回）").arg(ProgressSeries::kAverageRuns));
     QPen averagePen(QColor(0xE0, 0x80, 0x00));
@@ -75,6 +81,21 @@ QChart* make(const ProgressSeries& series)
         best->append(left, series.bestScore);
         best->append(right, series.bestScore);
         chart->addSeries(best);
+    }
+    // Each run is a dot drawn over the lines, so that a run on the best line, a single one too,
+    // stays in sight; with more runs than can be told apart the line alone shows them.
+    if (!scorePoints.isEmpty() && scorePoints.size() <= kDottedRuns) {
+        auto* dots = new QScatterSeries(chart);
+        dots->setName(scores->name());
+        dots->setMarkerShape(QScatterSeries::MarkerShapeCircle);
+        dots->setMarkerSize(kDotPixels);
+        dots->setColor(scores->color());
+        dots->setBorderColor(Qt::white);
+        dots->replace(scorePoints);
+        chart->addSeries(dots);
+        // The line's entry of the legend stands for both.
+        for (QLegendMarker* marker : chart->legend()->markers(dots))
+            marker->setVisible(false);
     }
 
     auto* runs = new QValueAxis(chart);

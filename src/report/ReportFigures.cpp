@@ -273,6 +273,31 @@ ReportData load(HistoryStore& history, const SettingsSnapshot& settings, const Q
     return data;
 }
 
+std::vector<LevelStanding> levels(HistoryStore& history, const Levels::Ladder& ladder, const QString& user)
+{
+    const std::vector<LevelPass> passes = history.levelPasses(user);
+    std::vector<LevelStanding> standings;
+    for (int family = 0; family < Levels::kFamilies; ++family) {
+        QStringList names;
+        for (const LevelPass& pass : passes)
+            if (pass.family == family)
+                names.append(pass.level);
+        const Levels::Standing standing = Levels::standingOf(ladder, Levels::Family(family), names);
+        LevelStanding row;
+        row.family = Levels::Family(family);
+        if (standing.current) {
+            row.current = *standing.current;
+            for (const LevelPass& pass : passes)
+                if (pass.family == family && pass.level == standing.current->name)
+                    row.pass = pass;
+        }
+        if (standing.next)
+            row.next = *standing.next;
+        standings.push_back(std::move(row));
+    }
+    return standings;
+}
+
 QString drillName(Drill drill)
 {
     if (drill == Drill::Japanese)

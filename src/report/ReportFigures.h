@@ -1,6 +1,7 @@
 #pragma once
 
 #include "history/HistoryStore.h"
+#include "levels/Ladder.h"
 #include "scores/ScoreTable.h"
 
 #include <QChar>
@@ -105,6 +106,16 @@ struct JapaneseBest
     std::array<std::optional<BestRun>, 2> modes; // by time mode
 };
 
+// A learner's level (級) in one key family: the highest passed, with the run that passed it, and the
+// next one.
+struct LevelStanding
+{
+    Levels::Family family = Levels::Family::PositionWord;
+    std::optional<Levels::Level> current;
+    std::optional<LevelPass> pass; // the run that passed the current level
+    std::optional<Levels::Level> next;
+};
+
 // Everything the report window shows and prints for one user.
 struct ReportData
 {
@@ -117,6 +128,7 @@ struct ReportData
     // For the pages, when asked for: every drill, course and time mode the user has runs of.
     std::vector<ProgressSeries> everyProgress;
     WeakKeys weak;
+    std::vector<LevelStanding> levels; // one per key family, in family order
 };
 
 namespace ReportFigures {
@@ -143,6 +155,9 @@ QString milliseconds(const KeyRate& rate);
 std::vector<JapaneseBest> japaneseBests(HistoryStore& history, const QString& user);
 ReportData load(HistoryStore& history, const SettingsSnapshot& settings, const QString& user,
                 const CourseChoice& choice, int progressRuns, int keyRuns);
+
+// The user's level in each key family, from one read of the history's levels passed.
+std::vector<LevelStanding> levels(HistoryStore& history, const Levels::Ladder& ladder, const QString& user);
 
 // The mean of each score and up to `runs` - 1 scores before it.
 std::vector<double> movingAverage(const std::vector<int>& scores, int runs);

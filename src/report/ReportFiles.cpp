@@ -12,6 +12,8 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QPrintDialog>
+#include <QTimer>
+#include <QLineEdit>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPushButton>
@@ -152,6 +154,13 @@ void ReportFiles::print(const QString& name, const std::function<void(QPrinter&)
     setUpPrinter(printer, name);
     QPrintDialog dialog(&printer, m_window);
     dialog.setWindowTitle(QStringLiteral("印刷"));
+    // Printed to a PDF file, the toolkit's dialog proposes the working or home folder as it shows;
+    // once it is shown, the file goes where the report's files went last, as saving a PDF does.
+    const QString proposed = QDir::toNativeSeparators(suggestedPath(name, QStringLiteral(".pdf")));
+    QTimer::singleShot(0, &dialog, [&dialog, proposed] {
+        if (auto* file = dialog.findChild<QLineEdit*>(QStringLiteral("filename")))
+            file->setText(proposed);
+    });
     if (dialog.exec() == QDialog::Accepted)
         paint(printer);
 }

@@ -10,11 +10,17 @@
 #include <QPainter>
 #include <QPdfWriter>
 
+#include <numeric>
+
 namespace {
 
 const QString kFontFamily = QStringLiteral("IPAGothic");
 constexpr double kLine = 15.0; // points
 constexpr double kTop = 36.0;  // where a page's text starts under its heading
+// A table's text, and the smallest it is made to fit the paper (the font is sized in whole points).
+constexpr double kTableFont = 10.0;
+constexpr double kSmallestTableFont = 7.0;
+constexpr double kCellPadding = 4.0; // on either side of a cell's text
 
 QFont fontOf(double points, bool bold = false)
 {
@@ -180,19 +186,42 @@ private:
         m_y += height + (size > 10 ? 4 : 0);
     }
 
+    // Each column as wide as its title and its widest cell need at the table's font (and at least as
+    // wide as the sheet asks), so that no cell is cut.
+    std::vector<double> columnWidths(const SheetTable& table, double size)
+    {
+        std::vector<double> widths;
+        for (size_t c = 0; c < table.columns.size(); ++c) {
+            m_painter.setFont(fontOf(size, true));
+            double widest = m_painter.boundingRect(QRectF(), Qt::AlignLeft, table.columns[c].title).width();
+            m_painter.setFont(fontOf(size));
+            for (const QStringList& row : table.rows)
+                if (c < size_t(row.size()))
+                    widest = std::max(
+                        widest, m_painter.boundingRect(QRectF(), Qt::AlignLeft, row[qsizetype(c)]).width());
+            widths.push_back(std::max(table.columns[c].width, widest + 2 * kCellPadding + 1));
+        }
+        return widths;
+    }
+
     void table(const SheetTable& table)
     {
-        double total = 0;
-        for (const SheetColumn& column : table.columns)
-            total += column.width;
-        // A table wider than the paper is narrowed to it, never cut off.
-        const double narrowing = total > m_width ? m_width / total : 1.0;
+        // A table wider than the paper is drawn in a smaller font until it fits, its cells whole; only
+        // below the smallest font is it narrowed to the paper.
+        double size = kTableFont;
+        std::vector<double> widths = columnWidths(table, size);
+        const auto total = [&] { return std::accumulate(widths.begin(), widths.end(), 0.0); };
+        while (total() > m_width && size > kSmallestTableFont) {
+            size -= 1.0;
+            widths = columnWidths(table, size);
+        }
+        const double narrowing = total() > m_width ? m_width / total() : 1.0;
         const auto drawRow = [&](const QStringList& cells, bool head) {
             makeRoom(kLine);
-            m_painter.setFont(fontOf(9.5, head));
+            m_painter.setFont(fontOf(size, head));
             double x = 0;
             for (size_t c = 0; c < table.columns.size(); ++c) {
-                const double width = table.columns[c].width * narrowing;
+                const double width = widths[c] * narrowing;
                 const QRectF cell(x, m_y, width, kLine);
                 if (head)
                     m_painter.fillRect(cell, QColor(0xE8, 0xE8, 0xE8));
@@ -200,7 +229,7 @@ private:
                 m_painter.drawRect(cell);
                 m_painter.setPen(Qt::black);
                 const QString value = c < size_t(cells.size()) ? cells[qsizetype(c)] : QString();
-                m_painter.drawText(cell.adjusted(4, 0, -4, 0),
+                m_painter.drawText(cell.adjusted(kCellPadding, 0, -kCellPadding, 0),
                                    (head ? Qt::AlignHCenter : alignmentOf(table.columns[c].alignment)) |
                                        Qt::AlignVCenter,
                                    value);

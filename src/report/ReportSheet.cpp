@@ -111,6 +111,12 @@ SheetPart tablesPart(const ReportData& data)
                            QStringLiteral("時間いっぱい練習した回の最高スコア（同じスコアなら先の回）。"
                                           "練習したリストと入力方式だけが並びます。"),
                            NoteStyle::Small));
+    part.blocks.push_back(SheetBlock::ofTable(ReportSheet::levelsTable(data.levels)));
+    part.blocks.push_back(SheetBlock::ofNote(
+        QStringLiteral("LevelsNote"),
+        QStringLiteral("級は１分モードを時間いっぱい練習した一回で合格します。速さは１分間に正しく打った数"
+                       "（日本語入力練習はかなの数）です。"),
+        NoteStyle::Small));
     return part;
 }
 
@@ -217,6 +223,38 @@ QString ReportSheet::factsLine(const std::vector<std::pair<QString, QString>>& f
     for (const auto& [name, value] : facts)
         pairs.append(name + u' ' + value);
     return pairs.join(QStringLiteral("　　"));
+}
+
+SheetTable ReportSheet::levelsTable(const std::vector<LevelStanding>& levels)
+{
+    SheetTable table{QStringLiteral("Levels"),
+                     QStringLiteral("級"),
+                     {{QStringLiteral("系統"), SheetAlignment::Left, 90},
+                      {QStringLiteral("今の級"), SheetAlignment::Centre, 46},
+                      {QStringLiteral("合格した日"), SheetAlignment::Centre, 70},
+                      {QStringLiteral("その回"), SheetAlignment::Left, 100},
+                      {QStringLiteral("次の級"), SheetAlignment::Centre, 46},
+                      {QStringLiteral("次の級に必要なこと"), SheetAlignment::Left, 200}},
+                     {}};
+    for (const LevelStanding& level : levels) {
+        QStringList row{Levels::familyName(level.family)};
+        if (level.current && level.pass) {
+            const Levels::RunFigures figures = Levels::figuresOf(level.pass->run);
+            row << level.current->name << level.pass->run.startedAt.toString(QStringLiteral("yyyy/MM/dd"))
+                << QStringLiteral("%1%2・正確さ %3%")
+                       .arg(figures.speed)
+                       .arg(Levels::speedUnit(level.family))
+                       .arg(figures.accuracy, 0, 'f', 1);
+        } else {
+            row << QStringLiteral("－") << QString() << QString();
+        }
+        if (level.next)
+            row << level.next->name << Levels::needsText(*level.next);
+        else
+            row << QStringLiteral("－") << (level.current ? QStringLiteral("いちばん上の級です") : QString());
+        table.rows.push_back(row);
+    }
+    return table;
 }
 
 ReportSheet ReportSheet::of(const ReportData& data)

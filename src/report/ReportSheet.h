@@ -97,6 +97,8 @@ struct ReportSheet
 
     // The sheet of one user's report.
     static ReportSheet of(const ReportData& data);
+    // The levels (級): each key family's current level, its run and what the next one needs.
+    static SheetTable levelsTable(const std::vector<LevelStanding>& levels);
     // The CSV's table of every run, filled a run at a time as the history is read.
     static SheetTable historyTable();
     static QStringList historyRow(const RunRecord& run);

@@ -7,12 +7,14 @@
 #include "app/MessageBoxes.h"
 #include "app/Navigator.h"
 #include "history/HistoryStore.h"
+#include "look/WindowLook.h"
 #include "practice/DateTimeSource.h"
 #include "practice/KeyboardModel.h"
 #include "report/CsvExport.h"
 #include "report/KeyShadeView.h"
 #include "report/ProgressChart.h"
 #include "report/ReportFiles.h"
+#include "report/CertificatePages.h"
 #include "report/ReportPages.h"
 #include "settings/OwnSettingsFile.h"
 #include "settings/SettingsStore.h"
@@ -24,6 +26,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -32,6 +35,7 @@
 #include <QScrollArea>
 #include <QSettings>
 #include <QShortcut>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTableWidget>
 
@@ -52,6 +56,28 @@ const QString kFolderKey = QStringLiteral("ReportWindow/Folder");
 const QString kEveryChartKey = QStringLiteral("ReportWindow/EveryChart");
 constexpr QSize kFirstSize{820, 620};
 // A read-only table with one line per row; the stretched column takes the width left over.
+// The chart's figures in one sentence, for a screen reader.
+QString chartSummary(const ProgressSeries& series)
+{
+    if (series.points.empty())
+        return QStringLiteral("記録はまだありません。");
+    int best = series.points.front().score;
+    int worst = best;
+    for (const ProgressPoint& point : series.points) {
+        best = qMax(best, point.score);
+        worst = qMin(worst, point.score);
+    }
+    QString text = QStringLiteral("%1 回の記録。最初 %2、最新 %3、最高 %4、最低 %5。")
+                       .arg(series.points.size())
+                       .arg(series.points.front().score)
+                       .arg(series.points.back().score)
+                       .arg(best)
+                       .arg(worst);
+    if (series.bestScore >= 0)
+        text += QStringLiteral("最高記録 %1。").arg(series.bestScore);
+    return text;
+}
+
 QTableWidget* makeTable(const QString& name, int columns, int rows, int stretched)
 {
     auto* table = new QTableWidget(rows, columns);
@@ -120,6 +146,19 @@ void showTable(QTableWidget* table, const SheetTable& sheet)
             setCell(table, row, column, cells ? cells->value(column) : QString(), alignment);
         }
     }
+    // No column narrower than its widest text (the course names the longest) in whatever font the
+    // desktop gives: the table does not give way below that, and the page scrolls instead.
+    const QFontMetrics metrics(table->font());
+    const QFontMetrics headingMetrics(table->horizontalHeader()->font());
+    const int padding = 2 * table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table) + 12;
+    int width = 2 * table->frameWidth();
+    for (int column = 0; column < table->columnCount(); ++column) {
+        int widest = headingMetrics.horizontalAdvance(headings.value(column));
+        for (const QStringList& cells : sheet.rows)
+            widest = std::max(widest, metrics.horizontalAdvance(cells.value(column)));
+        width += widest + padding;
+    }
+    table->setMinimumWidth(width);
 }
 
 } // namespace
@@ -136,6 +175,7 @@ Treport::Treport(AppServices& services, QWidget* parent)
     connectActions();
     resize(kFirstSize);
     restoreKept();
+    WindowLook::fitOnScreen(*this);
     reload();
     m_users->setFocus();
 }
@@ -187,6 +227,7 @@ QTabWidget* Treport::makeViews()
 {
     m_views = new QTabWidget;
     m_views->setObjectName(QStringLiteral("Views"));
+    m_views->setAccessibleName(QStringLiteral("成績の表示"));
     m_views->addTab(makeTablesPage(), QStringLiteral("成績表(&1)"));
     m_views->addTab(makeProgressPage(), QStringLiteral("推移(&2)"));
     m_views->addTab(makeWeakKeysPage(), QStringLiteral("苦手キー(&3)"));
@@ -292,6 +333,7 @@ QWidget* Treport::makeTablesPage()
     // Below the four tables the Japanese drill's: the page scrolls rather than grow the window.
     auto* scroll = new QScrollArea;
     scroll->setObjectName(QStringLiteral("TablesScroll"));
+    scroll->setAccessibleName(QStringLiteral("成績表"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     auto* page = new QWidget;
@@ -322,6 +364,34 @@ QWidget* Treport::makeTablesPage()
     QLabel* note = namedLabel(QStringLiteral("JapaneseNote"));
     note->setWordWrap(true);
     grid->addWidget(note, 7, 0, 1, 2);
+    grid->addWidget(namedLabel(QStringLiteral("LevelsTitle")), 8, 0, 1, 2);
+    QTableWidget* levels = makeTable(QStringLiteral("Levels"), 6, 0, 5);
+    levels->setMinimumHeight(levels->horizontalHeader()->sizeHint().height() +
+                             Levels::kFamilies * levels->verticalHeader()->defaultSectionSize() +
+                             2 * levels->frameWidth());
+    grid->addWidget(levels, 9, 0, 1, 2);
+    QLabel* levelsNote = namedLabel(QStringLiteral("LevelsNote"));
+    levelsNote->setWordWrap(true);
+    grid->addWidget(levelsNote, 10, 0, 1, 2);
+    // The certificate of a passed level, to print or keep as PDF.
+    auto* certificates = new QHBoxLayout;
+    m_certificateLevel = makeCombo(QStringLiteral("CertificateLevel"), {});
+    m_certificatePaper =
+        makeCombo(QStringLiteral("CertificatePaper"), {QStringLiteral("A4"), QStringLiteral("A5")});
+    m_printCertificate = new QPushButton(QStringLiteral("認定証を印刷(&I)..."));
+    m_printCertificate->setObjectName(QStringLiteral("PrintCertificate"));
+    m_saveCertificate = new QPushButton(QStringLiteral("認定証をPDF保存(&F)..."));
+    m_saveCertificate->setObjectName(QStringLiteral("SaveCertificate"));
+    certificates->addWidget(buddyLabel(QStringLiteral("認定証(&N):"), m_certificateLevel));
+    certificates->addWidget(m_certificateLevel);
+    certificates->addWidget(buddyLabel(QStringLiteral("用紙(&Y):"), m_certificatePaper));
+    certificates->addWidget(m_certificatePaper);
+    certificates->addWidget(m_printCertificate);
+    certificates->addWidget(m_saveCertificate);
+    certificates->addStretch(1);
+    grid->addLayout(certificates, 11, 0, 1, 2);
+    connect(m_printCertificate, &QPushButton::clicked, this, &Treport::printCertificate);
+    connect(m_saveCertificate, &QPushButton::clicked, this, &Treport::saveCertificate);
     return scroll;
 }
 
@@ -474,6 +544,9 @@ void Treport::reload()
         m_data = name.isEmpty() ? ReportData{}
                                 : ReportFigures::load(m_services.history, m_services.settings.snapshot(),
                                                       name, choice(), progressRuns(), keyRuns());
+        if (!name.isEmpty())
+            m_data.levels =
+                ReportFigures::levels(m_services.history, Levels::load(m_services.state.AppDir), name);
     }
     if (name.isEmpty()) {
         m_data.progress.choice = choice();
@@ -483,7 +556,63 @@ void Treport::reload()
         action->setEnabled(!name.isEmpty());
     m_views->setEnabled(!name.isEmpty());
     showSheet();
+    showCertificates();
     showStatus();
+}
+
+void Treport::showCertificates()
+{
+    m_certificateLevel->clear();
+    for (const LevelStanding& standing : m_data.levels)
+        if (standing.current && standing.pass)
+            m_certificateLevel->addItem(Levels::familyName(standing.family) + u' ' + standing.current->name,
+                                        int(standing.family));
+    const bool any = m_certificateLevel->count() > 0;
+    if (!any)
+        m_certificateLevel->setPlaceholderText(QStringLiteral("合格した級はまだありません"));
+    for (QWidget* control : std::initializer_list<QWidget*>{m_certificateLevel, m_certificatePaper,
+                                                            m_printCertificate, m_saveCertificate})
+        control->setEnabled(any);
+}
+
+std::optional<Certificate> Treport::chosenCertificate() const
+{
+    const int family = m_certificateLevel->currentData().toInt();
+    for (const LevelStanding& standing : m_data.levels)
+        if (m_certificateLevel->currentIndex() >= 0 && int(standing.family) == family)
+            return Certificate::of(standing, user(), m_services.state.ClassName, m_services.state.SchoolName);
+    return std::nullopt;
+}
+
+QPageSize Treport::certificatePaper() const
+{
+    return QPageSize(m_certificatePaper->currentIndex() == 1 ? QPageSize::A5 : QPageSize::A4);
+}
+
+bool Treport::saveCertificateTo(const QString& path)
+{
+    const std::optional<Certificate> certificate = chosenCertificate();
+    return certificate && m_files.write(path, CertificatePages::pdf(*certificate, certificatePaper()));
+}
+
+void Treport::printCertificate()
+{
+    const std::optional<Certificate> certificate = chosenCertificate();
+    if (!certificate)
+        return;
+    const QPageSize paper = certificatePaper();
+    m_files.print(fileName() + QStringLiteral("_認定証"), [&certificate, &paper](QPrinter& printer) {
+        printer.setPageLayout(
+            QPageLayout(paper, QPageLayout::Landscape, QMarginsF(12, 12, 12, 12), QPageLayout::Millimeter));
+        CertificatePages::paint(printer, *certificate);
+    });
+}
+
+void Treport::saveCertificate()
+{
+    const QString path = m_files.askPdfPath(fileName() + QStringLiteral("_認定証"));
+    if (!path.isEmpty())
+        saveCertificateTo(path);
 }
 
 void Treport::showStatus()
@@ -547,8 +676,10 @@ void Treport::showSheet()
     for (const SheetPart& part : m_sheet.parts) {
         for (const SheetBlock& block : part.blocks) {
             if (block.kind == SheetBlock::Kind::Table) {
-                if (auto* table = findChild<QTableWidget*>(block.table.name))
+                if (auto* table = findChild<QTableWidget*>(block.table.name)) {
                     showTable(table, block.table);
+                    table->setAccessibleName(block.table.title);
+                }
                 if (auto* title = findChild<QLabel*>(block.table.name + QStringLiteral("Title")))
                     title->setText(block.table.title);
             } else if (!block.note.name.isEmpty()) {
@@ -565,6 +696,12 @@ void Treport::showSheet()
         chart->setTitle(title->text);
     m_chart->setChart(chart);
     delete old;
+    // A screen reader cannot see the line: the chart is named by its title and says its figures.
+    const QString chartName =
+        chart->title().isEmpty() ? QStringLiteral("成績の推移のグラフ") : chart->title();
+    m_chart->setAccessibleName(chartName);
+    m_chart->viewport()->setAccessibleName(chartName);
+    m_chart->setAccessibleDescription(chartSummary(m_sheet.charts.front()));
     m_keyboard->setWeakKeys(m_sheet.keyboards.front());
     m_speedKeyboard->setWeakKeys(m_sheet.keyboards.at(1));
 }

@@ -5,12 +5,15 @@
 #include "history/HistoryStore.h"
 #include "report/ReportCsv.h"
 #include "report/ReportFigures.h"
+#include "report/Certificate.h"
 #include "report/ReportFiles.h"
 #include "report/ReportSheet.h"
 
+#include <QPageSize>
 #include <QWidget>
 
 #include <array>
+#include <optional>
 
 struct AppServices;
 class KeyShadeView;
@@ -52,6 +55,9 @@ public:
 
     // What the buttons do once a path is chosen: false, after saying why, when nothing was written.
     bool savePdfTo(const QString& path);
+    // The certificate of the level chosen in the window (the first passed before any choice), on the
+    // paper chosen; false when no level is passed or nothing was written.
+    bool saveCertificateTo(const QString& path);
     bool saveCsvTo(const QString& path, CsvEncoding encoding);
     // What is printed and saved as PDF: the sheet shown, with every chart of the user when asked.
     ReportSheet printedSheet() const;
@@ -87,6 +93,11 @@ private:
     void previewReport();
     void savePdf();
     void saveCsv();
+    void showCertificates();
+    std::optional<Certificate> chosenCertificate() const;
+    QPageSize certificatePaper() const;
+    void printCertificate();
+    void saveCertificate();
 
     AppServices& m_services;
     ReportData m_data;
@@ -110,6 +121,10 @@ private:
     QLabel* m_status = nullptr;
     std::array<QPushButton*, 4> m_actions{};
     QPushButton* m_classView = nullptr;
+    QComboBox* m_certificateLevel = nullptr; // each key family with a level passed
+    QComboBox* m_certificatePaper = nullptr;
+    QPushButton* m_printCertificate = nullptr;
+    QPushButton* m_saveCertificate = nullptr;
     QPushButton* m_close = nullptr;
     WindowId m_next = WindowId::Title; // where closing goes on to: the class view from its button
 };

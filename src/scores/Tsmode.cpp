@@ -27,6 +27,7 @@ Tsmode::Tsmode(AppServices& services, QWidget* parent) : BevelDialog(parent), m_
 
     auto* list = WindowLook::place<DialogList>(this, QStringLiteral("List1"), QRect(24, 80, 193, 62));
     connect(list, &DialogList::listDoubleClicked, this, &Tsmode::List1_DblClick);
+    list->setAccessibleName(QStringLiteral("表示したい項目"));
     m_list1 = list;
     m_list1->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list1->setSortingEnabled(false);

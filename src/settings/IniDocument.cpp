@@ -239,113 +239,146 @@ template <typename Visit> void IniDocument::forEachEntry(const Section& section,
     }
 }
 
+namespace {
+
+// A value as the file holds it after the writes so far: what a read gives (core) and the blanks
+// the line keeps before and after it. A write one by one puts its value where the read found the
+// stored one, so its blanks join those already there; a value of only blanks leaves no core, and
+// the next value then goes after all of them.
+struct StoredValue
+{
+    QByteArray lead;
+    QByteArray core;
+    QByteArray trail;
+    bool hasValue = false; // false only for a key the writes add, before its first write
+
+    QByteArray bytes() const { return lead + core + trail; }
+    void write(const QByteArray& value)
+    {
+        const QByteArrayView written = IniDocument::trimmed(value);
+        // The value already there is left as it is, so a write that changes nothing changes no
+        // byte; blanks around it change nothing either, since reads drop them.
+        if (hasValue && written == QByteArrayView(core))
+            return;
+        const qsizetype begin = written.data() - value.constData();
+        if (written.isEmpty()) {
+            lead += value + trail;
+            trail.clear();
+        } else {
+            lead += value.first(begin);
+            trail = value.sliced(begin + written.size()) + trail;
+        }
+        core = written.toByteArray();
+        hasValue = true;
+    }
+};
+
+// A key of the file that the writes touch: its value from where the read finds it to the line's
+// end.
+struct FileKey
+{
+    qsizetype begin = 0;
+    qsizetype end = 0;
+    StoredValue value;
+};
+
+// Bytes of the file replaced, in place.
+struct Splice
+{
+    qsizetype begin = 0;
+    qsizetype end = 0;
+    QByteArray bytes;
+};
+
+} // namespace
+
+// A section the writes touch: its entries as the file has them, and the lines added to it.
+struct IniDocument::TouchedSection
+{
+    int existing = -1; // index of the file's section, -1 for a new one
+    QByteArray header;
+    QHash<QByteArray, int> fileKeys; // folded key -> index into keys
+    std::vector<FileKey> keys;
+    QHash<QByteArray, int> addedKeys; // folded key -> index into added
+    QList<QByteArray> addedNames;     // each added key as its first write spells it
+    std::vector<StoredValue> added;
+
+    void write(const Write& write)
+    {
+        const QByteArray key = foldedName(write.key);
+        if (const auto fileKey = fileKeys.constFind(key); fileKey != fileKeys.cend()) {
+            keys[static_cast<size_t>(fileKey.value())].value.write(write.value);
+        } else if (const auto addedKey = addedKeys.constFind(key); addedKey != addedKeys.cend()) {
+            added[static_cast<size_t>(addedKey.value())].write(write.value);
+        } else {
+            addedKeys.insert(key, static_cast<int>(added.size()));
+            addedNames.append(trimmed(write.key).toByteArray());
+            added.emplace_back().write(write.value);
+        }
+    }
+
+    // The lines of the keys the writes add, in the order of their first writes.
+    QByteArray addedLines() const
+    {
+        QByteArray lines;
+        for (qsizetype i = 0; i < addedNames.size(); ++i)
+            lines += addedNames[i] + '=' + added[static_cast<size_t>(i)].bytes() + kLineEnd;
+        return lines;
+    }
+};
+
 QByteArray IniDocument::applied(const std::vector<Write>& writes) const
 {
-    // A value as the file holds it after the writes so far: what a read gives (core) and the blanks
-    // the line keeps before and after it. A write one by one puts its value where the read found
-    // the stored one, so its blanks join those already there; a value of only blanks leaves no
-    // core, and the next value then goes after all of them.
-    struct Value
-    {
-        QByteArray lead;
-        QByteArray core;
-        QByteArray trail;
-        bool hasValue = false; // false only for a key the writes add, before its first write
+    return spliced(touchedSections(writes));
+}
 
-        QByteArray bytes() const { return lead + core + trail; }
-        void write(const QByteArray& value)
-        {
-            const QByteArrayView core = trimmed(value);
-            // The value already there is left as it is, so a write that changes nothing changes no
-            // byte; blanks around it change nothing either, since reads drop them.
-            if (hasValue && core == QByteArrayView(this->core))
-                return;
-            const qsizetype begin = core.data() - value.constData();
-            if (core.isEmpty()) {
-                lead += value + trail;
-                trail.clear();
-            } else {
-                lead += value.first(begin);
-                trail = value.sliced(begin + core.size()) + trail;
-            }
-            this->core = core.toByteArray();
-            hasValue = true;
-        }
-    };
-    struct Replacement
-    {
-        qsizetype begin = 0;
-        qsizetype end = 0;
-        std::optional<QByteArray> bytes; // none: the bytes stay as they are
-    };
-    // A key of the file that the writes touch: its value from where the read finds it to the
-    // line's end.
-    struct FileKey
-    {
-        qsizetype begin = 0;
-        qsizetype end = 0;
-        Value value;
-    };
-    // A section the writes touch: its entries as the file has them, and the lines added to it.
-    struct Touched
-    {
-        int existing = -1; // index of the file's section, -1 for a new one
-        QByteArray header;
-        QHash<QByteArray, int> fileKeys; // folded key -> index into keys
-        std::vector<FileKey> keys;
-        QHash<QByteArray, int> addedKeys; // folded key -> index into added
-        QList<QByteArray> addedNames;     // each added key as its first write spells it
-        std::vector<Value> added;
-    };
-
-    std::vector<Touched> touched;
+std::vector<IniDocument::TouchedSection> IniDocument::touchedSections(const std::vector<Write>& writes) const
+{
+    std::vector<TouchedSection> touched;
     QHash<QByteArray, int> touchedByName;
     for (const Write& write : writes) {
         const QByteArray sectionName = foldedName(write.section);
         auto at = touchedByName.constFind(sectionName);
         if (at == touchedByName.cend()) {
-            Touched section;
-            section.existing = findSection(sectionName);
-            if (section.existing >= 0) {
-                forEachEntry(m_sections[static_cast<size_t>(section.existing)], [&](const Entry& entry) {
-                    const QByteArray key = foldedName(entry.key);
-                    if (!section.fileKeys.contains(key)) {
-                        section.fileKeys.insert(key, static_cast<int>(section.keys.size()));
-                        const QByteArray trail(m_bytes.constData() + entry.valueEnd,
-                                               entry.contentEnd - entry.valueEnd);
-                        section.keys.push_back({entry.valueBegin, entry.contentEnd,
-                                                Value{{}, entry.value.toByteArray(), trail, true}});
-                    }
-                    return true;
-                });
-            } else {
-                section.header = '[' + trimmed(write.section).toByteArray() + ']';
-            }
             at = touchedByName.insert(sectionName, static_cast<int>(touched.size()));
-            touched.push_back(std::move(section));
+            touched.push_back(touchedSection(sectionName, write.section));
         }
-        Touched& section = touched[static_cast<size_t>(at.value())];
-        const QByteArray key = foldedName(write.key);
-        if (const auto fileKey = section.fileKeys.constFind(key); fileKey != section.fileKeys.cend()) {
-            section.keys[static_cast<size_t>(fileKey.value())].value.write(write.value);
-        } else if (const auto addedKey = section.addedKeys.constFind(key);
-                   addedKey != section.addedKeys.cend()) {
-            section.added[static_cast<size_t>(addedKey.value())].write(write.value);
-        } else {
-            section.addedKeys.insert(key, static_cast<int>(section.added.size()));
-            section.addedNames.append(trimmed(write.key).toByteArray());
-            section.added.emplace_back().write(write.value);
-        }
+        touched[static_cast<size_t>(at.value())].write(write);
     }
+    return touched;
+}
 
+IniDocument::TouchedSection IniDocument::touchedSection(QByteArrayView foldedName,
+                                                        QByteArrayView spelledName) const
+{
+    TouchedSection section;
+    section.existing = findSection(foldedName);
+    if (section.existing < 0) {
+        section.header = '[' + trimmed(spelledName).toByteArray() + ']';
+        return section;
+    }
+    // The first entry of each key is the one reads find, and the one written.
+    forEachEntry(m_sections[static_cast<size_t>(section.existing)], [&](const Entry& entry) {
+        const QByteArray key = IniDocument::foldedName(entry.key);
+        if (!section.fileKeys.contains(key)) {
+            section.fileKeys.insert(key, static_cast<int>(section.keys.size()));
+            const QByteArray trail(m_bytes.constData() + entry.valueEnd, entry.contentEnd - entry.valueEnd);
+            section.keys.push_back({entry.valueBegin, entry.contentEnd,
+                                    StoredValue{{}, entry.value.toByteArray(), trail, true}});
+        }
+        return true;
+    });
+    return section;
+}
+
+QByteArray IniDocument::spliced(const std::vector<TouchedSection>& touched) const
+{
     // Changes inside the file, in file order; new sections follow at the end.
-    std::vector<Replacement> splices;
+    std::vector<Splice> splices;
     QByteArray tail;
     qsizetype growth = 0;
-    for (const Touched& section : touched) {
-        QByteArray lines;
-        for (qsizetype i = 0; i < section.addedNames.size(); ++i)
-            lines += section.addedNames[i] + '=' + section.added[static_cast<size_t>(i)].bytes() + kLineEnd;
+    for (const TouchedSection& section : touched) {
+        QByteArray lines = section.addedLines();
         growth += lines.size();
         if (section.existing < 0) {
             tail += section.header + kLineEnd + lines;
@@ -359,22 +392,21 @@ QByteArray IniDocument::applied(const std::vector<Write>& writes) const
             }
         }
         if (!lines.isEmpty()) {
-            const Section& fileSection = m_sections[static_cast<size_t>(section.existing)];
-            const InsertionPoint point = insertionPoint(fileSection);
+            const InsertionPoint point = insertionPoint(m_sections[static_cast<size_t>(section.existing)]);
             if (point.needsBreak)
                 lines.prepend(kLineEnd);
             splices.push_back({point.at, point.at, std::move(lines)});
         }
     }
     std::sort(splices.begin(), splices.end(),
-              [](const Replacement& a, const Replacement& b) { return a.begin < b.begin; });
+              [](const Splice& a, const Splice& b) { return a.begin < b.begin; });
 
     QByteArray result;
     result.reserve(m_bytes.size() + growth + tail.size() + 2);
     qsizetype copied = 0;
-    for (const Replacement& splice : splices) {
+    for (const Splice& splice : splices) {
         result.append(m_bytes.constData() + copied, splice.begin - copied);
-        result.append(*splice.bytes);
+        result.append(splice.bytes);
         copied = splice.end;
     }
     result.append(m_bytes.constData() + copied, m_bytes.size() - copied);

@@ -82,6 +82,14 @@ private:
     InsertionPoint insertionPoint(const Section& section) const;
     template <typename Visit> void forEachEntry(const Section& section, Visit visit) const;
 
+    // The steps of applied(): the writes gathered by the section they go to, each section read once
+    // from the file (touchedSections, touchedSection), then the file spliced with what changed
+    // (spliced).
+    struct TouchedSection;
+    std::vector<TouchedSection> touchedSections(const std::vector<Write>& writes) const;
+    TouchedSection touchedSection(QByteArrayView foldedName, QByteArrayView spelledName) const;
+    QByteArray spliced(const std::vector<TouchedSection>& touched) const;
+
     QByteArray m_bytes;
     std::vector<Section> m_sections;
     std::vector<quint64> m_sectionHashes; // one per section, in file order

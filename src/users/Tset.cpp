@@ -20,6 +20,8 @@ Tset::Tset(AppServices& services, QWidget* parent)
     WindowLook::useNoteLook(*m_label1);
 
     m_text1 = WindowLook::place<QLineEdit>(this, QStringLiteral("Text1"), QRect(40, 112, 289, 27));
+    m_text1->setAccessibleName(QStringLiteral("登録するユーザー名"));
+    m_text1->setAccessibleDescription(m_label1->text());
 
     m_command1 = WindowLook::placeButton(this, QStringLiteral("Command1"), QStringLiteral("OK"),
                                          QRect(168, 160, 81, 25));

@@ -1,7 +1,10 @@
 #include "users/UserSel.h"
 
 #include "app/AppServices.h"
+#include "app/AppState.h"
 #include "app/Navigator.h"
+#include "assignments/AssignmentProgress.h"
+#include "practice/DateTimeSource.h"
 #include "look/DialogList.h"
 #include "look/WindowLook.h"
 
@@ -17,6 +20,7 @@ UserSel::UserSel(AppServices& services, QWidget* parent)
     connect(list, &DialogList::listDoubleClicked, this, [this] { signInSelected(); });
     m_list1 = list;
     m_list1->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_list1->setAccessibleName(QStringLiteral("ユーザー"));
     // A long or damaged user list is laid out a batch at a time between events: the window and the
     // first names appear at once, however many lines the file holds. Batches of 400 names lay out
     // 100,000 of them in under half a second in all, and a batch of garbage lines still takes only
@@ -62,7 +66,11 @@ void UserSel::signInSelected()
     case SignInOutcome::NotRegistered:
         return;
     case SignInOutcome::ToPracticeMenu:
-        next = WindowId::PracticeMenu;
+        // A pupil with open assignments sees them first; closing them goes on to the practice menu.
+        next = AssignmentProgressOf::anyOpen(m_services.history, m_services.clock.now().date(),
+                                             !m_services.state.HistoryServer.isEmpty())
+                   ? WindowId::Assignments
+                   : WindowId::PracticeMenu;
         break;
     case SignInOutcome::ToScoreSelection:
         next = WindowId::ScoreSelection;

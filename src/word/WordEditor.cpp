@@ -1,5 +1,7 @@
 #include "word/WordEditor.h"
 
+#include "look/AccessibleRoles.h"
+
 #include "app/AppServices.h"
 #include "app/AppState.h"
 #include "app/FileDialogs.h"
@@ -67,11 +69,11 @@ private:
 QString markedWord(const WordCheck& check)
 {
     QString html;
-    for (QChar character : check.word) {
-        const QString escaped = QString(character).toHtmlEscaped();
+    for (const QString& character : WordListDocument::characters(check.word)) {
+        const QString escaped = character.toHtmlEscaped();
         if (check.lacking.contains(character))
             html += QStringLiteral("<span style=\"color:#c00000; text-decoration:underline;\">%1</span>")
-                        .arg(character == u' ' ? QStringLiteral("&nbsp;") : escaped);
+                        .arg(character == u" " ? QStringLiteral("&nbsp;") : escaped);
         else
             html += escaped;
     }
@@ -80,12 +82,13 @@ QString markedWord(const WordCheck& check)
 
 QString quoted(const QString& word)
 {
-    if (word.size() <= kQuotedCharacters)
+    // Counted and cut as the reader sees the characters, never half of one.
+    const QStringList characters = WordListDocument::characters(word);
+    if (characters.size() <= kQuotedCharacters)
         return QStringLiteral("「%1」").arg(word);
-    qsizetype cut = kQuotedCharacters;
-    if (word[cut - 1].isHighSurrogate())
-        --cut; // never half a character
-    return QStringLiteral("「%1…」（%2 文字）").arg(word.left(cut)).arg(word.size());
+    return QStringLiteral("「%1…」（%2 文字）")
+        .arg(QStringList(characters.mid(0, kQuotedCharacters)).join(QString()))
+        .arg(characters.size());
 }
 
 // Why a file chosen for an import could not be read, in words the learner can act on.
@@ -150,6 +153,7 @@ void WordEditor::makeControls()
     m_listLabel = new QLabel(QStringLiteral("登録単語(&L)"), this);
     m_list = new QListWidget(this);
     m_list->setObjectName(QStringLiteral("WordList"));
+    m_list->setAccessibleName(QStringLiteral("登録単語"));
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
     m_list->setMinimumSize(260, 320);
@@ -183,6 +187,7 @@ void WordEditor::makeControls()
 
     m_note = new QLabel(this);
     m_note->setObjectName(QStringLiteral("Note"));
+    AccessibleRoles::setNote(*m_note);
     m_note->setTextFormat(Qt::RichText);
     m_note->setWordWrap(true);
     m_note->setMinimumHeight(2 * fontMetrics().height());
@@ -376,6 +381,7 @@ void WordEditor::showCurrentNote()
             notes.append(length.toHtmlEscaped());
     }
     m_note->setText(notes.join(QStringLiteral("<br>")));
+    AccessibleRoles::announce(*m_note);
 }
 
 void WordEditor::change(const QString& text, const QStringList& after, int currentRow)
@@ -394,7 +400,8 @@ void WordEditor::addEntry()
             qsizetype leading = 0;
             while (leading < text.size() && Blanks::isBlank(text[leading]))
                 ++leading;
-            m_entry->setSelection(int(leading + check.firstLacking), 1);
+            const QString first = check.lacking.constFirst();
+            m_entry->setSelection(int(leading + check.firstLacking), int(first.size()));
         }
         return;
     }
@@ -516,7 +523,7 @@ void WordEditor::addWords(const QStringList& entries, const QString& what)
         summary += crLf + QStringLiteral("（うち %1 語は、同じ単語がすでにあります）").arg(result.duplicates);
     const auto longWords =
         std::count_if(result.accepted.begin(), result.accepted.end(), [](const QString& word) {
-            return word.size() > WordListDocument::kWordLineCharacters;
+            return WordListDocument::characters(word).size() > WordListDocument::kWordLineCharacters;
         });
     if (longWords > 0)
         summary += crLf + QStringLiteral("（うち %1 語は %2 文字より長く、単語練習では中ほどしか見えません）")
@@ -634,13 +641,24 @@ bool WordEditor::eventFilter(QObject* watched, QEvent* event)
     if ((watched == m_list || watched == m_entry) &&
         (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride)) {
         auto* key = static_cast<QKeyEvent*>(event);
-        // Ctrl+Z / Ctrl+Y in the field undo its own typing; with nothing of it to undo or redo, the
-        // field leaves them to the window, which undoes the list.
-        if (watched == m_entry && event->type() == QEvent::ShortcutOverride &&
-            ((key->matches(QKeySequence::Undo) && !m_entry->isUndoAvailable()) ||
-             (key->matches(QKeySequence::Redo) && !m_entry->isRedoAvailable()))) {
-            event->ignore();
-            return true;
+        // Ctrl+Z / Ctrl+Y in the field undo and redo its own typing; with nothing of it to undo or
+        // redo, the field leaves them to the window, which undoes the list. The field itself knows
+        // only the platform's keys (on X11 its redo is Ctrl+Shift+Z alone), so the window's two
+        // keys are handed to it here.
+        if (watched == m_entry) {
+            const QKeyCombination pressed = key->keyCombination();
+            const bool undo = pressed == (Qt::CTRL | Qt::Key_Z) || key->matches(QKeySequence::Undo);
+            const bool redo = pressed == (Qt::CTRL | Qt::Key_Y) || key->matches(QKeySequence::Redo);
+            if (undo || redo) {
+                const bool own = undo ? m_entry->isUndoAvailable() : m_entry->isRedoAvailable();
+                if (event->type() == QEvent::ShortcutOverride) {
+                    event->setAccepted(own);
+                    return true;
+                }
+                if (own)
+                    undo ? m_entry->undo() : m_entry->redo();
+                return own;
+            }
         }
         if (key->matches(QKeySequence::Paste)) {
             if (event->type() == QEvent::ShortcutOverride) {

@@ -12,6 +12,7 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <QStringDecoder>
+#include <QTextBoundaryFinder>
 
 namespace WordListDocument {
 
@@ -26,29 +27,28 @@ bool onKeyboard(QChar character)
 }
 
 // A character as the learner can recognise it in a message: the blanks by name.
-QString shownCharacter(QChar character)
+QString shownCharacter(const QString& character)
 {
-    switch (character.unicode()) {
-    case u' ':
+    if (character == u" ")
         return QStringLiteral("空白");
-    case u'\t':
+    if (character == u"\t")
         return QStringLiteral("タブ");
-    case u'\u3000':
+    if (character == u"\u3000")
         return QStringLiteral("全角空白");
-    default:
-        return QString(character);
-    }
+    return character;
 }
 
 // The characters of word that no key types, each once, and where the first one stands.
 void findLacking(WordCheck& result)
 {
-    for (qsizetype i = 0; i < result.word.size(); ++i) {
-        const QChar character = result.word[i];
-        if (onKeyboard(character))
+    qsizetype at = 0;
+    for (const QString& character : characters(result.word)) {
+        const qsizetype here = at;
+        at += character.size();
+        if (character.size() == 1 && onKeyboard(character[0]))
             continue;
         if (result.firstLacking < 0)
-            result.firstLacking = i;
+            result.firstLacking = here;
         if (!result.lacking.contains(character))
             result.lacking.append(character);
     }
@@ -164,13 +164,26 @@ QString message(const WordCheck& check)
     return {};
 }
 
+QStringList characters(const QString& text)
+{
+    QStringList result;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    qsizetype start = 0;
+    while (finder.toNextBoundary() > 0) {
+        result.append(text.mid(start, finder.position() - start));
+        start = finder.position();
+    }
+    return result;
+}
+
 QString lengthNote(const QString& word)
 {
-    if (word.size() <= kWordLineCharacters)
+    const qsizetype length = characters(word).size();
+    if (length <= kWordLineCharacters)
         return {};
     return QStringLiteral(
                "%1 文字の単語です。単語練習の行に収まるのは %2 文字までで、長い単語は中ほどしか見えません")
-        .arg(word.size())
+        .arg(length)
         .arg(kWordLineCharacters);
 }
 

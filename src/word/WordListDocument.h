@@ -23,8 +23,8 @@ struct WordCheck
 {
     WordProblem problem = WordProblem::None;
     QString word;                // the entry as the list keeps it: without blanks around it
-    QString lacking;             // NotOnKeyboard: the characters no key types, each once, in order
-    qsizetype firstLacking = -1; // NotOnKeyboard: where the first of them stands in word
+    QStringList lacking;         // NotOnKeyboard: the characters no key types, each once, in order
+    qsizetype firstLacking = -1; // NotOnKeyboard: where the first of them stands in word (UTF-16 units)
     qsizetype otherRow = -1;     // Duplicate: the row that holds the word already
 
     // Refused outright; a duplicate only asks.
@@ -96,6 +96,10 @@ QList<WordCheck> checkRows(const QStringList& words);
 QString message(const WordCheck& check);
 // Told of a word the drill's line cannot show whole; empty for one that fits.
 QString lengthNote(const QString& word);
+
+// The characters of text as a reader sees them: a character outside the basic plane (an emoji, a
+// rare kanji) is one, and so is a letter with the marks that combine with it.
+QStringList characters(const QString& text);
 
 // The first row that saving would not write as shown, with its reason; the list is savable when
 // there is none.

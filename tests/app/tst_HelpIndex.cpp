@@ -24,6 +24,7 @@ private Q_SLOTS:
     void oddFileGivesNothing();
     void search_data();
     void search();
+    void latinKeywordsComeFirstInAlphabeticalOrder();
     void shippedHelpSetIsWhole();
 };
 
@@ -130,8 +131,8 @@ void tst_HelpIndex::search_data()
                            QStringLiteral("登録単語>word.html#lists"), QStringLiteral("ＢＡＳＩＣ>word.html"),
                            QStringLiteral("初期化>register.html#reset"),
                            QStringLiteral("スコア>scores.html")};
-    QTest::newRow("nothing typed lists every keyword in index order")
-        << QString() << QStringList{all[0], all[1], all[2], all[3], all[4]};
+    QTest::newRow("nothing typed lists the Latin keywords first, then the others in index order")
+        << QString() << QStringList{all[2], all[0], all[1], all[3], all[4]};
     QTest::newRow("keywords that begin with the text come first")
         << QStringLiteral("登録") << QStringList{all[1], all[0]};
     QTest::newRow("hiragana finds katakana") << QStringLiteral("ゆーざー") << QStringList{all[0]};
@@ -147,6 +148,23 @@ void tst_HelpIndex::search()
     QFETCH(QString, typed);
     QFETCH(QStringList, found);
     QCOMPARE(keywordsOf(searchIndex().search(typed)), found);
+}
+
+void tst_HelpIndex::latinKeywordsComeFirstInAlphabeticalOrder()
+{
+    const std::optional<HelpIndex> index = HelpIndex::parse(QStringLiteral(
+        "contents|c.html\nkeyword|EXIT|a.html\nkeyword|kbr.dat|a.html\nkeyword|印刷|a.html\n"
+        "keyword|kibarin.ini|a.html\nkeyword|CSV|a.html\nkeyword|ＣＳＶ（クラス成績）|a.html\n"
+        "keyword|EDICT|a.html\nkeyword|あ|a.html\nkeyword|PDF|a.html\nkeyword|PostgreSQL|a.html\n"));
+    QVERIFY(index.has_value());
+    QStringList order;
+    for (const HelpKeyword& entry : index->search(QString()))
+        order << entry.keyword;
+    QCOMPARE(order,
+             (QStringList{QStringLiteral("CSV"), QStringLiteral("ＣＳＶ（クラス成績）"),
+                          QStringLiteral("EDICT"), QStringLiteral("EXIT"), QStringLiteral("kbr.dat"),
+                          QStringLiteral("kibarin.ini"), QStringLiteral("PDF"), QStringLiteral("PostgreSQL"),
+                          QStringLiteral("印刷"), QStringLiteral("あ")}));
 }
 
 void tst_HelpIndex::shippedHelpSetIsWhole()

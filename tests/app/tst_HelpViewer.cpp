@@ -8,10 +8,16 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QScopeGuard>
 #include <QTextBrowser>
+#include <QTextCursor>
+#include <QTextDocument>
+
+#include <cmath>
 
 class tst_HelpViewer : public QObject
 {
@@ -26,6 +32,9 @@ private Q_SLOTS:
     void oddPageIsWarnedAbout_data();
     void oddPageIsWarnedAbout();
     void backReturnsToThePreviousPage();
+    void linksStayReadableOnADarkDesktop();
+    void closesFromTheKeyboard_data();
+    void closesFromTheKeyboard();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -187,6 +196,94 @@ void tst_HelpViewer::backReturnsToThePreviousPage()
     back->click();
     QVERIFY(!viewer.isSearching());
     QCOMPARE(viewer.currentPage(), QStringLiteral("contents.html"));
+}
+
+namespace {
+
+// The contrast of two colours as the web's accessibility guidelines measure it (1 to 21).
+double contrast(QColor a, QColor b)
+{
+    const auto luminance = [](QColor c) {
+        const auto channel = [](double v) {
+            v /= 255.0;
+            return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(c.red()) + 0.7152 * channel(c.green()) + 0.0722 * channel(c.blue());
+    };
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+} // namespace
+
+void tst_HelpViewer::linksStayReadableOnADarkDesktop()
+{
+    // A dark desktop's palette, light text and light links (as a Fusion dark scheme has them), set
+    // before the page is read.
+    const QPalette desktop = QApplication::palette();
+    QPalette dark = desktop;
+    dark.setColor(QPalette::Base, QColor(0x2A, 0x2A, 0x2A));
+    dark.setColor(QPalette::Text, QColor(0xE0, 0xE0, 0xE0));
+    dark.setColor(QPalette::Link, QColor(0x2A, 0x82, 0xDA));
+    QApplication::setPalette(dark);
+    const auto restore = qScopeGuard([&] { QApplication::setPalette(desktop); });
+    HelpViewer viewer(fixtureIndex(), m_folder, m_boxes);
+    viewer.resize(480, 320);
+    viewer.showContents();
+    viewer.show();
+    auto* topic = viewer.findChild<QTextBrowser*>(QStringLiteral("Topic"));
+
+    // The link's place on the page, and the pixels drawn there.
+    QTextCursor link = topic->document()->find(QStringLiteral("成績"));
+    QVERIFY(!link.isNull());
+    QTextCursor start(link);
+    start.setPosition(link.selectionStart());
+    QTextCursor end(link);
+    end.setPosition(link.selectionEnd());
+    const QRect area = topic->cursorRect(start).united(topic->cursorRect(end));
+    const QImage drawn = topic->viewport()->grab().toImage();
+    QColor ground = drawn.pixelColor(area.right() + 40, area.center().y());
+    QColor ink = ground;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (contrast(drawn.pixelColor(x, y), ground) > contrast(ink, ground))
+                ink = drawn.pixelColor(x, y);
+    QCOMPARE(ground, QColor(Qt::white));
+    QVERIFY2(contrast(ink, ground) >= 4.5,
+             qPrintable(ink.name() + u' ' + QString::number(contrast(ink, ground))));
+    // Still a link's colour, not the text's.
+    QVERIFY2(ink.blue() > ink.red() + 60, qPrintable(ink.name()));
+}
+
+void tst_HelpViewer::closesFromTheKeyboard_data()
+{
+    QTest::addColumn<bool>("searching");
+    QTest::addColumn<bool>("byButton");
+    QTest::newRow("Escape on a page") << false << false;
+    QTest::newRow("Escape in the keyword field") << true << false;
+    QTest::newRow("Alt+X, the close button") << true << true;
+}
+
+void tst_HelpViewer::closesFromTheKeyboard()
+{
+    QFETCH(bool, searching);
+    QFETCH(bool, byButton);
+    QPointer<HelpViewer> viewer = new HelpViewer(fixtureIndex(), m_folder, m_boxes);
+    viewer->setAttribute(Qt::WA_DeleteOnClose);
+    if (searching)
+        viewer->showKeywordSearch();
+    else
+        viewer->showContents();
+    QVERIFY(TestSupport::showActive(*viewer));
+    QWidget* focus = QApplication::focusWidget();
+    QVERIFY(focus);
+    if (byButton)
+        QTest::keyClick(focus, Qt::Key_X, Qt::AltModifier);
+    else
+        QTest::keyClick(focus, Qt::Key_Escape);
+    QTRY_VERIFY(!viewer || !viewer->isVisible());
+    delete viewer.data();
 }
 
 QTEST_MAIN(tst_HelpViewer)

@@ -1,10 +1,13 @@
 #include "app/QtMessageBoxes.h"
 #include "app/ToolkitTexts.h"
+#include "look/JapaneseFont.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
 
@@ -16,6 +19,7 @@ private Q_SLOTS:
     void showsTheRequestedBox_data();
     void showsTheRequestedBox();
     void questionButtonsAreJapanese();
+    void resultColumnsLineUpInAProportionalDesktopFont();
     void aBoxIsAsWideAsItsTitle();
 };
 
@@ -151,6 +155,34 @@ void tst_QtMessageBoxes::questionButtonsAreJapanese()
                 BoxIcon::Question, BoxAnswer::No});
     QVERIFY2(yes.startsWith(QStringLiteral("はい")), qPrintable(yes));
     QVERIFY2(no.startsWith(QStringLiteral("いいえ")), qPrintable(no));
+}
+
+void tst_QtMessageBoxes::resultColumnsLineUpInAProportionalDesktopFont()
+{
+    // A desktop with a proportional font of 13 points, as GNOME's and KDE's are.
+    JapaneseFont::install();
+    const QFont desktop = QApplication::font();
+    QApplication::setFont(QFont(QStringLiteral("IPAPGothic"), 13));
+    const auto restore = qScopeGuard([&] { QApplication::setFont(desktop); });
+    QFont shown;
+    QTimer::singleShot(0, this, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        if (auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label")))
+            shown = label->font();
+        box->accept();
+    });
+    QtMessageBoxes boxes;
+    boxes.result(QStringLiteral("ヒット　：　12\r\nミス　　：　3\r\nスコア　：　9\r\n\r\n平均　　：　40"),
+                 QStringLiteral("ポジション練習 EXIT"));
+    // Every label of the figures ends at the same place, and the text keeps the desktop's size.
+    const QFontMetrics metrics(shown);
+    const int hits = metrics.horizontalAdvance(QStringLiteral("ヒット　：　"));
+    for (const QString& label :
+         {QStringLiteral("ミス　　：　"), QStringLiteral("スコア　：　"), QStringLiteral("平均　　：　")})
+        QCOMPARE(metrics.horizontalAdvance(label), hits);
+    QCOMPARE(shown.pointSizeF(), 13.0);
 }
 
 // A short text under a long title: the box leaves the title room, as a window manager cuts it.

@@ -10,7 +10,7 @@
 #include "app/AppState.h"
 #include "app/HelpIndex.h"
 #include "app/HelpViewer.h"
-#include "app/JapaneseFont.h"
+#include "look/JapaneseFont.h"
 #include "app/Tabout.h"
 #include "app/Tmenu1.h"
 #include "app/Ttitle.h"

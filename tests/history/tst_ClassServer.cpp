@@ -4,6 +4,8 @@
 #include "history/PostgresRunBackend.h"
 
 #include "app/AppState.h"
+#include "assignments/AssignmentProgress.h"
+#include "assignments/ClassAssignments.h"
 #include "history/HistoryStore.h"
 #include "support/PostgresServer.h"
 
@@ -73,6 +75,7 @@ private Q_SLOTS:
     void hostilePupilIsRefused();
     void erasedRunsStayErased();
     void tellsWhatIsWrongWithItsOptions();
+    void teachersSetAssignmentsAndTheClassReadsThem();
 
 private:
     QString uriAs(const QString& role) const;
@@ -283,18 +286,33 @@ void tst_ClassServer::pupilsSeeTheirOwnAndTeachersAll()
     // Each pupil's own role takes its pupil's name with its first run.
     QCOMPARE(p01.history.record(run(kOwnClass, QStringLiteral("佐藤 花子"), 20)), HistoryStatus::Written);
     QCOMPARE(p02.history.record(run(kOwnClass, QStringLiteral("鈴木"), 30)), HistoryStatus::Written);
+    // The name spelt as the settings file would match it is the same name.
+    QCOMPARE(p01.history.record(run(kOwnClass, QStringLiteral(" 佐藤 花子\t"), 19)), HistoryStatus::Written);
     QVERIFY2(p02.history.problem().isEmpty(), qUtf8Printable(p02.history.problem()));
     // and no other: not a second name, not a classmate's, not another class (these PCs have no data
     // folder, so nothing waits in a journal).
     QCOMPARE(p02.history.record(run(kOwnClass, QStringLiteral("加藤"), 31)), HistoryStatus::Failed);
     QCOMPARE(p02.history.record(run(kOwnClass, QStringLiteral("佐藤 花子"), 99)), HistoryStatus::Failed);
     QCOMPARE(roomA.history.record(run(kOwnClass, QStringLiteral("佐藤 花子"), 98)), HistoryStatus::Failed);
-    QVERIFY2(p02.history.problem().contains(QStringLiteral("row-level security")),
+    QVERIFY2(p02.history.problem().contains(
+                 QStringLiteral("サーバーでこのユーザーに決められたクラスと名前の記録だけを受け付けます")),
              qUtf8Printable(p02.history.problem()));
+
+    // Figures no run can have, handed to the server as they are, are refused in words.
+    RunRecord impossible = run(kOwnClass, QStringLiteral("鈴木"), 32);
+    impossible.score = 1000;
+    qint64 added = -1;
+    const HistoryResult refused = p02.history.backend().store(
+        1, [&](qint64) -> const RunRecord& { return impossible; }, added);
+    QCOMPARE(refused.status, HistoryStatus::Failed);
+    QVERIFY2(refused.problem.contains(QStringLiteral("ありえない値の記録を受け付けません")) &&
+                 refused.problem.contains(QStringLiteral("runs_score")),
+             qUtf8Printable(refused.problem));
+    QCOMPARE(added, 0);
 
     // The old run of 田中 was room_a's: it sees it too; a pupil's role sees its own runs only.
     QCOMPARE(roomA.history.runCount(QStringLiteral("田中")), 2);
-    QCOMPARE(p01.history.runCount(QStringLiteral("佐藤 花子")), 1);
+    QCOMPARE(p01.history.runCount(QStringLiteral("佐藤 花子")), 2);
     QCOMPARE(p02.history.runCount(QStringLiteral("佐藤 花子")), 0);
     QCOMPARE(p02.history.runCount(QStringLiteral("鈴木")), 1);
 
@@ -303,7 +321,7 @@ void tst_ClassServer::pupilsSeeTheirOwnAndTeachersAll()
         all.append(r.score);
         return true;
     }));
-    QCOMPARE(all, (QList<int>{20, 30}));
+    QCOMPARE(all, (QList<int>{19, 20, 30}));
     // The teacher's role reads; it does not add runs.
     QCOMPARE(teacher.history.record(run(kClass, QStringLiteral("先生"), 1)), HistoryStatus::Failed);
     QVERIFY2(teacher.history.problem().contains(QStringLiteral("権限")),
@@ -316,6 +334,7 @@ void tst_ClassServer::hostilePupilIsRefused_data()
     QTest::addColumn<QString>("sql");
     QTest::addColumn<QString>("refusal");
     QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<QString>("role"); // p02 where empty
     const QString uid = QStringLiteral("0e0e0e0e-0000-4000-8000-0000000000%1");
     const QString own = keyHexOf(QStringLiteral("鈴木"));
     const auto figures = [&](int row, const QString& values) {
@@ -326,12 +345,15 @@ void tst_ClassServer::hostilePupilIsRefused_data()
     QTest::newRow("a classmate's name")
         << insertRun(uid.arg(1), kOwnClass, keyHexOf(QStringLiteral("佐藤 花子")),
                      QStringLiteral("佐藤 花子"), kHonest)
-        << rls << QByteArray();
+        << rls << QByteArray() << QString();
+    QTest::newRow("a classmate's name on its own key")
+        << insertRun(uid.arg(5), kOwnClass, own, QStringLiteral("佐藤 花子"), kHonest) << rls << QByteArray()
+        << QString();
     QTest::newRow("another class") << insertRun(uid.arg(2), kClass, own, QStringLiteral("鈴木"), kHonest)
-                                   << rls << QByteArray();
+                                   << rls << QByteArray() << QString();
     QTest::newRow("another class's pupil")
         << insertRun(uid.arg(3), kClass, keyHexOf(QStringLiteral("田中")), QStringLiteral("田中"), kHonest)
-        << rls << QByteArray();
+        << rls << QByteArray() << QString();
     QTest::newRow("recorded by a classmate")
         << QStringLiteral(
                "INSERT INTO runs (run_uid, class_name, user_key, user_name, drill, course, time_mode, "
@@ -339,7 +361,7 @@ void tst_ClassServer::hostilePupilIsRefused_data()
                "('%1', '%2', '\\x%3', '鈴木', 0, 0, 0, 0, '2026-12-02T10:00:00', 30, 1, 0, 1, '', "
                "'p01')")
                .arg(uid.arg(4), kOwnClass, own)
-        << rls << QByteArray();
+        << rls << QByteArray() << QString();
     const struct
     {
         const char* name;
@@ -383,52 +405,66 @@ void tst_ClassServer::hostilePupilIsRefused_data()
     for (const auto& c : impossible)
         QTest::newRow(c.name) << figures(row++,
                                          QString::fromLatin1(c.values) + QStringLiteral(", '\\x010100'"))
-                              << QString::fromLatin1(c.rule) << QByteArray();
+                              << QString::fromLatin1(c.rule) << QByteArray() << QString();
     QTest::newRow("list name too long")
         << figures(row++, QStringLiteral("2, 0, '%1', 0, 0, 0, '2026-12-02T10:00:00', 30, 10, 0, 10, ''")
                               .arg(QString(101, u'x')))
-        << QStringLiteral("runs_list_name") << QByteArray();
+        << QStringLiteral("runs_list_name") << QByteArray() << QString();
     QTest::newRow("key counts that do not decode")
         << figures(row++,
                    QStringLiteral("0, 0, '', 0, 0, 0, '2026-12-02T10:00:00', 30, 10, 0, 10, '\\x0181'"))
-        << QStringLiteral("runs_key_counts") << QByteArray();
+        << QStringLiteral("runs_key_counts") << QByteArray() << QString();
     QTest::newRow("more keys asked than typed")
         << figures(row++,
                    QStringLiteral("0, 0, '', 0, 0, 0, '2026-12-02T10:00:00', 30, 10, 0, 10, '\\x010c00'"))
-        << QStringLiteral("runs_key_counts") << QByteArray();
+        << QStringLiteral("runs_key_counts") << QByteArray() << QString();
     QTest::newRow("key times longer than any run's")
         << figures(row++, kHonest + QStringLiteral(", '\\x%1'").arg(QString(2 * 529, u'1')))
                .replace(QStringLiteral("key_counts)"), QStringLiteral("key_counts, key_times)"))
-        << QStringLiteral("runs_key_times_size") << QByteArray();
+        << QStringLiteral("runs_key_times_size") << QByteArray() << QString();
     QTest::newRow("uid not a uuid") << insertRun(QStringLiteral("my-own-uid"), kOwnClass, own,
                                                  QStringLiteral("鈴木"), kHonest)
-                                    << QStringLiteral("runs_uid_form") << QByteArray();
-    QTest::newRow("empty name") << insertRun(uid.arg(row++), kOwnClass, own, QString(), kHonest)
-                                << QStringLiteral("runs_user_name") << QByteArray();
-    QTest::newRow("name too long") << insertRun(uid.arg(row++), kOwnClass, own, QString(65, u'鈴'), kHonest)
-                                   << QStringLiteral("runs_user_name") << QByteArray();
+                                    << QStringLiteral("runs_uid_form") << QByteArray() << QString();
+    // A class role may write any name of its class: the name's own rule is what refuses these.
+    QTest::newRow("empty name") << insertRun(uid.arg(row++), kClass, QStringLiteral("00"), QString(), kHonest)
+                                << QStringLiteral("runs_user_name") << QByteArray()
+                                << QStringLiteral("room_a");
+    QTest::newRow("name too long") << insertRun(uid.arg(row++), kClass, QStringLiteral("01"),
+                                                QString(65, u'鈴'), kHonest)
+                                   << QStringLiteral("runs_user_name") << QByteArray()
+                                   << QStringLiteral("room_a");
     // Rewriting history: the run's figures, or the run taken out to be put back better.
     QTest::newRow("delete and reinsert")
         << QStringLiteral("BEGIN; DELETE FROM runs WHERE user_key = '\\x%1'; %2; COMMIT")
                .arg(own, figures(row++, QStringLiteral(
                                             "0, 0, '', 0, 0, 0, '2026-12-01T09:00:30', 30, 200, 0, 200, ''")))
-        << QStringLiteral("permission denied for table runs") << QByteArray();
+        << QStringLiteral("permission denied for table runs") << QByteArray() << QString();
     QTest::newRow("update") << QStringLiteral("UPDATE runs SET score = score + 1")
-                            << QStringLiteral("permission denied for table runs") << QByteArray();
+                            << QStringLiteral("permission denied for table runs") << QByteArray()
+                            << QString();
     QTest::newRow("the teacher's erasure")
         << QStringLiteral("SELECT kibarin_erase_pupil_runs('%1', '\\x%2')")
                .arg(kOwnClass, keyHexOf(QStringLiteral("佐藤 花子")))
-        << QStringLiteral("permission denied for function") << QByteArray();
+        << QStringLiteral("permission denied for function") << QByteArray() << QString();
     QTest::newRow("the roster") << QStringLiteral(
                                        "INSERT INTO kibarin_roster_names VALUES ('p02', '\\x00', 'x')")
                                 << QStringLiteral("permission denied for table kibarin_roster_names")
-                                << QByteArray();
+                                << QByteArray() << QString();
     QTest::newRow("SET ROLE to a classmate")
-        << QStringLiteral("SET ROLE p01") << QStringLiteral("permission denied to set role") << QByteArray();
-    QTest::newRow("SET ROLE to the owner") << QStringLiteral("SET ROLE kibarin_owner")
-                                           << QStringLiteral("permission denied to set role") << QByteArray();
-    QTest::newRow("SET ROLE to a teacher") << QStringLiteral("SET ROLE sensei")
-                                           << QStringLiteral("permission denied to set role") << QByteArray();
+        << QStringLiteral("SET ROLE p01") << QStringLiteral("permission denied to set role") << QByteArray()
+        << QString();
+    // The group may be taken on; the login stays who it is.
+    QTest::newRow("SET ROLE to the pupils' group")
+        << QStringLiteral("SET ROLE kibarin_pupils; ") + insertRun(uid.arg(6), kOwnClass,
+                                                                   keyHexOf(QStringLiteral("佐藤 花子")),
+                                                                   QStringLiteral("佐藤 花子"), kHonest)
+        << rls << QByteArray() << QString();
+    QTest::newRow("SET ROLE to the owner")
+        << QStringLiteral("SET ROLE kibarin_owner") << QStringLiteral("permission denied to set role")
+        << QByteArray() << QString();
+    QTest::newRow("SET ROLE to a teacher")
+        << QStringLiteral("SET ROLE sensei") << QStringLiteral("permission denied to set role")
+        << QByteArray() << QString();
     QTest::newRow("COPY FROM")
         << QStringLiteral("COPY runs (run_uid, class_name, user_key, user_name, drill, course, "
                           "time_mode, ending, started_at, seconds, hits, misses, score, "
@@ -437,15 +473,16 @@ void tst_ClassServer::hostilePupilIsRefused_data()
         << (uid.arg(row++) + u'\t' + kOwnClass +
             QStringLiteral("\t\\\\x%1\t鈴木\t0\t0\t0\t0\t2026-12-02T10:00:00\t30\t9\t0\t9\t\\\\x\n\\.\n")
                 .arg(own))
-               .toUtf8();
+               .toUtf8()
+        << QString();
     QTest::newRow("COPY FROM a file") << QStringLiteral("COPY runs FROM '/etc/passwd'")
-                                      << QStringLiteral("pg_read_server_files") << QByteArray();
+                                      << QStringLiteral("pg_read_server_files") << QByteArray() << QString();
     QTest::newRow("temporary table") << QStringLiteral("CREATE TEMP TABLE runs (x int)")
                                      << QStringLiteral("permission denied to create temporary tables")
-                                     << QByteArray();
+                                     << QByteArray() << QString();
     QTest::newRow("a table of its own")
         << QStringLiteral("CREATE TABLE public.mine (x int)")
-        << QStringLiteral("permission denied for schema public") << QByteArray();
+        << QStringLiteral("permission denied for schema public") << QByteArray() << QString();
 }
 
 void tst_ClassServer::hostilePupilIsRefused()
@@ -453,11 +490,13 @@ void tst_ClassServer::hostilePupilIsRefused()
     QFETCH(QString, sql);
     QFETCH(QString, refusal);
     QFETCH(QByteArray, input);
+    QFETCH(QString, role);
     const QString before = teachersReading();
     QVERIFY2(!before.startsWith(QLatin1String("unread")), qUtf8Printable(before));
     QVERIFY(before.contains(QStringLiteral("鈴木/30")));
     QString output;
-    QVERIFY2(psqlAs(QStringLiteral("p02"), sql, &output, input) != 0, qUtf8Printable(output));
+    QVERIFY2(psqlAs(role.isEmpty() ? QStringLiteral("p02") : role, sql, &output, input) != 0,
+             qUtf8Printable(output));
     // Refused for that reason, not for another (a wrong password would fail every row).
     QVERIFY2(output.contains(refusal), qUtf8Printable(output));
     QCOMPARE(teachersReading(), before);
@@ -479,14 +518,14 @@ void tst_ClassServer::erasedRunsStayErased()
     const QString name = QStringLiteral("佐藤 花子");
     const RunRecord second = run(kOwnClass, name, 21);
     QCOMPARE(p01.history.record(second), HistoryStatus::Written);
-    QCOMPARE(p01.history.runCount(name), 2);
+    QCOMPARE(p01.history.runCount(name), 3);
     const HistoryErasure own = p01.history.eraseUser(name);
     QVERIFY2(own.ok(), qUtf8Printable(own.problem));
-    QCOMPARE(own.erasedRuns, qint64{2});
+    QCOMPARE(own.erasedRuns, qint64{3});
     QCOMPARE(server.value(m_database, QStringLiteral("SELECT count(*), min(erased_by), min(recorded_by) FROM "
                                                      "run_tombstones WHERE class_name = '%1'")
                                           .arg(kOwnClass)),
-             QStringLiteral("2|p01|p01"));
+             QStringLiteral("3|p01|p01"));
     // The same run handed over again (a journal's copy) is taken and dropped, so the PC does not
     // try it for ever; one with better figures is dropped as well.
     QCOMPARE(p01.history.record(second), HistoryStatus::Written);
@@ -499,6 +538,15 @@ void tst_ClassServer::erasedRunsStayErased()
              QStringLiteral("0"));
     // A new run after the erasure is kept, under the name the role holds.
     QCOMPARE(p01.history.record(run(kOwnClass, name, 22)), HistoryStatus::Written);
+    QCOMPARE(p01.history.runCount(name), 1);
+
+    // The erasing function takes a pupil's own role's runs alone, whatever it is asked for.
+    QString output;
+    QCOMPARE(psqlAs(QStringLiteral("p02"),
+                    QStringLiteral("SELECT kibarin_erase_runs('%1', '\\x%2')").arg(kOwnClass, keyHexOf(name)),
+                    &output),
+             0);
+    QCOMPARE(output, QStringLiteral("0"));
     QCOMPARE(p01.history.runCount(name), 1);
 
     // A class role shared by several pupils cannot tell them apart: it erases nothing, and says who does.
@@ -527,6 +575,30 @@ void tst_ClassServer::erasedRunsStayErased()
     const HistoryErasure notTheirs = teacher.history.eraseUser(QStringLiteral("山田"));
     QCOMPARE(notTheirs.status, HistoryStatus::Failed);
     QCOMPARE(roomA.history.runCount(QStringLiteral("山田")), 1);
+
+    // A name a pupil's own role took by mistake is given up; the next one it records is its own.
+    int exitCode = -1;
+    const QString said = classServer(
+        {QStringLiteral("--database"), m_database, QStringLiteral("--free-name"), QStringLiteral("p02")},
+        &exitCode);
+    QVERIFY2(exitCode == 0, qUtf8Printable(said));
+    As p02(uriAs(QStringLiteral("p02")), kOwnClass);
+    QCOMPARE(p02.history.record(run(kOwnClass, QStringLiteral("加藤"), 40)), HistoryStatus::Written);
+    QCOMPARE(p02.history.record(run(kOwnClass, QStringLiteral("鈴木"), 41)), HistoryStatus::Failed);
+    QCOMPARE(p02.history.runCount(QStringLiteral("加藤")), 1);
+    // A long unlimited run whose hit counter stopped at its top goes on counting keys: the server
+    // takes more keys asked than hits and misses then, as the program's own check does.
+    RunRecord full = run(kOwnClass, QStringLiteral("加藤"), 0);
+    full.timeMode = 2;
+    full.ending = RunEnding::Exit;
+    full.seconds = 3600;
+    full.hits = full.score = 32767;
+    full.keys.targets[2] = 40000;
+    qint64 added = 0;
+    const HistoryResult taken = p02.history.backend().store(
+        1, [&](qint64) -> const RunRecord& { return full; }, added);
+    QVERIFY2(taken.ok(), qUtf8Printable(taken.problem));
+    QCOMPARE(added, qint64{1});
 }
 
 void tst_ClassServer::tellsWhatIsWrongWithItsOptions()
@@ -549,6 +621,94 @@ void tst_ClassServer::tellsWhatIsWrongWithItsOptions()
     QCOMPARE(PostgresServer::shared().value(
                  m_database, QStringLiteral("SELECT shared FROM kibarin_roster WHERE role_name = 'room_a'")),
              QStringLiteral("t"));
+}
+
+void tst_ClassServer::teachersSetAssignmentsAndTheClassReadsThem()
+{
+    As teacher(uriAs(QStringLiteral("sensei")), kOwnClass);
+    As p01(uriAs(QStringLiteral("p01")), kOwnClass);
+    As p02(uriAs(QStringLiteral("p02")), kOwnClass);
+    As roomA(uriAs(QStringLiteral("room_a")), kClass);
+    Assignment twice;
+    twice.title = QStringLiteral("ホームポジションを二回");
+    twice.drill = Drill::Position;
+    twice.course = 0;
+    twice.timeMode = int(TimeModeValue::Seconds30);
+    twice.target = 2;
+    twice.firstDay = QDate(2026, 12, 10);
+    twice.lastDay = QDate(2026, 12, 12);
+    QVERIFY2(teacher.history.saveAssignment(twice), qUtf8Printable(teacher.history.problem()));
+    // p02's PC keeps its copy of what it read in its data folder.
+    QTemporaryDir folder;
+    p02.state.DataDir = folder.path() + u'/';
+
+    // Both pupils' logins of the class read it; another class's does not.
+    bool cached = true;
+    for (As* pupil : {&p01, &p02}) {
+        const std::vector<Assignment> seen = pupil->history.assignments(&cached);
+        QVERIFY2(!cached, qUtf8Printable(pupil->history.problem()));
+        QCOMPARE(seen.size(), size_t(1));
+        QCOMPARE(seen.front().uid, twice.uid);
+    }
+    QVERIFY(roomA.history.assignments(&cached).empty());
+    QVERIFY(!cached);
+    // The same through the program's own way to a server, off the window's thread.
+    {
+        AppState state;
+        state.ClassName = kOwnClass;
+        HistoryStore program(state);
+        program.useBackend(PostgresRunBackend::offThread(
+            state, PostgresAddresses::parse(uriAs(QStringLiteral("p01"))).address));
+        QCOMPARE(program.assignments(&cached).size(), size_t(1));
+        QVERIFY2(!cached, qUtf8Printable(program.problem()));
+        QVERIFY(program.levelPasses(QStringLiteral("佐藤 花子")).empty());
+        Assignment mine = twice;
+        mine.uid.clear();
+        QVERIFY(!program.saveAssignment(mine));
+    }
+    // A pupil's login can neither make one nor change the teacher's.
+    Assignment own = twice;
+    own.uid.clear();
+    QVERIFY(!p01.history.saveAssignment(own));
+    Assignment changed = twice;
+    changed.target = 0;
+    QVERIFY(!p01.history.saveAssignment(changed));
+    QCOMPARE(teacher.history.assignments().front().target, 2);
+
+    // p02's runs (its name is 加藤 since it gave up 鈴木): one while the server is out of reach, kept in the
+    // PC's journal, and one after.
+    p02.state.CurrentUser = QStringLiteral("加藤");
+    p02.history.useBackend(std::make_unique<PostgresRunBackend>(
+        p02.state, PostgresAddresses::parse(QStringLiteral("postgresql://p02@127.0.0.1:1/none")).address));
+    RunRecord first = run(kOwnClass, QStringLiteral("加藤"), 40);
+    first.startedAt = QDateTime(QDate(2026, 12, 11), QTime(9, 0));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^practice history: ")));
+    QCOMPARE(p02.history.record(first), HistoryStatus::Pending);
+    // Offline, the pupil's copy of the assignments and the journal's run give the progress.
+    std::vector<AssignmentProgressOf::OwnAssignment> mine =
+        AssignmentProgressOf::own(p02.history, QStringLiteral("加藤"), QDate(2026, 12, 11));
+    QCOMPARE(mine.size(), size_t(1));
+    QCOMPARE(mine.front().progress.runs, 1);
+    const auto teacherSees = [&] {
+        const std::vector<Assignment> set = teacher.history.assignments();
+        QStringList states;
+        for (const ClassAssignmentRow& row : ClassAssignments::load(teacher.history, kOwnClass, set))
+            states.append(row.pupil + u' ' + row.progress.text(set[row.assignment]));
+        return states.join(u',');
+    };
+    QCOMPARE(teacherSees(), QString());
+
+    p02.history.useBackend(std::make_unique<PostgresRunBackend>(
+        p02.state, PostgresAddresses::parse(uriAs(QStringLiteral("p02"))).address));
+    RunRecord second = run(kOwnClass, QStringLiteral("加藤"), 41);
+    second.startedAt = QDateTime(QDate(2026, 12, 11), QTime(10, 0));
+    QCOMPARE(p02.history.record(second), HistoryStatus::Written);
+    // Delivered once, counted once: in the pupil's view and the teacher's.
+    QVERIFY(p02.history.deliverPending());
+    mine = AssignmentProgressOf::own(p02.history, QStringLiteral("加藤"), QDate(2026, 12, 11));
+    QCOMPARE(mine.front().progress.runs, 2);
+    QCOMPARE(mine.front().progress.state(mine.front().assignment), AssignmentProgress::State::Done);
+    QCOMPARE(teacherSees(), QStringLiteral("加藤 2/2回"));
 }
 
 QTEST_GUILESS_MAIN(tst_ClassServer)

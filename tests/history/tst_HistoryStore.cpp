@@ -76,6 +76,7 @@ class tst_HistoryStore : public QObject
 
 private Q_SLOTS:
     void runsAreReadBackByUserAndCourse();
+    void levelsPassedAreKeptOnceWithTheirRuns();
     void usersMatchAsTheSettingsFileMatchesThem_data();
     void usersMatchAsTheSettingsFileMatchesThem();
     void keyCountsSurviveTheirStoredForm();
@@ -665,6 +666,54 @@ struct OtherCopy
     }
     QSqlQuery query;
 };
+
+void tst_HistoryStore::levelsPassedAreKeptOnceWithTheirRuns()
+{
+    Folder folder;
+    HistoryStore history(folder.state);
+    const QString user = QStringLiteral("abcd");
+    const auto passing = [&](const QString& name, const QString& level, int score, int inputWay = 1) {
+        RunRecord r = run(name, int(Drill::Japanese), inputWay, 1, RunEnding::Timed, score);
+        r.inputWay = inputWay;
+        r.kana = score / 2;
+        r.level = level;
+        return r;
+    };
+    QCOMPARE(history.record(passing(user, QStringLiteral("10級"), 40)), HistoryStatus::Written);
+    QCOMPARE(history.record(passing(QStringLiteral("efgh"), QStringLiteral("9級"), 50)),
+             HistoryStatus::Written);
+
+    // While the history is busy the runs wait, and their levels count at once; a level passed twice
+    // keeps its first run.
+    auto other = std::make_unique<OtherCopy>(folder.file());
+    QVERIFY(other->exec(QStringLiteral("BEGIN IMMEDIATE")));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^practice history: ")));
+    QCOMPARE(history.record(passing(user, QStringLiteral("9級"), 60)), HistoryStatus::Pending);
+    QCOMPARE(history.record(passing(user, QStringLiteral("9級"), 70)), HistoryStatus::Pending);
+    QCOMPARE(history.record(passing(user, QStringLiteral("10級"), 80, 0)), HistoryStatus::Pending);
+    const auto levels = [&] {
+        QStringList found;
+        for (const LevelPass& pass : history.levelPasses(user))
+            found.append(QStringLiteral("%1 %2 %3 %4")
+                             .arg(pass.family)
+                             .arg(pass.level)
+                             .arg(pass.run.score)
+                             .arg(pass.run.kana));
+        return found.join(u',');
+    };
+    const QString expected = QStringLiteral("2 10級 40 20,2 9級 60 30,1 10級 80 40");
+    QCOMPARE(levels(), expected);
+    other.reset();
+    QVERIFY(history.deliverPending());
+    QCOMPARE(history.pendingRuns(), 0);
+    QCOMPARE(levels(), expected);
+    // A new file opened on the same history reads them back; erasing the user takes them too.
+    HistoryStore later(folder.state);
+    QCOMPARE(later.levelPasses(user).size(), size_t(3));
+    QVERIFY(later.eraseUser(user).ok());
+    QVERIFY(later.levelPasses(user).empty());
+    QCOMPARE(later.levelPasses(QStringLiteral("efgh")).size(), size_t(1));
+}
 
 void tst_HistoryStore::aRunThatCannotBeWrittenWaitsAndIsKeptOnce_data()
 {

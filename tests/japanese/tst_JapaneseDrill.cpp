@@ -1,6 +1,6 @@
 // The Japanese drill through the program's own flow: the practice menu's third button, the setup
 // dialog, the practice window in both input ways, the run's end and the way back.
-#include "app/JapaneseFont.h"
+#include "look/JapaneseFont.h"
 #include "app/WindowFlow.h"
 #include "history/HistoryStore.h"
 #include "japanese/GuideLines.h"
@@ -288,7 +288,7 @@ void tst_JapaneseDrill::setupDialogLooksLikeTheOthers()
     QCOMPARE(setup->windowTitle(), QStringLiteral("日本語入力練習"));
     QVERIFY(!(setup->windowFlags() & (Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)));
     QCOMPARE(setup->minimumSize(), setup->maximumSize());
-    QCOMPARE(labelText(setup, "Label1"), QStringLiteral("練習リスト"));
+    QCOMPARE(labelText(setup, "Label1"), QStringLiteral("練習リスト(&L)"));
     QCOMPARE(labelText(setup, "Label3"), QStringLiteral("入力方式"));
     QCOMPARE(setup->findChild<QPushButton*>(QStringLiteral("Command2"))->text(), QStringLiteral("ｷｬﾝｾﾙ"));
     auto* list = setup->findChild<QListWidget*>(QStringLiteral("List1"));
@@ -354,6 +354,8 @@ void tst_JapaneseDrill::romajiFollowsTheSpellingTyped()
     // advance.
     QTest::keyClicks(run, QStringLiteral("gaxq"));
     QCOMPARE(labelText(run, "Label5"), QStringLiteral("1"));
+    // The kana typed in full give the speed the levels measure: が so far, っ half typed.
+    QCOMPARE(p.state.RunKana, 1);
     QCOMPARE(run->guideLines().shownGuide(), QStringLiteral("gaxtukou"));
     QCOMPARE(run->guideLines().shownTyped(), QStringLiteral("gax"));
     QCOMPARE(run->engine().targetKeyIndex(), *KeyboardModel::KeyIndexOf(u'T'));
@@ -362,6 +364,7 @@ void tst_JapaneseDrill::romajiFollowsTheSpellingTyped()
     // A list of one item gives it again, untyped.
     QCOMPARE(run->guideLines().shownTyped(), QString());
     QCOMPARE(p.state.TotalHits, 108);
+    QCOMPARE(p.state.RunKana, 4);
 
     QTest::keyClick(run, Qt::Key_Escape);
     QVERIFY(waitShown(QStringLiteral("Tnihongo")));
@@ -415,6 +418,8 @@ void tst_JapaneseDrill::kanaJudgesEveryKeyByItsPlace()
     misses = 1;
     type(keyOfKana(u'゜'), false); // still the ぱ
     QCOMPARE(run->guideLines().shownTyped(), QString());
+    // A voiced kana is two keys and one kana.
+    QCOMPARE(p.state.RunKana, int(reading.size()));
 }
 
 void tst_JapaneseDrill::yenKeyAndRoKeyAreTwoKeys()

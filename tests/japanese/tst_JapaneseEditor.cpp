@@ -1,6 +1,6 @@
 #include "japanese/JapaneseEditor.h"
 
-#include "app/JapaneseFont.h"
+#include "look/JapaneseFont.h"
 #include "japanese/JapaneseSetup.h"
 #include "support/ServicesFixture.h"
 #include "support/TestSupport.h"

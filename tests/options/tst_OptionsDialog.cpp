@@ -1,6 +1,6 @@
 #include "options/OptionsDialog.h"
 
-#include "app/JapaneseFont.h"
+#include "look/JapaneseFont.h"
 #include "options/FolderOpener.h"
 #include "options/HistoryEraser.h"
 #include "options/OptionsStore.h"
@@ -21,6 +21,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+
+#include "app/SpeechOutput.h"
 
 using namespace Qt::StringLiterals;
 
@@ -48,6 +50,15 @@ public:
     }
     bool result = true;
     QStringList opened;
+};
+
+class FakeSpeech final : public SpeechOutput
+{
+public:
+    void say(const QString& text) override { said.append(text); }
+    QString check() override { return problem; }
+    QString problem;
+    QStringList said;
 };
 
 struct Fixture : ServicesFixture
@@ -89,6 +100,8 @@ private Q_SLOTS:
     void showsTheOptionsInUse();
     void optionChangesApplyAndAreKeptAtOnce();
     void japaneseOptionsApplyAndAreKept();
+    void speechOptionIsTriedWhenTurnedOn_data();
+    void speechOptionIsTriedWhenTurnedOn();
     void failedKeepSaysSoAndStillApplies();
     void eraseAsksForTheSignedInUser_data();
     void eraseAsksForTheSignedInUser();
@@ -176,6 +189,47 @@ void tst_OptionsDialog::optionChangesApplyAndAreKeptAtOnce()
     QVERIFY(f.boxes.shown.isEmpty());
     // Only the options file: the settings file is not the options' place.
     QCOMPARE(QDir(f.folder()).entryList(QDir::Files), QStringList{u"options.ini"_s});
+}
+
+void tst_OptionsDialog::speechOptionIsTriedWhenTurnedOn_data()
+{
+    QTest::addColumn<QString>("problem");
+    QTest::newRow("speaks") << QString();
+    QTest::newRow("no Japanese voice") << u"speech-dispatcher に日本語の声がありません。"_s;
+}
+
+void tst_OptionsDialog::speechOptionIsTriedWhenTurnedOn()
+{
+    QFETCH(QString, problem);
+    Fixture f;
+    FakeSpeech speech;
+    speech.problem = problem;
+    f.services.speech = &speech;
+    QPointer<OptionsDialog> dialog = f.open(&f.eraser);
+    auto* speak = dialog->findChild<QCheckBox*>(u"SpeakGuide"_s);
+    QVERIFY(speak && !speak->isChecked());
+    // By its access key, as a learner who cannot see the window turns it on.
+    f.alt(dialog, Qt::Key_V);
+    QTRY_VERIFY(speak->isChecked());
+    QVERIFY(f.state.SpeakGuide);
+    AppState kept;
+    kept.DataDir = f.state.DataDir;
+    OptionsStore::load(kept);
+    QVERIFY(kept.SpeakGuide);
+    auto* note = dialog->findChild<QLabel*>(u"SpeechNote"_s);
+    QCOMPARE(note->isVisible(), !problem.isEmpty());
+    if (problem.isEmpty()) {
+        QVERIFY(f.boxes.shown.isEmpty());
+        QCOMPARE(speech.said, QStringList{u"音声で案内します"_s});
+    } else {
+        QCOMPARE(note->text(), problem);
+        QCOMPARE(f.boxes.shown.size(), 1);
+        QCOMPARE(f.boxes.shown.first().text, problem);
+        QVERIFY(speech.said.isEmpty());
+    }
+    f.alt(dialog, Qt::Key_V);
+    QTRY_VERIFY(!f.state.SpeakGuide);
+    QVERIFY(!note->isVisible());
 }
 
 void tst_OptionsDialog::japaneseOptionsApplyAndAreKept()

@@ -161,7 +161,8 @@ void tst_Tmain::looksLikeThePositionWindow()
         ++children;
         QVERIFY2(w->rect().contains(child->geometry()), qPrintable(child->objectName()));
     }
-    QCOMPARE(children, 12 + 1 + 48 + 10);
+    // The labels and EXIT, the key and finger boxes, and the next-key object a screen reader reads.
+    QCOMPARE(children, 12 + 1 + 48 + 10 + 1);
     // Typed keys must arrive as they are, not through an input method.
     for (const QWidget* widget : w->findChildren<QWidget*>())
         QVERIFY2(!widget->testAttribute(Qt::WA_InputMethodEnabled), qPrintable(widget->objectName()));

@@ -67,6 +67,10 @@ void tst_Tpoji::opensWithNothingChosen()
     QCOMPARE(framed, (QStringList{QStringLiteral("List1"), QStringLiteral("Combo1"),
                                   QStringLiteral("command1"), QStringLiteral("Command2")}));
     QCOMPARE(TestSupport::childrenOutside(*dialog, 3), QStringList());
+    // The list shows whole rows, none cut in half at its foot.
+    const int row = list->sizeHintForRow(0);
+    QVERIFY(row > 0);
+    QCOMPARE(list->viewport()->height() % row, 0);
     delete dialog;
 }
 

@@ -1,6 +1,7 @@
 #include "practice/PracticeClock.h"
 
 #include "app/AppState.h"
+#include "history/HistoryStore.h"
 #include "settings/SettingsStore.h"
 #include "support/ServicesFixture.h"
 #include "support/CoreSupport.h"
@@ -84,6 +85,7 @@ private Q_SLOTS:
     void twoCopiesOfOneUserKeepBothRuns_data();
     void twoCopiesOfOneUserKeepBothRuns();
     void recordNotWrittenIsNotAnnounced();
+    void levelPassedIsToldOnceAndKept();
 };
 
 void tst_PracticeClock::timedRunEndsOnTheTickAfterItsTime_data()
@@ -398,6 +400,55 @@ void tst_PracticeClock::recordNotWrittenIsNotAnnounced()
     QCOMPARE(run.boxes.shown.first().text, QStringLiteral("ヒット : 30\r\nミス    : 0\r\nスコア : 30"));
     QCOMPARE(TestSupport::readFile(run.settings.path()), before);
     QCOMPARE(run.host.closes, 1);
+}
+
+void tst_PracticeClock::levelPassedIsToldOnceAndKept()
+{
+    ServicesFixture fixture;
+    fixture.useFolder();
+    fixture.state.DataDir = fixture.folder();
+    TestSupport::writeFile(fixture.folder() + QStringLiteral("levels.txt"),
+                           "ポジション・単語\t10級\tポジション\tホームポジション\t30\t85\n"
+                           "ポジション・単語\t9級\tポジション\tホームポジション\t50\t90\n");
+    fixture.state.CurrentUser = kUser;
+    fixture.state.TimeMode = TimeModeValue::Minute;
+    fixture.state.CourseNo = 0;
+    const QString title = QStringLiteral("級の認定");
+    // One full minute with these figures; the boxes it showed.
+    const auto minuteRun = [&](int16_t hits, int16_t misses) {
+        RecordingHost host;
+        PracticeClock clock(Drill::Position, fixture.state, fixture.settings, fixture.boxes, host,
+                            fixture.clock, &fixture.history);
+        fixture.boxes.shown.clear();
+        clock.LoadBestRecords();
+        fixture.state.HitCount = hits;
+        fixture.state.MissCount = misses;
+        for (int tick = 0; tick < 61; ++tick)
+            clock.ClockTick();
+        return fixture.boxes.shown;
+    };
+
+    QList<MessageBoxRequest> shown = minuteRun(40, 0);
+    // The result box as it always is, then the notice of its own.
+    QCOMPARE(shown.first().text, QStringLiteral("ヒット : 40\r\nミス    : 0\r\nスコア : 40"));
+    QCOMPARE(shown.last().title, title);
+    QVERIFY2(shown.last().text.contains(QStringLiteral("ポジション・単語の 10級 に合格")),
+             qUtf8Printable(shown.last().text));
+    // Passed once: the same again, or fast but not accurate enough for 9級, tells nothing.
+    QCOMPARE(minuteRun(40, 0).last().title == title, false);
+    QCOMPARE(minuteRun(60, 10).last().title == title, false);
+    shown = minuteRun(60, 0);
+    QVERIFY(shown.last().text.contains(QStringLiteral("9級")));
+    // A worse run later keeps the level.
+    QCOMPARE(minuteRun(31, 0).last().title == title, false);
+
+    const std::vector<LevelPass> passes = fixture.history.levelPasses(kUser);
+    QCOMPARE(passes.size(), size_t(2));
+    QCOMPARE(passes[0].level, QStringLiteral("10級"));
+    QCOMPARE(passes[0].run.hits, 40);
+    QCOMPARE(passes[1].level, QStringLiteral("9級"));
+    QCOMPARE(passes[1].run.hits, 60);
+    QCOMPARE(passes[1].run.seconds, 60);
 }
 
 QTEST_GUILESS_MAIN(tst_PracticeClock)

@@ -5,7 +5,7 @@
 #include "app/AppServices.h"
 #include "app/AppState.h"
 #include "app/HelpViewer.h"
-#include "app/JapaneseFont.h"
+#include "look/JapaneseFont.h"
 #include "program/ProgramWindows.h"
 #include "program/StoredHistoryEraser.h"
 #include "app/Tabout.h"

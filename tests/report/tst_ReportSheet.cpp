@@ -92,6 +92,7 @@ class tst_ReportSheet : public QObject
 private Q_SLOTS:
     void theSheetHoldsTheFiguresAsText();
     void csvWritesTheSheetAndTheHistory();
+    void levelsShowTheCurrentAndWhatTheNextNeeds();
     void japaneseRecordsAreOneRowPerListAndInputWay();
     void aLongHistoryIsHandedOnInPieces();
     void csvFieldsAreQuotedOnlyWhenNeeded_data();
@@ -165,6 +166,8 @@ void tst_ReportSheet::csvWritesTheSheetAndTheHistory()
         QStringLiteral("\r\n日本語入力練習の最高記録\r\nリスト,入力,３０秒,ヒット,ミス,更新日時,１分,ヒット,"
                        "ミス,更新日時\r\n") +
         sheet.note(QStringLiteral("JapaneseNote"))->text +
+        QStringLiteral("\r\n\r\n級\r\n系統,今の級,合格した日,その回,次の級,次の級に必要なこと\r\n") +
+        sheet.note(QStringLiteral("LevelsNote"))->text +
         QStringLiteral("\r\n\r\n推移\r\nポジション練習 ホームポジション ３０秒\r\n"
                        "直近2回（2024/05/01〜2024/05/02）　最新 66　移動平均 63.0\r\n") +
         sheet.note(QStringLiteral("ChartNote"))->text +
@@ -264,6 +267,33 @@ void tst_ReportSheet::csvFieldsAreQuotedOnlyWhenNeeded()
     QFETCH(QString, text);
     QFETCH(QString, field);
     QCOMPARE(ReportCsv::field(text), field);
+}
+
+void tst_ReportSheet::levelsShowTheCurrentAndWhatTheNextNeeds()
+{
+    const Levels::Ladder ladder = Levels::parse("ローマ字\t10級\t日本語\tことわざ\t20\t80\n"
+                                                "ローマ字\t9級\t日本語\t短い文\t40\t90\n"
+                                                "かな\t10級\t日本語\tことわざ\t20\t80\n")
+                                      .ladder;
+    LevelStanding romaji{Levels::Family::Romaji, *ladder.find(Levels::Family::Romaji, QStringLiteral("10級")),
+                         LevelPass{1, QStringLiteral("10級"), {}},
+                         *ladder.find(Levels::Family::Romaji, QStringLiteral("9級"))};
+    romaji.pass->run.drill = Drill::Japanese;
+    romaji.pass->run.startedAt = QDateTime(QDate(2026, 12, 3), QTime(10, 0));
+    romaji.pass->run.seconds = 60;
+    romaji.pass->run.hits = 57;
+    romaji.pass->run.misses = 3;
+    romaji.pass->run.kana = 31;
+    LevelStanding none{Levels::Family::PositionWord, {}, {}, {}};
+    LevelStanding top{
+        Levels::Family::Kana, *ladder.find(Levels::Family::Kana, QStringLiteral("10級")), romaji.pass, {}};
+    const SheetTable table = ReportSheet::levelsTable({none, romaji, top});
+    QCOMPARE(table.rows.size(), size_t(3));
+    QCOMPARE(table.rows[0].join(u'|'), QStringLiteral("ポジション・単語|－|||－|"));
+    QCOMPARE(table.rows[1].join(u'|'),
+             QStringLiteral(
+                 "ローマ字|10級|2026/12/03|31かな/分・正確さ 95.0%|9級|短い文で 40かな/分・正確さ 90%"));
+    QCOMPARE(table.rows[2].value(5), QStringLiteral("いちばん上の級です"));
 }
 
 QTEST_GUILESS_MAIN(tst_ReportSheet)

@@ -18,9 +18,16 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QGraphicsScene>
+#include <QPainter>
+#include <QScatterSeries>
 #include <QRegularExpression>
+#include <QScopeGuard>
+#include <QScreen>
 #include <QLabel>
 #include <QLineSeries>
+#include <QLineEdit>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
 #include <QProgressDialog>
@@ -110,11 +117,14 @@ private Q_SLOTS:
     void progressAndWeakKeysFollowTheChoices();
     void theRunAxisCountsWholeRuns_data();
     void theRunAxisCountsWholeRuns();
+    void aSingleRunOnTheBestLineIsSeen();
     void pdfHoldsTheUserNameAndTheFigures_data();
     void pdfHoldsTheUserNameAndTheFigures();
     void everyChartGoesIntoThePdfWhenAsked();
     void everyWordOfThePagesIsOnThePaper_data();
     void everyWordOfThePagesIsOnThePaper();
+    void certificateOfAPassedLevel_data();
+    void certificateOfAPassedLevel();
     void savingNeverReplacesAFileUnasked_data();
     void savingNeverReplacesAFileUnasked();
     void aFailedWriteSaysSoAndLeavesNoFile();
@@ -122,6 +132,8 @@ private Q_SLOTS:
     void aLongCsvShowsProgressAndCanBeCancelled();
     void sizeIsRememberedAndClosingGoesBackToTheTitle();
     void withNoUserRegisteredNoneIsAskedFor();
+    void aKeptSizeLargerThanTheScreenIsMadeToFit();
+    void courseNamesAreWholeInALargerDesktopFont();
     void anOddSizeFileIsLeftAlone_data();
     void anOddSizeFileIsLeftAlone();
 };
@@ -184,12 +196,69 @@ void tst_Treport::theWindowShowsWhatTheSheetHolds()
             }
         }
     }
-    QCOMPARE(tables, 9);
+    QCOMPARE(tables, 10);
     QVERIFY(notes >= 5);
     // The chart's title is the chart's own.
     auto* chart = window->findChild<QChartView*>(QStringLiteral("Chart"));
     QCOMPARE(chart->chart()->title(), sheet.note(QStringLiteral("ChartTitle"))->text);
 }
+
+namespace {
+
+// Whether every place the PDF holds word (pdftotext's boxes) is inked at both its ends on the page
+// as drawn (pdftoppm), so that no cell's edge cuts a character of it off.
+bool drawnWhole(const QString& pdf, const QString& word)
+{
+    QProcess boxes;
+    boxes.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+    if (!boxes.waitForFinished(20000) || boxes.exitCode() != 0)
+        return false;
+    constexpr int kDpi = 144;
+    const double scale = kDpi / 72.0;
+    const QRegularExpression box(
+        QStringLiteral("<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" "
+                       "yMax=\"([0-9.]+)\">([^<]*)</word>"));
+    const QStringList pages =
+        QString::fromUtf8(boxes.readAllStandardOutput()).split(QStringLiteral("<page "));
+    int found = 0;
+    for (qsizetype number = 1; number < pages.size(); ++number) {
+        QImage page;
+        for (const QRegularExpressionMatch& match : box.globalMatch(pages[number])) {
+            if (match.captured(5) != word)
+                continue;
+            ++found;
+            if (page.isNull()) {
+                const QString picture = pdf + QStringLiteral(".page");
+                const QString at = QString::number(number);
+                if (QProcess::execute(QStringLiteral("pdftoppm"),
+                                      {QStringLiteral("-png"), QStringLiteral("-r"), QString::number(kDpi),
+                                       QStringLiteral("-f"), at, QStringLiteral("-l"), at,
+                                       QStringLiteral("-singlefile"), pdf, picture}) != 0)
+                    return false;
+                page.load(picture + QStringLiteral(".png"));
+            }
+            const QRect area(
+                QPoint(int(match.captured(1).toDouble() * scale), int(match.captured(2).toDouble() * scale)),
+                QPoint(int(match.captured(3).toDouble() * scale), int(match.captured(4).toDouble() * scale)));
+            // The ink spans the box to within a third of a character at either end: a cell that cut
+            // the first or last character would leave that much of it blank.
+            const double character = double(area.width()) / double(word.size());
+            int left = area.right();
+            int right = area.left();
+            for (int y = area.top(); y <= area.bottom(); ++y)
+                for (int x = area.left() - 1; x <= area.right() + 1; ++x)
+                    if (page.valid(x, y) && qGray(page.pixel(x, y)) < 128) {
+                        left = std::min(left, x);
+                        right = std::max(right, x);
+                    }
+            if (left - area.left() > character / 3 || area.right() - right > character / 3)
+                return false;
+        }
+    }
+    return found > 0;
+}
+
+} // namespace
 
 void tst_Treport::japaneseRecordsFollowTheScoreTables()
 {
@@ -239,6 +308,10 @@ void tst_Treport::japaneseRecordsFollowTheScoreTables()
     for (const QString& word : {QStringLiteral("日本語入力練習の最高記録"), QStringLiteral("ことわざ"),
                                 QStringLiteral("24/06/02 20:15:30"), QStringLiteral("24/06/04 20:15:30")})
         QVERIFY2(page.contains(word), qPrintable(word));
+    // The text is there whatever its cell cuts off: every date is drawn whole, its first and last
+    // digit inked on the page.
+    for (const QString& word : {QStringLiteral("24/06/02"), QStringLiteral("20:15:30")})
+        QVERIFY2(drawnWhole(pdf, word), qPrintable(word));
 }
 
 void tst_Treport::withoutASignedInUserTheListIsOffered()
@@ -269,10 +342,11 @@ void tst_Treport::progressAndWeakKeysFollowTheChoices()
     auto window = f.open();
     auto* chartView = window->findChild<QChartView*>(QStringLiteral("Chart"));
     const auto scoreSeries = [&] { return static_cast<QLineSeries*>(chartView->chart()->series().at(0)); };
-    // Position, home row, 30 seconds: every run, and the best record line.
+    // Position, home row, 30 seconds: every run (a line and its dots), the average and the best
+    // record line.
     QCOMPARE(scoreSeries()->count(), 25);
     QCOMPARE(scoreSeries()->at(24).y(), 61.0);
-    QCOMPARE(chartView->chart()->series().size(), 3);
+    QCOMPARE(chartView->chart()->series().size(), 4);
     QCOMPARE(window->data().progress.bestScore, 66);
 
     auto* mode = window->findChild<QComboBox*>(QStringLiteral("Mode"));
@@ -345,11 +419,46 @@ void tst_Treport::theRunAxisCountsWholeRuns()
     QCOMPARE(scores->tickInterval(), double(scoreStep));
     QVERIFY(scores->max() > score);
     QCOMPARE(std::fmod(scores->max(), scoreStep), 0.0);
-    // A run is drawn as a point, a single one too, unless there are too many to tell apart.
+    // A run is drawn as a dot over the lines, a single one too, unless there are too many to tell
+    // apart.
     const auto* line = qobject_cast<QLineSeries*>(chart->series().value(0));
     QVERIFY(line);
-    QCOMPARE(line->pointsVisible(), runs <= 200);
     QCOMPARE(line->count(), runs);
+    const auto* dots = qobject_cast<QScatterSeries*>(chart->series().constLast());
+    QCOMPARE(dots != nullptr, runs <= 200);
+    if (dots)
+        QCOMPARE(dots->count(), runs);
+}
+
+void tst_Treport::aSingleRunOnTheBestLineIsSeen()
+{
+    // One full-time run: its score is the best, and its dot lies on the dashed best line.
+    ProgressSeries series;
+    series.points.push_back(ProgressPoint{QDateTime(), 37, 37.0});
+    series.bestScore = 37;
+    series.bestWhen = QStringLiteral("2026/12/01");
+    QGraphicsScene scene;
+    QChart* chart = ProgressChart::make(series);
+    scene.addItem(chart);
+    chart->resize(480, 320);
+    QImage image(480, 320, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        scene.render(&painter, QRectF(0, 0, 480, 320), QRectF(0, 0, 480, 320));
+    }
+    const QPoint at = chart->mapToPosition(QPointF(1, 37), chart->series().value(0)).toPoint();
+    // The score's blue, not the best line's red, over a dot's area around the run.
+    const QColor blue(0x1F, 0x5F, 0xBF);
+    int bluePixels = 0;
+    for (int y = at.y() - 4; y <= at.y() + 4; ++y)
+        for (int x = at.x() - 4; x <= at.x() + 4; ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            if (qAbs(pixel.red() - blue.red()) < 24 && qAbs(pixel.green() - blue.green()) < 24 &&
+                qAbs(pixel.blue() - blue.blue()) < 24)
+                ++bluePixels;
+        }
+    QVERIFY2(bluePixels >= 16, qPrintable(QString::number(bluePixels)));
 }
 
 void tst_Treport::pdfHoldsTheUserNameAndTheFigures_data()
@@ -392,7 +501,9 @@ void tst_Treport::pdfHoldsTheUserNameAndTheFigures()
     QVERIFY2(pages.size() == 4 || pages.size() == 5, qPrintable(QString::number(pages.size())));
     for (const QString& page : pages)
         QVERIFY2(page.contains(kYamada), qPrintable(page));
-    QVERIFY(pages[pages.size() - 4].contains(QStringLiteral("日本語入力練習の最高記録")));
+    QVERIFY(pages[pages.size() - 4].contains(QStringLiteral("級に必要なこと")));
+    QVERIFY(pages[0].contains(QStringLiteral("日本語入力練習の最高記録")) ||
+            pages[1].contains(QStringLiteral("日本語入力練習の最高記録")));
     QVERIFY(pages.back().contains(QStringLiteral("ミスの多いキーの変化")));
     QVERIFY(pages[0].contains(QStringLiteral("成績表")));
     QVERIFY(pages[0].contains(QStringLiteral("総打数 18342")));
@@ -540,6 +651,107 @@ void tst_Treport::everyWordOfThePagesIsOnThePaper()
         QVERIFY2(keyboard.contains(cap), qPrintable(keyboard.join(u' ')));
 }
 
+void tst_Treport::certificateOfAPassedLevel_data()
+{
+    QTest::addColumn<int>("paper");
+    QTest::addColumn<QString>("paperName");
+    QTest::newRow("A4") << 0 << QStringLiteral("A4");
+    QTest::newRow("A5") << 1 << QStringLiteral("A5");
+}
+
+void tst_Treport::certificateOfAPassedLevel()
+{
+    QFETCH(int, paper);
+    QFETCH(QString, paperName);
+    const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    const QString pdfinfo = QStandardPaths::findExecutable(QStringLiteral("pdfinfo"));
+    QVERIFY2(!pdftotext.isEmpty() && !pdfinfo.isEmpty(),
+             "pdftotext and pdfinfo (poppler-utils, installed by scripts/setup) are missing");
+    ReportFixture f;
+    f.state.CurrentUser = kYamada;
+    f.state.ClassName = QStringLiteral("1年2組");
+    f.state.SchoolName = QStringLiteral("市立みなみ小学校");
+    QVERIFY(QFile::copy(TestSupport::builtAppDir() + QStringLiteral("levels.txt"),
+                        f.folder() + QStringLiteral("levels.txt")));
+    auto window = f.open();
+    // Before any level: nothing to certify.
+    QVERIFY(!button(*window, "SaveCertificate")->isEnabled());
+    QVERIFY(!window->saveCertificateTo(f.folder() + QStringLiteral("none.pdf")));
+
+    RunRecord passed;
+    passed.user = kYamada;
+    passed.className = f.state.ClassName;
+    passed.drill = Drill::Japanese;
+    passed.course = 5 * 2; // 短い文 in ローマ字
+    passed.listName = QStringLiteral("短い文");
+    passed.timeMode = int(TimeModeValue::Minute);
+    passed.startedAt = QDateTime(QDate(2026, 12, 3), QTime(10, 15));
+    passed.seconds = 60;
+    passed.hits = 260;
+    passed.misses = 4;
+    passed.score = 256;
+    passed.kana = 145;
+    passed.level = QStringLiteral("1級");
+    QCOMPARE(f.history.record(passed), HistoryStatus::Written);
+    window = f.open();
+    auto* levels = window->findChild<QComboBox*>(QStringLiteral("CertificateLevel"));
+    QCOMPARE(levels->count(), 1);
+    QCOMPARE(levels->currentText(), QStringLiteral("ローマ字 1級"));
+    QCOMPARE(cell(*window, QStringLiteral("Levels"), 1, 4), QStringLiteral("初段"));
+    window->findChild<QComboBox*>(QStringLiteral("CertificatePaper"))->setCurrentIndex(paper);
+    const QString path = f.folder() + QStringLiteral("certificate.pdf");
+    QVERIFY(window->saveCertificateTo(path));
+    if (!qEnvironmentVariableIsEmpty("KIBARIN_KEEP_PDF"))
+        QFile::copy(path, qEnvironmentVariable("KIBARIN_KEEP_PDF"));
+
+    QProcess info;
+    info.start(pdfinfo, {path});
+    QVERIFY(info.waitForFinished(20000));
+    const QString infoText = QString::fromUtf8(info.readAllStandardOutput());
+    const QSizeF size = QPageSize(paper == 1 ? QPageSize::A5 : QPageSize::A4).size(QPageSize::Point);
+    // One landscape page of the paper chosen.
+    QVERIFY2(infoText.contains(QRegularExpression(QStringLiteral("Pages:\\s+1\n"))), qPrintable(infoText));
+    const QRegularExpression pageSize(QStringLiteral("Page size:\\s+([0-9.]+) x ([0-9.]+) pts"));
+    const auto measured = pageSize.match(infoText);
+    QVERIFY2(measured.hasMatch(), qPrintable(infoText));
+    QCOMPARE(qRound(measured.captured(1).toDouble()), qRound(size.height()));
+    QCOMPARE(qRound(measured.captured(2).toDouble()), qRound(size.width()));
+    QVERIFY2(infoText.contains(paperName), qPrintable(infoText));
+
+    QProcess text;
+    text.start(pdftotext, {path, QStringLiteral("-")});
+    QVERIFY(text.waitForFinished(20000));
+    const QString words =
+        QString::fromUtf8(text.readAllStandardOutput()).remove(u' ').remove(u'\n').remove(u'\u3000');
+    for (const QString& expected :
+         {QStringLiteral("認　定　証"), kYamada + QStringLiteral("　殿"), QStringLiteral("ローマ字　1級"),
+          QStringLiteral("2026年12月3日"), QStringLiteral("短い文"), QStringLiteral("145かな/分"),
+          QStringLiteral("正確さ98.5%"), QStringLiteral("市立みなみ小学校　1年2組")})
+        QVERIFY2(words.contains(QString(expected).remove(u'\u3000')), qPrintable(expected + u'|' + words));
+
+    // Every word within the printable area.
+    QProcess boxes;
+    boxes.start(pdftotext, {QStringLiteral("-bbox"), path, QStringLiteral("-")});
+    QVERIFY(boxes.waitForFinished(20000));
+    const QString boxText = QString::fromUtf8(boxes.readAllStandardOutput());
+    const QRectF printable =
+        QPageLayout(QPageSize(paper == 1 ? QPageSize::A5 : QPageSize::A4), QPageLayout::Landscape,
+                    QMarginsF(12, 12, 12, 12), QPageLayout::Millimeter)
+            .paintRect(QPageLayout::Point)
+            .adjusted(-0.5, -0.5, 0.5, 0.5);
+    const QRegularExpression wordTag(
+        QStringLiteral("<word xMin=\"([0-9.-]+)\" yMin=\"([0-9.-]+)\" "
+                       "xMax=\"([0-9.-]+)\" yMax=\"([0-9.-]+)\">([^<]*)</word>"));
+    int count = 0;
+    for (auto word = wordTag.globalMatch(boxText); word.hasNext(); ++count) {
+        const auto box = word.next();
+        const QRectF at(QPointF(box.captured(1).toDouble(), box.captured(2).toDouble()),
+                        QPointF(box.captured(3).toDouble(), box.captured(4).toDouble()));
+        QVERIFY2(printable.contains(at), qPrintable(box.captured(5)));
+    }
+    QVERIFY(count >= 8);
+}
+
 void tst_Treport::savingNeverReplacesAFileUnasked_data()
 {
     QTest::addColumn<bool>("replace");
@@ -668,6 +880,7 @@ void tst_Treport::sizeIsRememberedAndClosingGoesBackToTheTitle()
     f.state.CurrentUser = kYamada;
     const QString folder = f.folder() + QStringLiteral("class 3/");
     QVERIFY(QDir().mkpath(folder));
+    QSize chosen;
     const auto choose = [](QWidget& window, const char* name, int index) {
         auto* combo = window.findChild<QComboBox*>(QLatin1String(name));
         combo->setCurrentIndex(index);
@@ -676,7 +889,9 @@ void tst_Treport::sizeIsRememberedAndClosingGoesBackToTheTitle()
     {
         auto window = f.open();
         window->show();
-        window->resize(900, 700);
+        // Within the small offscreen screen, which the window is kept inside.
+        chosen = QSize(window->minimumWidth(), 500);
+        window->resize(chosen);
         choose(*window, "Drill", 1);
         choose(*window, "Course", 3);
         choose(*window, "Mode", 1);
@@ -689,9 +904,9 @@ void tst_Treport::sizeIsRememberedAndClosingGoesBackToTheTitle()
     }
     const QString options = f.folder() + Treport::kOptionsFile;
     QCOMPARE(QSettings(options, QSettings::IniFormat).value(QStringLiteral("ReportWindow/Size")).toSize(),
-             QSize(900, 700));
+             chosen);
     auto again = f.open();
-    QCOMPARE(again->size(), QSize(900, 700));
+    QCOMPARE(again->size(), chosen);
     QCOMPARE(again->findChild<QComboBox*>(QStringLiteral("Drill"))->currentText(),
              QStringLiteral("単語練習"));
     QCOMPARE(again->findChild<QComboBox*>(QStringLiteral("Course"))->currentIndex(), 3);
@@ -708,8 +923,69 @@ void tst_Treport::sizeIsRememberedAndClosingGoesBackToTheTitle()
     QPrinter printer;
     again->setUpPrinter(printer);
     QCOMPARE(printer.docName(), QStringLiteral("山田太郎_20240305"));
+    // Printed to a PDF file, the print dialog proposes that folder too, not the home folder.
+    QString proposed;
+    QTimer::singleShot(200, again.get(), [&proposed] {
+        auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        if (auto* file = dialog->findChild<QLineEdit*>(QStringLiteral("filename")))
+            proposed = file->text();
+        dialog->reject();
+    });
+    button(*again, "Print")->click();
+    QCOMPARE(proposed, folder + QStringLiteral("山田太郎_20240305.pdf"));
     // The settings file is not where any of it goes.
     QVERIFY(!TestSupport::readFile(f.state.SettingsPath).contains("ReportWindow"));
+}
+
+void tst_Treport::aKeptSizeLargerThanTheScreenIsMadeToFit()
+{
+    // Kept on a large screen, opened on a small one (or at a large scale factor): the window, its
+    // frame included, stays within the screen's free area, and it can be made that small.
+    ReportFixture f;
+    f.state.CurrentUser = kYamada;
+    {
+        QSettings kept(f.folder() + Treport::kOptionsFile, QSettings::IniFormat);
+        kept.setValue(QStringLiteral("ReportWindow/Size"), QSize(4000, 3000));
+    }
+    auto window = f.open();
+    window->show();
+    const QRect available = window->screen()->availableGeometry();
+    QVERIFY2(window->width() + 16 <= available.width() && window->height() + 40 <= available.height(),
+             qPrintable(QStringLiteral("%1x%2 on %3x%4")
+                            .arg(window->width())
+                            .arg(window->height())
+                            .arg(available.width())
+                            .arg(available.height())));
+    QVERIFY(window->minimumWidth() <= window->width() && window->minimumHeight() <= window->height());
+}
+
+void tst_Treport::courseNamesAreWholeInALargerDesktopFont()
+{
+    // A desktop font of 12 points: the longest course name still fits its cell.
+    const QFont desktop = QApplication::font();
+    QFont larger = desktop;
+    larger.setPointSize(12);
+    QApplication::setFont(larger);
+    const auto restore = qScopeGuard([&] { QApplication::setFont(desktop); });
+    ReportFixture f;
+    f.state.CurrentUser = kYamada;
+    auto window = f.open();
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    auto* table = window->findChild<QTableWidget*>(QStringLiteral("Table1"));
+    QVERIFY(table);
+    bool found = false;
+    for (int row = 0; row < table->rowCount(); ++row) {
+        const QTableWidgetItem* course = table->item(row, 0);
+        if (!course || course->text() != QStringLiteral("ホーム＋上一段＋下一段"))
+            continue;
+        found = true;
+        QVERIFY2(table->columnWidth(0) >= table->fontMetrics().horizontalAdvance(course->text()) + 8,
+                 qPrintable(QString::number(table->columnWidth(0))));
+    }
+    QVERIFY(found);
 }
 
 void tst_Treport::withNoUserRegisteredNoneIsAskedFor()
@@ -757,9 +1033,12 @@ void tst_Treport::anOddSizeFileIsLeftAlone()
         }
     });
     {
+        // The size a window opens with when nothing is kept.
+        ReportFixture fresh;
+        const QSize first = fresh.open()->size();
         auto window = f.open();
         window->show();
-        QCOMPARE(window->size(), QSize(820, 620));
+        QCOMPARE(window->size(), first);
         window->close();
     }
     done = true;

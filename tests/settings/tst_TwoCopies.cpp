@@ -36,6 +36,7 @@ private:
     AppState m_state;
     SettingsStore m_settings;
     std::vector<std::unique_ptr<QProcess>> m_writers;
+    QString m_accountWriter; // the writer's copy that other accounts can run
 };
 
 void tst_TwoCopies::init()
@@ -62,11 +63,14 @@ QProcess* tst_TwoCopies::startWriter(const QString& tag, int rounds, const QStri
         arguments << QStringLiteral("history");
     if (account.isEmpty())
         process->start(QStringLiteral(KIBARIN_TWO_COPIES_WRITER), arguments);
-    else
+    else {
+        // The account may not enter the build folder (a clone in a private home), so it runs the
+        // copy made where it can, from there.
+        process->setWorkingDirectory(QFileInfo(m_accountWriter).path());
         process->start(QStringLiteral("runuser"),
-                       QStringList{QStringLiteral("-u"), account, QStringLiteral("--"),
-                                   QStringLiteral(KIBARIN_TWO_COPIES_WRITER)} +
+                       QStringList{QStringLiteral("-u"), account, QStringLiteral("--"), m_accountWriter} +
                            arguments);
+    }
     return process.get();
 }
 
@@ -200,8 +204,8 @@ void tst_TwoCopies::twoAccountsShareAClassFolder()
     // setgid): both register and end runs at once, and every other account can go on writing
     // what the first one made.
     if (::geteuid() != 0)
-        QFAIL("Two real accounts are needed: run the tests as root (as CI does), so that they can be made "
-              "with useradd and used through runuser.");
+        QFAIL("Two real accounts are needed: run the tests as root (./scripts/test runs this one through "
+              "sudo for an ordinary user), so that they can be made with useradd and used through runuser.");
     const ClassAccounts accounts;
     QVERIFY2(accounts.problem.isEmpty(), qPrintable(accounts.problem));
 
@@ -214,6 +218,10 @@ void tst_TwoCopies::twoAccountsShareAClassFolder()
     QVERIFY(QDir().mkdir(classFolder));
     QVERIFY2(administer(QStringLiteral("chgrp"), {accounts.group, classFolder}).isEmpty(), "chgrp");
     QCOMPARE(::chmod(QFile::encodeName(classFolder).constData(), 02775), 0);
+    // The writer as built may lie where the pupils cannot reach it: they run a copy of it here.
+    m_accountWriter = open.filePath(QStringLiteral("kibarin_two_copies_writer"));
+    QVERIFY(QFile::copy(QStringLiteral(KIBARIN_TWO_COPIES_WRITER), m_accountWriter));
+    QCOMPARE(::chmod(QFile::encodeName(m_accountWriter).constData(), 0755), 0);
     // The data folder itself is made by the first pupil's copy.
     const QString data = classFolder + QStringLiteral("/kibarin");
 

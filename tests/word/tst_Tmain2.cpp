@@ -1,6 +1,6 @@
 #include "word/Tmain2.h"
 
-#include "app/JapaneseFont.h"
+#include "look/JapaneseFont.h"
 #include "look/AssetImages.h"
 #include "practice/KeyboardModel.h"
 #include "support/ServicesFixture.h"

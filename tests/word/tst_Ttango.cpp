@@ -87,8 +87,8 @@ void tst_Ttango::opensWithNothingChosen()
     QCOMPARE(combo->itemText(2), QStringLiteral("無制限"));
     QVERIFY(combo->isEditable());
     QCOMPARE(dialog->windowTitle(), QStringLiteral("単語練習"));
-    QCOMPARE(dialog->findChild<QLabel*>(QStringLiteral("Label1"))->text(), QStringLiteral("練習単語"));
-    QCOMPARE(dialog->findChild<QLabel*>(QStringLiteral("Label2"))->text(), QStringLiteral("練習モード"));
+    QCOMPARE(dialog->findChild<QLabel*>(QStringLiteral("Label1"))->text(), QStringLiteral("練習単語(&L)"));
+    QCOMPARE(dialog->findChild<QLabel*>(QStringLiteral("Label2"))->text(), QStringLiteral("練習モード(&M)"));
     QCOMPARE(ok->text(), QStringLiteral("OK"));
     QCOMPARE(cancel->text(), QStringLiteral("ｷｬﾝｾﾙ"));
     QVERIFY(!ok->isDefault() && !cancel->isDefault());

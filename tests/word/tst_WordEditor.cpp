@@ -570,27 +570,32 @@ void tst_WordEditor::undoFollowsTheFocus_data()
 {
     QTest::addColumn<bool>("inEntry");
     QTest::addColumn<QString>("typedAfter"); // typed into the entry field after the word is added
+    QTest::addColumn<int>("undos");          // Ctrl+Z pressed so many times
     QTest::addColumn<bool>("redo");
     QTest::addColumn<QStringList>("words");
     QTest::addColumn<QString>("entryText");
 
     const QStringList added = kShipped + QStringList{u"zoo"_s};
     QTest::newRow("entry, nothing typed: Ctrl+Z undoes the add")
-        << true << QString() << false << kShipped << QString();
+        << true << QString() << 1 << false << kShipped << QString();
     QTest::newRow("entry, typing: Ctrl+Z undoes the typing")
-        << true << u"ab"_s << false << added << QString();
+        << true << u"ab"_s << 1 << false << added << QString();
     QTest::newRow("entry, nothing typed: Ctrl+Y redoes the add")
-        << true << QString() << true << added << QString();
+        << true << QString() << 1 << true << added << QString();
     QTest::newRow("entry, typing undone: Ctrl+Y redoes the typing")
-        << true << u"ab"_s << true << added << u"ab"_s;
-    QTest::newRow("list: Ctrl+Z undoes the add") << false << QString() << false << kShipped << QString();
-    QTest::newRow("list: Ctrl+Y redoes the add") << false << QString() << true << added << QString();
+        << true << u"ab"_s << 1 << true << added << u"ab"_s;
+    // The typing undone, then the add: Ctrl+Y in the field gives the typing back first.
+    QTest::newRow("entry, typing and add undone: Ctrl+Y redoes the typing")
+        << true << u"xy"_s << 2 << true << kShipped << u"xy"_s;
+    QTest::newRow("list: Ctrl+Z undoes the add") << false << QString() << 1 << false << kShipped << QString();
+    QTest::newRow("list: Ctrl+Y redoes the add") << false << QString() << 1 << true << added << QString();
 }
 
 void tst_WordEditor::undoFollowsTheFocus()
 {
     QFETCH(bool, inEntry);
     QFETCH(QString, typedAfter);
+    QFETCH(int, undos);
     QFETCH(bool, redo);
     QFETCH(QStringList, words);
     QFETCH(QString, entryText);
@@ -602,7 +607,8 @@ void tst_WordEditor::undoFollowsTheFocus()
     target->setFocus();
     f.type(f.entry, typedAfter);
 
-    f.key(target, Qt::Key_Z, Qt::ControlModifier);
+    for (int i = 0; i < undos; ++i)
+        f.key(target, Qt::Key_Z, Qt::ControlModifier);
     if (redo) {
         // Ctrl+Y after an undo: of the list where nothing of the field was undone, else of the field.
         if (typedAfter.isEmpty())
@@ -634,7 +640,8 @@ void tst_WordEditor::importSummaryStaysSmall()
 {
     Fixture f;
     const QString path = f.folder() + u"long.txt"_s;
-    QByteArray bytes = "ok\n" + QString(2000, u'あ').toUtf8() + "\n";
+    // The cut falls on a character outside the basic plane: it is shown whole and counted once.
+    QByteArray bytes = "ok\n" + (QString(19, u'あ') + u"😀"_s + QString(1980, u'あ')).toUtf8() + "\n";
     for (int i = 0; i < 300; ++i)
         bytes += QString(QChar(0x4E00 + i)).toUtf8();
     bytes += "\n" + QByteArray(60, 'w') + "\n";
@@ -649,8 +656,8 @@ void tst_WordEditor::importSummaryStaysSmall()
     QCOMPARE(lines.size(), 6);
     QCOMPARE(lines[0], u"2 語を追加しました"_s);
     QCOMPARE(lines[1], u"（うち 1 語は 39 文字より長く、単語練習では中ほどしか見えません）"_s);
-    QCOMPARE(lines[4],
-             u"「"_s + QString(20, u'あ') + u"…」（2000 文字）: 「あ」は単語練習で出題できない文字です"_s);
+    QCOMPARE(lines[4], u"「"_s + QString(19, u'あ') +
+                           u"😀…」（2000 文字）: 「あ」「😀」は単語練習で出題できない文字です"_s);
     QVERIFY2(lines[5].size() < 100, qPrintable(lines[5]));
     QVERIFY(lines[5].contains(u"など"_s));
 }

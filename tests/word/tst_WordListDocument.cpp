@@ -89,43 +89,53 @@ void tst_WordListDocument::entryIsChecked_data()
     QTest::addColumn<int>("replacingRow");
     QTest::addColumn<int>("problem");
     QTest::addColumn<QString>("word");
-    QTest::addColumn<QString>("lacking");
+    QTest::addColumn<QStringList>("lacking");
     QTest::addColumn<int>("where"); // first lacking character, or the other row of a duplicate
 
     const QStringList some{u"dog"_s, u"Cat"_s};
     const auto none = int(WordProblem::None);
     const auto notOnKeyboard = int(WordProblem::NotOnKeyboard);
-    QTest::newRow("word of keys") << some << u"e-mail"_s << -1 << none << u"e-mail"_s << QString() << -1;
+    QTest::newRow("word of keys") << some << u"e-mail"_s << -1 << none << u"e-mail"_s << QStringList() << -1;
     QTest::newRow("lower and upper case alike")
-        << some << u"aZ"_s << -1 << none << u"aZ"_s << QString() << -1;
+        << some << u"aZ"_s << -1 << none << u"aZ"_s << QStringList() << -1;
     QTest::newRow("blanks around dropped as the loader drops them")
-        << some << u" \t fish \t"_s << -1 << none << u"fish"_s << QString() << -1;
+        << some << u" \t fish \t"_s << -1 << none << u"fish"_s << QStringList() << -1;
     QTest::newRow("comma and backslash are keys")
-        << some << u"C:\\,"_s << -1 << none << u"C:\\,"_s << QString() << -1;
-    QTest::newRow("empty") << some << QString() << -1 << int(WordProblem::Empty) << QString() << QString()
+        << some << u"C:\\,"_s << -1 << none << u"C:\\,"_s << QStringList() << -1;
+    QTest::newRow("empty") << some << QString() << -1 << int(WordProblem::Empty) << QString() << QStringList()
                            << -1;
     QTest::newRow("blanks only") << some << u" \t "_s << -1 << int(WordProblem::Empty) << QString()
-                                 << QString() << -1;
-    QTest::newRow("kana") << some << u"aかなa"_s << -1 << notOnKeyboard << u"aかなa"_s << u"かな"_s << 1;
-    QTest::newRow("blank inside") << some << u"ice cream"_s << -1 << notOnKeyboard << u"ice cream"_s << u" "_s
-                                  << 3;
-    QTest::newRow("quote") << some << u"say\"hi\""_s << -1 << notOnKeyboard << u"say\"hi\""_s << u"\""_s << 3;
-    QTest::newRow("full-width letter") << some << u"ＡB"_s << -1 << notOnKeyboard << u"ＡB"_s << u"Ａ"_s << 0;
-    QTest::newRow("shifted symbol") << some << u"a!"_s << -1 << notOnKeyboard << u"a!"_s << u"!"_s << 1;
+                                 << QStringList() << -1;
+    QTest::newRow("kana") << some << u"aかなa"_s << -1 << notOnKeyboard << u"aかなa"_s
+                          << QStringList{u"か"_s, u"な"_s} << 1;
+    QTest::newRow("blank inside") << some << u"ice cream"_s << -1 << notOnKeyboard << u"ice cream"_s
+                                  << QStringList{u" "_s} << 3;
+    QTest::newRow("quote") << some << u"say\"hi\""_s << -1 << notOnKeyboard << u"say\"hi\""_s
+                           << QStringList{u"\""_s} << 3;
+    QTest::newRow("full-width letter")
+        << some << u"ＡB"_s << -1 << notOnKeyboard << u"ＡB"_s << QStringList{u"Ａ"_s} << 0;
+    QTest::newRow("shifted symbol") << some << u"a!"_s << -1 << notOnKeyboard << u"a!"_s
+                                    << QStringList{u"!"_s} << 1;
+    // Characters as the learner sees them: one outside the basic plane, a letter with a combining mark.
+    QTest::newRow("emoji") << some << u"a😀😀b"_s << -1 << notOnKeyboard << u"a😀😀b"_s << QStringList{u"😀"_s}
+                           << 1;
+    QTest::newRow("combining mark") << some << u"xe\u0301"_s << -1 << notOnKeyboard << u"xe\u0301"_s
+                                    << QStringList{u"e\u0301"_s} << 1;
     QTest::newRow("duplicate pointed out")
-        << some << u" Cat"_s << -1 << int(WordProblem::Duplicate) << u"Cat"_s << QString() << 1;
+        << some << u" Cat"_s << -1 << int(WordProblem::Duplicate) << u"Cat"_s << QStringList() << 1;
     QTest::newRow("another case is another word")
-        << some << u"cat"_s << -1 << none << u"cat"_s << QString() << -1;
+        << some << u"cat"_s << -1 << none << u"cat"_s << QStringList() << -1;
     QTest::newRow("an edit may keep its own word")
-        << some << u"Cat"_s << 1 << none << u"Cat"_s << QString() << -1;
+        << some << u"Cat"_s << 1 << none << u"Cat"_s << QStringList() << -1;
     QTest::newRow("an edit onto another row's word")
-        << some << u"dog"_s << 1 << int(WordProblem::Duplicate) << u"dog"_s << QString() << 0;
+        << some << u"dog"_s << 1 << int(WordProblem::Duplicate) << u"dog"_s << QStringList() << 0;
     QTest::newRow("a full list takes no more")
-        << numberedWords(651) << u"new"_s << -1 << int(WordProblem::TooMany) << u"new"_s << QString() << -1;
+        << numberedWords(651) << u"new"_s << -1 << int(WordProblem::TooMany) << u"new"_s << QStringList()
+        << -1;
     QTest::newRow("a full list can be edited")
-        << numberedWords(651) << u"new"_s << 650 << none << u"new"_s << QString() << -1;
+        << numberedWords(651) << u"new"_s << 650 << none << u"new"_s << QStringList() << -1;
     QTest::newRow("one below full takes one")
-        << numberedWords(650) << u"new"_s << -1 << none << u"new"_s << QString() << -1;
+        << numberedWords(650) << u"new"_s << -1 << none << u"new"_s << QStringList() << -1;
 }
 
 void tst_WordListDocument::entryIsChecked()
@@ -135,7 +145,7 @@ void tst_WordListDocument::entryIsChecked()
     QFETCH(int, replacingRow);
     QFETCH(int, problem);
     QFETCH(QString, word);
-    QFETCH(QString, lacking);
+    QFETCH(QStringList, lacking);
     QFETCH(int, where);
 
     const WordCheck check = WordListDocument::check(words, entry, replacingRow);
@@ -180,6 +190,12 @@ void tst_WordListDocument::longWordsAreToldTheLengthThatFits()
     QVERIFY(WordListDocument::lengthNote(QString(39, u'w')).isEmpty());
     QCOMPARE(WordListDocument::lengthNote(QString(40, u'w')),
              u"40 文字の単語です。単語練習の行に収まるのは 39 文字までで、長い単語は中ほどしか見えません"_s);
+    // 39 characters outside the basic plane are 78 units of UTF-16, and 39 characters still.
+    QString wide;
+    for (int i = 0; i < 39; ++i)
+        wide += u"😀"_s;
+    QVERIFY(WordListDocument::lengthNote(wide).isEmpty());
+    QVERIFY(WordListDocument::lengthNote(wide + u"😀"_s).startsWith(u"40 文字の単語です"_s));
     QVERIFY(WordListDocument::isText("a\r\nb\r\n"));
     QVERIFY(!WordListDocument::isText(QByteArray("a\0b", 3)));
 }
@@ -194,7 +210,7 @@ void tst_WordListDocument::rowsReadFromAFileAreCheckedAsTheyStand()
 
     const QList<WordCheck> checks = WordListDocument::checkRows(read.words);
     QCOMPARE(int(checks[0].problem), int(WordProblem::NotOnKeyboard));
-    QCOMPARE(checks[0].lacking, u" "_s);
+    QCOMPARE(checks[0].lacking, QStringList{u" "_s});
     // Both of two equal words point at the other.
     QCOMPARE(int(checks[1].problem), int(WordProblem::Duplicate));
     QCOMPARE(checks[1].otherRow, 2);

@@ -1,4 +1,4 @@
-#include "app/JapaneseFont.h"
+#include "look/JapaneseFont.h"
 
 #include <QApplication>
 #include <QFont>

@@ -1,0 +1,120 @@
+#include "assignments/Tassignments.h"
+
+#include "app/AppServices.h"
+#include "app/AppState.h"
+#include "app/MessageBoxes.h"
+#include "app/Navigator.h"
+#include "assignments/AssignmentStart.h"
+#include "history/HistoryStore.h"
+#include "practice/DateTimeSource.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QShortcut>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+Tassignments::Tassignments(AppServices& services, QWidget* parent) : QWidget(parent), m_services(services)
+{
+    setObjectName(QStringLiteral("Tassignments"));
+    setWindowTitle(QStringLiteral("課題"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    const AppState& state = services.state;
+    const QDate today = services.clock.now().date();
+    m_own =
+        AssignmentProgressOf::own(services.history, state.CurrentUser, today, !state.HistoryServer.isEmpty());
+
+    auto* layout = new QVBoxLayout(this);
+    auto* title = new QLabel(QStringLiteral("%1 さんの課題").arg(state.CurrentUser));
+    title->setObjectName(QStringLiteral("Title"));
+    layout->addWidget(title);
+    m_table = new QTableWidget(int(m_own.size()), 5);
+    m_table->setObjectName(QStringLiteral("Assignments"));
+    m_table->setAccessibleName(QStringLiteral("課題の一覧"));
+    m_table->setHorizontalHeaderLabels({QStringLiteral("課題"), QStringLiteral("内容"),
+                                        QStringLiteral("期間"), QStringLiteral("進み具合"),
+                                        QStringLiteral("状態")});
+    m_table->verticalHeader()->hide();
+    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_table->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    m_table->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+    for (int row = 0; row < int(m_own.size()); ++row) {
+        const Assignment& a = m_own[size_t(row)].assignment;
+        const AssignmentProgress& progress = m_own[size_t(row)].progress;
+        const QString period =
+            (a.firstDay.isValid() ? a.firstDay.toString(QStringLiteral("M/d")) : QString()) +
+            QStringLiteral("～") +
+            (a.lastDay.isValid() ? a.lastDay.toString(QStringLiteral("M/d")) : QString());
+        const QStringList cells{a.title, AssignmentProgressOf::goalText(a), period, progress.text(a),
+                                AssignmentProgressOf::stateText(progress.state(a))};
+        for (int column = 0; column < cells.size(); ++column)
+            m_table->setItem(row, column, new QTableWidgetItem(cells[column]));
+    }
+    if (!m_own.empty())
+        m_table->selectRow(0);
+    layout->addWidget(m_table, 1);
+    m_note = new QLabel(m_own.empty()
+                            ? QStringLiteral("いま出ている課題はありません。")
+                            : QStringLiteral("課題を選んで「練習を始める」を押すと、その練習が始まります。"));
+    m_note->setObjectName(QStringLiteral("Note"));
+    m_note->setWordWrap(true);
+    layout->addWidget(m_note);
+
+    auto* row = new QHBoxLayout;
+    m_start = new QPushButton(QStringLiteral("練習を始める(&S)"));
+    m_start->setObjectName(QStringLiteral("Start"));
+    m_start->setEnabled(!m_own.empty());
+    m_start->setDefault(true);
+    m_close = new QPushButton(QStringLiteral("練習メニューへ(&X)"));
+    m_close->setObjectName(QStringLiteral("Close"));
+    row->addStretch(1);
+    row->addWidget(m_start);
+    row->addWidget(m_close);
+    layout->addLayout(row);
+    connect(m_start, &QPushButton::clicked, this, [this] {
+        const QList<QTableWidgetSelectionRange> ranges = m_table->selectedRanges();
+        startRow(ranges.isEmpty() ? -1 : ranges.first().topRow());
+    });
+    connect(m_table, &QTableWidget::cellDoubleClicked, this, [this](int row, int) { startRow(row); });
+    connect(m_close, &QPushButton::clicked, this, [this] { goOn(WindowId::PracticeMenu); });
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, this, [this] { goOn(WindowId::PracticeMenu); });
+    resize(720, 360);
+}
+
+void Tassignments::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (m_toldDone)
+        return;
+    m_toldDone = true;
+    // An assignment finished is told once: the pupil's list of those told is kept in the data folder.
+    const QStringList done =
+        AssignmentProgressOf::newlyDone(m_services.state.DataDir, m_services.state.CurrentUser, m_own);
+    if (!done.isEmpty())
+        m_services.boxes.information(QStringLiteral("課題を達成しました！") + m_services.state.CrLf +
+                                         done.join(m_services.state.CrLf),
+                                     QStringLiteral("課題"));
+}
+
+bool Tassignments::startRow(int row)
+{
+    if (row < 0 || row >= int(m_own.size()))
+        return false;
+    const std::optional<WindowId> run =
+        AssignmentStart::prepare(m_services.state, m_services.boxes, m_own[size_t(row)].assignment);
+    if (!run)
+        return false;
+    goOn(*run);
+    return true;
+}
+
+void Tassignments::goOn(WindowId next)
+{
+    close();
+    m_services.navigator.show(next);
+}
