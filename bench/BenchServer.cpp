@@ -23,7 +23,8 @@ QString connectHistory(PostgresServer& server, const QString& prefix, const AppS
 {
     qputenv("PGPASSFILE", server.passwordFile().toLocal8Bit());
     const QString created = server.createDatabase(prefix);
+    // The program's own way to the server: its backend on a worker thread, with the deadline.
     history.useBackend(
-        std::make_unique<PostgresRunBackend>(state, PostgresAddresses::parse(server.uri(created)).address));
+        PostgresRunBackend::offThread(state, PostgresAddresses::parse(server.uri(created)).address));
     return created;
 }

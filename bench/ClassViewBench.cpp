@@ -14,24 +14,33 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
 #include <vector>
 
 // The class view over a class's six years in the SQLite history: 40 pupils with 1,200 runs each,
 // and as many runs of another class in the same file, read and turned into the class's figures
 // (the pupils' rows, the weekly medians and the weak keys over each pupil's latest 20 runs). The
 // history is built in one transaction; the reading is timed five times, the file already open.
-// Then the same on a local PostgreSQL server started by the benchmark, as the teacher's PC reads
-// a school's server.
+// Then 1,000,000 runs of one class (40 pupils, 25,000 runs each, the same six years), timed three
+// times with the memory the reading adds. Then the same on a local PostgreSQL server started by the
+// benchmark, as the teacher's PC reads a school's server.
 namespace {
 
 constexpr int kPupils = 40;
 constexpr int kRunsEach = 1200;
 constexpr int kRepeats = 5;
+// A school's whole history: 25,000 runs a pupil over the same six years, one class alone.
+constexpr int kLongRunsEach = 25000;
+constexpr int kLongRepeats = 3;
 const QString kClass = QStringLiteral("3年1組");
 
-void fillRun(qint64 i, RunRecord& run)
+// The runs of pupils with runsEach runs each over six school years (3942 s apart for 1,200 each).
+void fillRunOf(qint64 i, RunRecord& run, int runsEach)
 {
-    const qint64 total = qint64{kPupils} * kRunsEach;
+    const qint64 total = qint64{kPupils} * runsEach;
     const bool otherClass = i >= total;
     const qint64 n = otherClass ? i - total : i;
     run.className = otherClass ? QStringLiteral("3年2組") : kClass;
@@ -41,7 +50,8 @@ void fillRun(qint64 i, RunRecord& run)
     run.timeMode = int(n % 3);
     run.ending = run.timeMode == 2 || n % 11 == 0 ? RunEnding::Exit : RunEnding::Timed;
     // Six school years from April 2020, the runs spread evenly; UTC spares the time zone files.
-    run.startedAt = QDateTime(QDate(2020, 4, 1), QTime(8, 0), Qt::UTC).addSecs(n * 3942);
+    run.startedAt =
+        QDateTime(QDate(2020, 4, 1), QTime(8, 0), Qt::UTC).addSecs(n * 3942 * kRunsEach / runsEach);
     run.seconds = run.timeMode == 0 ? 30 : 60;
     run.hits = 40 + int(n % 50);
     run.misses = int(n % 7);
@@ -52,6 +62,28 @@ void fillRun(qint64 i, RunRecord& run)
         run.keys.targets[static_cast<size_t>(key)] = 2 + int((n + k) % 2);
         run.keys.misses[static_cast<size_t>(key)] = int((n * k) % 3);
     }
+}
+
+void fillRun(qint64 i, RunRecord& run)
+{
+    fillRunOf(i, run, kRunsEach);
+}
+
+// Resident memory of this process in kB: the peak since resetPeak(), or now.
+long memoryKb(const char* field)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind(field, 0) == 0)
+            return std::atol(line.c_str() + std::strlen(field));
+    }
+    return -1;
+}
+
+void resetPeak()
+{
+    std::ofstream("/proc/self/clear_refs") << "5";
 }
 
 const ClassQuery kQuery{kClass, QDate(2020, 4, 1), QDate(2026, 3, 31), 20};
@@ -82,6 +114,47 @@ void timeLoads(RunBackend& backend, const char* where)
     char line[160];
     std::snprintf(line, sizeof line, "bench %s pupils=%d runs=%lld ms=%.1f max_ms=%.1f", where, kPupils,
                   load.figures.runs, times[times.size() / 2], times.back());
+    addSummaryLine(line);
+}
+
+// The class view over 1,000,000 runs of one class in the file: the median time of the readings and
+// the peak memory they added to the process.
+void longHistoryBench()
+{
+    QTemporaryDir dir;
+    AppState state;
+    state.DataDir = dir.path() + u'/';
+    HistoryStore history(state);
+    const qint64 runs = qint64{kPupils} * kLongRunsEach;
+    QElapsedTimer timer;
+    timer.start();
+    if (history.recordAll(runs, [](qint64 i, RunRecord& run) { fillRunOf(i, run, kLongRunsEach); }) !=
+        HistoryStatus::Written) {
+        std::printf("class_view: could not build the long history: %s\n", qPrintable(history.problem()));
+        addSummaryLine("bench class_view pupils=40 runs=1000000 ms=failed");
+        return;
+    }
+    std::printf("class_view: %lld runs of one class built in %.0f ms, %.1f MB\n", runs, msSince(timer),
+                double(QFileInfo(history.path()).size()) / 1e6);
+    std::vector<double> times;
+    long added = 0;
+    ClassLoad load;
+    for (int repeat = 0; repeat < kLongRepeats; ++repeat) {
+        load = ClassLoad{};
+        const long before = memoryKb("VmRSS:");
+        resetPeak();
+        timer.start();
+        load = ClassLoader::load(history.backend(), kQuery, [](qint64, double) { return true; });
+        times.push_back(msSince(timer));
+        added = std::max(added, memoryKb("VmHWM:") - before);
+    }
+    std::sort(times.begin(), times.end());
+    std::printf("class_view: %lld runs, %zu pupils, %zu choices%s\n", load.figures.runs,
+                load.figures.pupils.size(), load.figures.choices.size(),
+                load.complete() ? "" : " (incomplete)");
+    char line[160];
+    std::snprintf(line, sizeof line, "bench class_view pupils=%d runs=%lld ms=%.1f max_ms=%.1f added_mb=%.1f",
+                  kPupils, load.figures.runs, times[times.size() / 2], times.back(), double(added) / 1024.0);
     addSummaryLine(line);
 }
 
@@ -158,6 +231,7 @@ void runClassViewBench()
         std::printf("class_view: reading the %lld runs alone %.1f ms\n", seen, msSince(timer));
     }
     timeLoads(history.backend(), "class_view");
+    longHistoryBench();
 
     int argc = 1;
     char name[] = "kibarin_bench";

@@ -20,6 +20,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QUuid>
@@ -31,10 +32,11 @@
 // The practice history as it grows: keeping one run (200 times; the median, 90th percentile and
 // slowest) at the end of a practice run with 100, 10,000 and 1,000,000 runs already kept (the
 // history file is written to disk on every run, so this is what the end of a run waits for), and
-// 1,000 runs of the pending journal handed over to a history of 10,000. Then, on a user with
-// 1,000,000 runs: the report window opened (report_open: made, its figures read, shown), its PDF
-// made from the history with every drill's chart (report_pdf) and its CSV of every run streamed to
-// a file (report_csv). The large histories are built in one transaction each, not run by run.
+// 1,000 runs of the pending journal handed over to a history of 10,000, and 100,000 waiting runs
+// handed over batch by batch. Then, on a user with 1,000,000 runs: the report window opened
+// (report_open: made, its figures read, shown), its PDF made from the history with every drill's
+// chart (report_pdf) and its CSV of every run streamed to a file (report_csv). The large histories
+// are built in one transaction each, not run by run.
 namespace {
 
 constexpr int kRecordRepeats = 200;
@@ -51,7 +53,8 @@ void fillRun(qint64 i, RunRecord& run)
     // In UTC: a local time would ask the time zone files for every one of a million runs.
     run.startedAt = QDateTime(QDate(2020, 1, 1), QTime(0, 0), Qt::UTC).addSecs(i * 97);
     run.seconds = run.timeMode == 0 ? 30 : 60;
-    run.hits = 40 + int(i % 50);
+    // More keys typed than the dozen keys below were asked for, as in any real run.
+    run.hits = 140 + int(i % 50);
     run.misses = int(i % 7);
     run.score = run.hits - run.misses;
     for (int k = 0; k < 12; ++k) {
@@ -121,6 +124,43 @@ void runHistoryBench()
             const bool delivered = history.deliverPending();
             std::snprintf(line, sizeof line, "bench history_deliver runs=1000 ms=%.1f%s", msSince(timer),
                           delivered ? "" : " failed");
+            addSummaryLine(line);
+
+            // A class PC that could not reach its history for weeks: 100,000 waiting runs (some
+            // 45 MB), handed over batch by batch as the program does between events; the longest
+            // batch is what a window waits for at most.
+            {
+                QFile file(journal.path());
+                file.open(QIODevice::Append);
+                QByteArray chunk;
+                for (int i = 0; i < 100'000; ++i) {
+                    RunRecord run;
+                    fillRun(2'000'000 + i, run);
+                    run.uid = QUuid::createUuid().toString(QUuid::WithoutBraces);
+                    chunk += PendingJournal::lineOf(run, QStringLiteral("bench"));
+                    if (chunk.size() > (1 << 20)) {
+                        file.write(chunk);
+                        chunk.clear();
+                    }
+                }
+                file.write(chunk);
+            }
+            QElapsedTimer slice;
+            double longest = 0;
+            int slices = 0;
+            timer.start();
+            HistoryStore::Delivery step = HistoryStore::Delivery::More;
+            while (step == HistoryStore::Delivery::More) {
+                slice.start();
+                step = history.deliverSlice();
+                longest = std::max(longest, msSince(slice));
+                ++slices;
+            }
+            std::snprintf(
+                line, sizeof line,
+                "bench history_deliver_large runs=100000 ms=%.0f batches=%d longest_batch_ms=%.1f%s",
+                msSince(timer), slices, longest,
+                step == HistoryStore::Delivery::Done && history.pendingRuns() == 0 ? "" : " failed");
             addSummaryLine(line);
         }
         if (size != 1'000'000)

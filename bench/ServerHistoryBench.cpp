@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <algorithm>
 #include <cstdio>
@@ -17,7 +18,9 @@
 // The history on a local PostgreSQL server that the benchmark starts itself (durable: fsync and
 // synchronous commits on): keeping one run at a run's end (200 times: median, 90th percentile and
 // slowest) with 1,000,000 runs of 40 pupils already stored, and handing 1,000 runs that waited in the
-// pending journal over in one go. The million runs are made by the server itself, not run by run.
+// pending journal over through the program's own backend with its deadline (the time until the
+// journal is empty, however many tries that takes). The million runs are made by the server itself,
+// not run by run.
 namespace {
 
 constexpr int kRecordRepeats = 200;
@@ -113,9 +116,18 @@ void runServerHistoryBench()
             return;
         }
     }
+    // Handed over as the program does, each try within the deadline; a batch the server takes
+    // after its try gave up is acknowledged at the next try, which comes a moment later here.
     timer.start();
-    const bool delivered = history.deliverPending();
+    bool delivered = history.deliverPending();
+    int tries = 1;
+    while (!delivered && timer.elapsed() < 60000) {
+        QThread::msleep(100);
+        delivered = history.deliverPending();
+        ++tries;
+    }
     const double deliverMs = msSince(timer);
+    std::printf("server_history: the journal handed over in %d tries\n", tries);
     const QString stored = server.value(
         database, QStringLiteral("SELECT count(*) FROM runs WHERE run_uid LIKE '00000000-0000-4000-8000-%'"));
     std::printf("server_history: %s queued runs stored\n", qUtf8Printable(stored));

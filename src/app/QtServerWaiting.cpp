@@ -15,6 +15,12 @@ void QtServerWaiting::reset()
     m_stopped = false;
 }
 
+void QtServerWaiting::waitOver()
+{
+    delete m_box;
+    m_box = nullptr;
+}
+
 bool QtServerWaiting::keepWaiting(qint64 waitedMs)
 {
     if (m_stopped)

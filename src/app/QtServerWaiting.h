@@ -20,6 +20,8 @@ public:
     QtServerWaiting& operator=(const QtServerWaiting&) = delete;
 
     bool keepWaiting(qint64 waitedMs) override;
+    // The box goes; the stop holds until reset().
+    void waitOver() override;
     bool stopped() const { return m_stopped; }
     void reset();
 

@@ -23,6 +23,11 @@ public:
                                     const RunVisitor& visit) override;
     HistoryResult forEachClassRun(const QString& className, const QDate& from, const QDate& to,
                                   const RunVisitor& visit) override;
+    HistoryResult classExtras(const QString& className, const QDate& from, const QDate& to,
+                              ClassExtras& extras) override
+    {
+        return m_lent.classExtras(className, from, to, extras);
+    }
     HistoryErasure eraseUser(const RunOwner& owner) override;
     HistoryErasure erasePupil(const RunOwner& owner) override;
     QString setAsidePath() const override;

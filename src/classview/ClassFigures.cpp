@@ -1,5 +1,7 @@
 #include "classview/ClassFigures.h"
 
+#include "settings/Cp932.h"
+
 #include <algorithm>
 #include <numeric>
 
@@ -65,6 +67,44 @@ const ClassChoice* ClassFigures::find(const CourseChoice& wanted) const
             return &choice;
     }
     return nullptr;
+}
+
+void ClassFigures::addExtras(const ClassExtras& extras)
+{
+    ownRunsOnly = extras.ownRunsOnly;
+    erasuresKnown = extras.erasuresKnown;
+    if (!erasuresKnown)
+        return;
+    QHash<QPair<QString, QByteArray>, PupilFigures*> byKey;
+    for (PupilFigures& pupil : pupils)
+        byKey.insert({pupil.className, HistoryStore::userKey(pupil.name)}, &pupil);
+    bool added = false;
+    for (const ClassExtras::Erased& erased : extras.erased) {
+        if (erased.runs <= 0)
+            continue;
+        if (PupilFigures* pupil = byKey.value({erased.className, erased.userKey})) {
+            pupil->erased += erased.runs;
+            continue;
+        }
+        // Only the folded name is kept with a tombstone: it is shown as it reads.
+        PupilFigures pupil;
+        pupil.className = erased.className;
+        pupil.name = erased.userKey.startsWith('\xFF') ? QString::fromUtf8(erased.userKey.mid(1))
+                                                       : Cp932::decode(erased.userKey);
+        pupil.erased = erased.runs;
+        pupils.push_back(std::move(pupil));
+        added = true;
+    }
+    if (!added)
+        return;
+    std::sort(pupils.begin(), pupils.end(), [](const PupilFigures& a, const PupilFigures& b) {
+        return a.name != b.name ? a.name < b.name : a.className < b.className;
+    });
+    for (const PupilFigures& pupil : pupils) {
+        if (!classNames.contains(pupil.className))
+            classNames.append(pupil.className);
+    }
+    classNames.sort();
 }
 
 ClassFiguresBuilder::ClassFiguresBuilder(ClassQuery query) : m_query(std::move(query))

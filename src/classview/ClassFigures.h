@@ -56,6 +56,7 @@ struct PupilFigures
     qint64 hits = 0;
     qint64 misses = 0;
     double missShare = 0; // misses / (hits + misses); 0 with no key typed
+    int erased = 0;       // runs of the days the pupil erased (see ClassFigures::erasuresKnown)
     QDateTime firstAt;
     QDateTime lastAt;
     std::vector<ChoiceFigures> choices; // by drill, course and time mode
@@ -92,6 +93,14 @@ struct ClassFigures
     std::vector<ClassChoice> choices; // by drill, course and time mode
     // Each pupil's latest query.keyRuns runs added up; runs counts the runs of all pupils added.
     WeakKeys weak;
+    // The store says how many runs each pupil erased (a server's tombstones); a pupil who erased
+    // every run of the days has a row of no runs.
+    bool erasuresKnown = false;
+    // The connection sees its own pupil's runs alone (a pupil's role on the server).
+    bool ownRunsOnly = false;
+
+    // Takes in what the store knows beside the runs.
+    void addExtras(const ClassExtras& extras);
 
     // The choice with the most comparable runs (the first of equals); nullptr when there is none.
     const ClassChoice* mostPractised() const;

@@ -42,6 +42,13 @@ ClassLoad load(RunBackend& backend, const ClassQuery& query, const Progress& pro
         return false;
     });
     load.figures = builder.finish();
+    if (load.complete()) {
+        ClassExtras extras;
+        // Without them (a server gone meanwhile) the figures of the runs stand, without a count of
+        // the erased runs.
+        if (backend.classExtras(query.className, query.from, query.to, extras).ok())
+            load.figures.addExtras(extras);
+    }
     return load;
 }
 

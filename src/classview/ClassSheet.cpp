@@ -24,6 +24,8 @@ SheetColumn pupilColumn(ClassSheet::PupilColumn column)
         return {QStringLiteral("ミス率"), SheetAlignment::Right, 44};
     case C::LastRun:
         return {QStringLiteral("最終練習日"), SheetAlignment::Centre, 64};
+    case C::Erased:
+        return {QStringLiteral("消去回数"), SheetAlignment::Right, 48};
     case C::ChoiceRuns:
         return {QStringLiteral("対象回数"), SheetAlignment::Right, 48};
     case C::Best:
@@ -51,7 +53,9 @@ QString pupilCell(const PupilFigures& pupil, ClassSheet::PupilColumn column, con
     case C::MissShare:
         return ReportFigures::percent(pupil.missShare);
     case C::LastRun:
-        return pupil.lastAt.toString(kDay);
+        return pupil.lastAt.isValid() ? pupil.lastAt.toString(kDay) : kDash;
+    case C::Erased:
+        return QString::number(pupil.erased);
     case C::ChoiceRuns:
         return QString::number(choice ? choice->runs : 0);
     case C::Best:
@@ -92,10 +96,18 @@ SheetPart pupilsPart(const ClassFigures& figures, const CourseChoice& shown)
         table.rows.push_back(row);
     }
     part.blocks.push_back(SheetBlock::ofTable(std::move(table)));
+    if (figures.ownRunsOnly)
+        part.blocks.push_back(SheetBlock::ofNote(
+            QStringLiteral("ScopeNote"),
+            QStringLiteral("この接続（生徒用のデータベースユーザー）では、自分の練習だけが見えます。"
+                           "クラス全体は先生用のユーザーで見られます。"),
+            NoteStyle::Title));
     // One line each, as the page holds them.
     part.blocks.push_back(SheetBlock::ofNote(
         QStringLiteral("PupilsNote"),
-        QStringLiteral("練習回数・練習時間・ミス率（打鍵のうちミスの割合）は、期間中のすべての練習から。"),
+        QStringLiteral("練習回数・練習時間・ミス率（打鍵のうちミスの割合）は、期間中のすべての練習から。") +
+            (figures.erasuresKnown ? QStringLiteral("消去回数は、期間中に始めた練習のうち消去されたもの。")
+                                   : QString()),
         NoteStyle::Small));
     part.blocks.push_back(
         SheetBlock::ofNote(QStringLiteral("ChoiceNote"),
@@ -216,8 +228,12 @@ std::vector<PupilColumn> pupilColumns(const ClassFigures& figures)
     if (figures.query.className.isEmpty())
         columns.push_back(PupilColumn::Class);
     for (PupilColumn column :
-         {PupilColumn::Runs, PupilColumn::Time, PupilColumn::MissShare, PupilColumn::LastRun,
-          PupilColumn::ChoiceRuns, PupilColumn::Best, PupilColumn::Latest, PupilColumn::Trend})
+         {PupilColumn::Runs, PupilColumn::Time, PupilColumn::MissShare, PupilColumn::LastRun})
+        columns.push_back(column);
+    if (figures.erasuresKnown)
+        columns.push_back(PupilColumn::Erased);
+    for (PupilColumn column :
+         {PupilColumn::ChoiceRuns, PupilColumn::Best, PupilColumn::Latest, PupilColumn::Trend})
         columns.push_back(column);
     return columns;
 }
@@ -237,7 +253,9 @@ double sortValue(const PupilFigures& pupil, PupilColumn column, const CourseChoi
     case PupilColumn::MissShare:
         return pupil.missShare;
     case PupilColumn::LastRun:
-        return double(pupil.lastAt.toSecsSinceEpoch());
+        return pupil.lastAt.isValid() ? double(pupil.lastAt.toSecsSinceEpoch()) : none;
+    case PupilColumn::Erased:
+        return pupil.erased;
     case PupilColumn::ChoiceRuns:
         return choice ? choice->runs : 0;
     case PupilColumn::Best:

@@ -23,6 +23,7 @@ enum class PupilColumn
     Time,
     MissShare,
     LastRun,
+    Erased, // only where the store keeps count of erased runs
     ChoiceRuns,
     Best,
     Latest,

@@ -361,8 +361,8 @@ QTabWidget* Tclass::makeViews()
     pupilsLayout->addWidget(namedLabel(QStringLiteral("Facts")));
     pupilsLayout->addWidget(namedLabel(QStringLiteral("ChoiceText")));
     pupilsLayout->addWidget(m_pupils, 1);
-    for (const QString& note :
-         {QStringLiteral("PupilsNote"), QStringLiteral("ChoiceNote"), QStringLiteral("TrendNote")})
+    for (const QString& note : {QStringLiteral("ScopeNote"), QStringLiteral("PupilsNote"),
+                                QStringLiteral("ChoiceNote"), QStringLiteral("TrendNote")})
         pupilsLayout->addWidget(namedLabel(note, true));
     pupilsLayout->addWidget(new QLabel(QStringLiteral("見出しをクリックすると並べ替えます。行をダブルクリック"
                                                       "するか Enter で、その生徒の成績印刷を開きます。")));
@@ -573,9 +573,11 @@ void Tclass::load()
     fillChoices();
     showSheet();
     const QString problem = loaded.problem();
-    QString status = problem.isEmpty()
-                         ? QStringLiteral("%1人、%2回").arg(m_figures.pupils.size()).arg(m_figures.runs)
-                         : problem;
+    QString status =
+        problem.isEmpty()
+            ? QStringLiteral("%1人、%2回").arg(m_figures.pupils.size()).arg(m_figures.runs) +
+                  (m_figures.ownRunsOnly ? QStringLiteral("（この接続で見える自分の練習だけ）") : QString())
+            : problem;
     // This PC's runs that could not be handed to the history yet are not in the figures.
     if (const qint64 waiting = m_services.history.pendingRuns(); waiting > 0)
         status += QStringLiteral("（このPCの記録待ちの練習 %1回は含まれません）").arg(waiting);
@@ -612,6 +614,9 @@ void Tclass::showSheet()
 {
     const CourseChoice shown = shownChoice();
     m_sheet = ClassSheet::of(m_figures, shown);
+    // Said only while the view is limited to the connection's own pupil.
+    if (auto* scope = findChild<QLabel*>(QStringLiteral("ScopeNote")))
+        scope->clear();
     for (const SheetPart& part : m_sheet.parts) {
         for (const SheetBlock& block : part.blocks) {
             if (block.kind == SheetBlock::Kind::Note || block.kind == SheetBlock::Kind::Facts) {

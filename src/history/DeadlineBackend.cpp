@@ -1,5 +1,6 @@
 #include "history/DeadlineBackend.h"
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -18,6 +19,11 @@ qint64 msSince(Clock::time_point start)
     return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
 }
 
+qint64 msSinceEpoch()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now().time_since_epoch()).count();
+}
+
 } // namespace
 
 // One call handed to the worker, shared by the caller and the worker: whichever lets go last
@@ -26,6 +32,11 @@ struct DeadlineBackend::Job
 {
     std::function<HistoryResult(RunBackend&, Job&)> work;
     bool cutWhenGivenUp = false;
+    // When the work last moved on (a write's next run taken): a write is stuck only after kStuckMs
+    // without a step, however long a large batch takes.
+    std::atomic<qint64> lastStepMs{0};
+
+    void stepped() { lastStepMs = msSinceEpoch(); }
 
     std::mutex mutex;
     std::condition_variable changed;
@@ -34,18 +45,36 @@ struct DeadlineBackend::Job
     HistoryResult result;
     std::vector<RunRecord> runs; // streamed, not yet visited by the caller
 
-    // On the worker: hands a streamed run to the caller; false once the caller does not want more.
+    // On the worker: hands a streamed run to the caller, a batch at a time; false once the caller
+    // does not want more.
     bool hand(const RunRecord& run)
+    {
+        batch.push_back(run);
+        return batch.size() < kBatch || flush();
+    }
+    // On the worker: hands the runs gathered over, waiting while the caller has too many to take.
+    bool flush()
     {
         std::unique_lock lock(mutex);
         changed.wait(lock, [this] { return givenUp || runs.size() < kMostWaitingRuns; });
-        if (givenUp)
+        if (givenUp) {
+            batch.clear();
             return false;
-        runs.push_back(run);
-        if (runs.size() == 1)
+        }
+        const bool wasEmpty = runs.empty();
+        if (wasEmpty)
+            runs.swap(batch);
+        else
+            runs.insert(runs.end(), std::make_move_iterator(batch.begin()),
+                        std::make_move_iterator(batch.end()));
+        batch.clear();
+        if (wasEmpty)
             changed.notify_all();
         return true;
     }
+
+    static constexpr size_t kBatch = 256;
+    std::vector<RunRecord> batch; // the worker's alone
 };
 
 struct DeadlineBackend::Worker
@@ -79,6 +108,7 @@ struct DeadlineBackend::Worker
                 }
                 running = job;
                 runningSince = Clock::now();
+                job->stepped();
                 cutRunning = false;
             }
             if (!own) {
@@ -115,7 +145,7 @@ struct DeadlineBackend::Worker
         }
         if (!givenUp)
             return;
-        if (force || running->cutWhenGivenUp || msSince(runningSince) >= kStuckMs) {
+        if (force || running->cutWhenGivenUp || msSinceEpoch() - running->lastStepMs >= kStuckMs) {
             cutRunning = true;
             backend->interrupt();
         }
@@ -124,7 +154,7 @@ struct DeadlineBackend::Worker
 
 DeadlineBackend::DeadlineBackend(const QString& location, Make make, int deadlineMs)
     : m_location(location), m_deadlineMs(deadlineMs), m_worker(std::make_shared<Worker>()),
-      m_madeOn(QThread::currentThread())
+      m_lateAcks(std::make_shared<LateAcks>()), m_madeOn(QThread::currentThread())
 {
     std::shared_ptr<Worker> worker = m_worker;
     worker->thread = QThread::create([worker, make = std::move(make)] { worker->run(make); });
@@ -268,7 +298,9 @@ DeadlineBackend::streamed(const std::function<HistoryResult(RunBackend&, const R
 {
     return call(
         [work](RunBackend& backend, Job& job) {
-            return work(backend, [&job](const RunRecord& run) { return job.hand(run); });
+            HistoryResult result = work(backend, [&job](const RunRecord& run) { return job.hand(run); });
+            job.flush();
+            return result;
         },
         Patience::Ask, true, &visit);
 }
@@ -277,17 +309,48 @@ HistoryResult DeadlineBackend::store(qint64 count, const std::function<const Run
                                      qint64& added)
 {
     added = 0;
-    // The worker gets its own copy: the caller's runs may be gone by the time it gets to them.
+    // The worker gets its own copy: the caller's runs may be gone by the time it gets to them. Runs
+    // the server took after their caller had given up are kept already: the journal hands them
+    // over again, and they are acknowledged here without going to the server once more.
     auto runs = std::make_shared<std::vector<RunRecord>>();
     runs->reserve(size_t(count));
-    for (qint64 i = 0; i < count; ++i)
-        runs->push_back(runAt(i));
+    {
+        std::lock_guard lock(m_lateAcks->mutex);
+        for (qint64 i = 0; i < count; ++i) {
+            const RunRecord& run = runAt(i);
+            if (run.uid.isEmpty() || !m_lateAcks->uids.remove(run.uid))
+                runs->push_back(run);
+        }
+    }
+    if (runs->empty())
+        return HistoryResult::written();
     auto stored = std::make_shared<qint64>(0);
+    std::shared_ptr<LateAcks> lateAcks = m_lateAcks;
     const HistoryResult result = call(
-        [runs, stored](RunBackend& backend, Job&) {
-            return backend.store(
-                qint64(runs->size()), [&runs](qint64 i) -> const RunRecord& { return (*runs)[size_t(i)]; },
+        [runs, stored, lateAcks](RunBackend& backend, Job& job) {
+            const HistoryResult kept = backend.store(
+                qint64(runs->size()),
+                [&runs, &job](qint64 i) -> const RunRecord& {
+                    job.stepped();
+                    return (*runs)[size_t(i)];
+                },
                 *stored);
+            bool givenUp = false;
+            {
+                std::lock_guard jobLock(job.mutex);
+                givenUp = job.givenUp;
+            }
+            if (kept.ok() && givenUp) {
+                std::lock_guard lock(lateAcks->mutex);
+                // Bounded: a program that never hands them over again does not gather them for ever.
+                if (lateAcks->uids.size() < kMostLateAcks) {
+                    for (const RunRecord& run : *runs) {
+                        if (!run.uid.isEmpty())
+                            lateAcks->uids.insert(run.uid);
+                    }
+                }
+            }
+            return kept;
         },
         Patience::Deadline, false);
     if (result.ok())
@@ -367,6 +430,20 @@ HistoryResult DeadlineBackend::forEachClassRun(const QString& className, const Q
             return backend.forEachClassRun(className, from, to, hand);
         },
         visit);
+}
+
+HistoryResult DeadlineBackend::classExtras(const QString& className, const QDate& from, const QDate& to,
+                                           ClassExtras& extras)
+{
+    extras = ClassExtras{};
+    auto found = std::make_shared<ClassExtras>();
+    const HistoryResult result =
+        call([className, from, to, found](RunBackend& backend,
+                                          Job&) { return backend.classExtras(className, from, to, *found); },
+             Patience::Ask, true);
+    if (result.ok())
+        extras = *found;
+    return result;
 }
 
 HistoryErasure DeadlineBackend::eraseUser(const RunOwner& owner)

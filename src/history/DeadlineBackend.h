@@ -2,10 +2,13 @@
 
 #include "history/RunBackend.h"
 
+#include <QSet>
+#include <QString>
 #include <QThread>
 
 #include <functional>
 #include <memory>
+#include <mutex>
 
 // A backend far away (the class's server) kept off the caller's thread: the real backend lives on a
 // worker thread of its own, with its own connection, and every call is handed to it and waited for
@@ -18,7 +21,9 @@
 //   wait on, and gives up without one; a reading's runs come across as they arrive, and the
 //   deadline counts from the last thing the server sent.
 // A call that was given up is cut off (RunBackend::interrupt) at once if it reads, or once it has
-// run kStuckMs if it writes (a slow server may still take the runs), so the worker is free again.
+// gone kStuckMs without taking its next run if it writes (a slow server may still take the runs:
+// such runs are remembered, and acknowledged at once when the journal hands them over again), so
+// the worker is free again.
 // Calls are taken in the order they were made; one given up before its turn is never made.
 class DeadlineBackend final : public RunBackend
 {
@@ -48,6 +53,8 @@ public:
                                     const RunVisitor& visit) override;
     HistoryResult forEachClassRun(const QString& className, const QDate& from, const QDate& to,
                                   const RunVisitor& visit) override;
+    HistoryResult classExtras(const QString& className, const QDate& from, const QDate& to,
+                              ClassExtras& extras) override;
     HistoryErasure eraseUser(const RunOwner& owner) override;
     HistoryErasure erasePupil(const RunOwner& owner) override;
     // The levels passed: at a run's end, so given up at the deadline without asking.
@@ -66,6 +73,13 @@ public:
 
     struct Job;
     struct Worker;
+    // The uids of runs a store kept after its caller had given up on it.
+    struct LateAcks
+    {
+        std::mutex mutex;
+        QSet<QString> uids;
+    };
+    static constexpr qsizetype kMostLateAcks = 100000;
 
 private:
     HistoryErasure erase(const RunOwner& owner, bool asTeacher);
@@ -83,6 +97,7 @@ private:
     QString m_location;
     int m_deadlineMs;
     std::shared_ptr<Worker> m_worker;
+    std::shared_ptr<LateAcks> m_lateAcks;
     std::function<void()> m_refresh;
     QThread* m_madeOn = nullptr;
     ServerWaiting* m_waiting = nullptr;

@@ -20,7 +20,8 @@ const QString HistoryStore::kFileName = QStringLiteral("kibarin-history.sqlite3"
 static_assert(HistoryStore::kSchemaVersion == SqliteRunBackend::kSchemaVersion);
 static_assert(HistoryStore::kApplicationId == SqliteRunBackend::kApplicationId);
 
-WaitingScope::WaitingScope(HistoryStore& history, ServerWaiting& waiting) : m_history(history)
+WaitingScope::WaitingScope(HistoryStore& history, ServerWaiting& waiting)
+    : m_history(history), m_waiting(waiting)
 {
     history.setWaiting(&waiting);
 }
@@ -28,6 +29,7 @@ WaitingScope::WaitingScope(HistoryStore& history, ServerWaiting& waiting) : m_hi
 WaitingScope::~WaitingScope()
 {
     m_history.setWaiting(nullptr);
+    m_waiting.waitOver();
 }
 
 HistoryStore::HistoryStore(const AppState& state)
@@ -65,7 +67,12 @@ bool HistoryStore::took(const HistoryResult& result, bool wrote)
     const QString aside = m_backend->setAsidePath();
     if (aside != m_setAsideSeen) {
         m_setAsideSeen = aside;
-        if (!aside.isEmpty()) {
+        if (aside.contains(QStringLiteral("-wal.foreign-"))) {
+            m_notice = QStringLiteral("履歴ファイルのそばにあった別のファイルのログを %1 として残しました。"
+                                      "この履歴には使いません")
+                           .arg(aside);
+            log(m_notice);
+        } else if (!aside.isEmpty()) {
             m_notice =
                 QStringLiteral("履歴ファイルとして読めないファイルを %1 として残し、新しい履歴を始めました")
                     .arg(aside);

@@ -28,6 +28,7 @@ public:
 
 private:
     HistoryStore& m_history;
+    ServerWaiting& m_waiting;
 };
 
 // The practice history: every run that ended, kept by a RunBackend (the SQLite file in the data

@@ -29,7 +29,7 @@ public:
     static const QString kDamagedFileName;
     // One batch: about a megabyte of lines, a few tens of milliseconds to store.
     static constexpr int kBatchRuns = 2000;
-    static constexpr qint64 kBatchBytes = 4 * 1024 * 1024;
+    static constexpr qint64 kBatchBytes = 1024 * 1024;
     // A run's line is a few kilobytes at most; a longer one is damage, copied aside piece by piece.
     static constexpr qint64 kLongestLine = 256 * 1024;
     // Room for some 500 runs.

@@ -485,6 +485,49 @@ HistoryResult PostgresRunBackend::forEachClassRun(const QString& className, cons
     return HistoryResult::written();
 }
 
+HistoryResult PostgresRunBackend::classExtras(const QString& className, const QDate& from, const QDate& to,
+                                              ClassExtras& extras)
+{
+    extras = ClassExtras{};
+    HistoryResult opened = open(false);
+    if (!opened.ok())
+        return opened;
+    QSqlQuery query(m_connection->database());
+    // A pupil's role (and not the teachers') sees its own runs alone, by the server's row check.
+    if (!query.exec(QStringLiteral(
+            "SELECT EXISTS (SELECT FROM pg_roles WHERE rolname = 'kibarin_pupils' "
+            "AND pg_has_role(current_user, oid, 'USAGE')) AND NOT EXISTS (SELECT FROM pg_roles "
+            "WHERE rolname = 'kibarin_teachers' AND pg_has_role(current_user, oid, 'USAGE')), "
+            "to_regclass('run_tombstones') IS NOT NULL")) ||
+        !query.next())
+        return failure(query.lastError());
+    extras.ownRunsOnly = query.value(0).toBool();
+    if (!query.value(1).toBool())
+        return HistoryResult::written();
+    // The erased runs of the days, by the day each had started on, as the runs are chosen.
+    const RunQueries::DayRange days = RunQueries::dayRange(from, to);
+    QSqlQuery erased(m_connection->database());
+    erased.setForwardOnly(true);
+    erased.prepare(QStringLiteral("SELECT class_name, user_key, count(*) FROM run_tombstones WHERE ") +
+                   (className.isEmpty() ? QString() : QStringLiteral("class_name = ? AND ")) +
+                   QStringLiteral("started_at >= ? AND started_at < ? GROUP BY class_name, user_key"));
+    if (!className.isEmpty())
+        erased.addBindValue(className);
+    erased.addBindValue(days.first);
+    erased.addBindValue(days.past);
+    if (!erased.exec()) {
+        // A role that may not read the tombstones sees no count; its runs are read all the same.
+        if (erased.lastError().nativeErrorCode() == QStringLiteral("42501"))
+            return HistoryResult::written();
+        return failure(erased.lastError());
+    }
+    while (erased.next())
+        extras.erased.push_back(
+            {erased.value(0).toString(), erased.value(1).toByteArray(), int(erased.value(2).toLongLong())});
+    extras.erasuresKnown = true;
+    return HistoryResult::written();
+}
+
 HistoryErasure PostgresRunBackend::eraseUser(const RunOwner& owner)
 {
     return erase(QStringLiteral("kibarin_erase_runs"), owner);

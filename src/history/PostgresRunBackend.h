@@ -49,6 +49,8 @@ public:
                                     const RunVisitor& visit) override;
     HistoryResult forEachClassRun(const QString& className, const QDate& from, const QDate& to,
                                   const RunVisitor& visit) override;
+    HistoryResult classExtras(const QString& className, const QDate& from, const QDate& to,
+                              ClassExtras& extras) override;
     // Through the server's erasing functions, which leave a tombstone of each run so that it never
     // comes back. A class role shared by several pupils erases nothing and is told so.
     HistoryErasure eraseUser(const RunOwner& owner) override;

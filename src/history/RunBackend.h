@@ -52,6 +52,22 @@ struct LevelPass
     RunRecord run;
 };
 
+// What the class view reads beside a class's runs: how many runs of the days each pupil erased
+// (the server keeps a tombstone of every erased run; the file keeps none), and whether the
+// connection sees only its own pupil's runs (a pupil's role on the server).
+struct ClassExtras
+{
+    struct Erased
+    {
+        QString className;
+        QByteArray userKey;
+        int runs = 0;
+    };
+    bool erasuresKnown = false;
+    std::vector<Erased> erased;
+    bool ownRunsOnly = false;
+};
+
 // Sees one run after another; returns false to stop.
 using RunVisitor = std::function<bool(const RunRecord&)>;
 
@@ -63,6 +79,8 @@ class ServerWaiting
 public:
     virtual ~ServerWaiting() = default;
     virtual bool keepWaiting(qint64 waitedMs) = 0;
+    // The action that waited is over (whatever came of it).
+    virtual void waitOver() {}
 };
 
 // Where the practice history is kept: an SQLite file in the data folder, or a database server.
@@ -91,8 +109,13 @@ public:
     // The key counts of the owner's latest `runs` runs of any drill.
     virtual HistoryResult latestKeys(const RunOwner& owner, int runs, KeyWindow& window) = 0;
     // The owner's latest `runs` runs, newest first, each with its drill, course, input way, start and key
-    // counts and times alone.
-    virtual HistoryResult forEachLatestRunKeys(const RunOwner& owner, int runs, const RunVisitor& visit) = 0;
+    // counts and times alone. A backend that cannot read them says so (the program's own two can).
+    virtual HistoryResult forEachLatestRunKeys(const RunOwner& /*owner*/, int /*runs*/,
+                                               const RunVisitor& /*visit*/)
+    {
+        return HistoryResult::failed(HistoryFault::Other,
+                                     QStringLiteral("この履歴からはキーの記録を読めません"));
+    }
     virtual HistoryResult runCount(const RunOwner& owner, qint64& count) = 0;
     // Every run of the owner, oldest first, without key counts.
     virtual HistoryResult forEachRun(const RunOwner& owner, const RunVisitor& visit) = 0;
@@ -111,6 +134,18 @@ public:
     // the order they started.
     virtual HistoryResult forEachClassRun(const QString& className, const QDate& from, const QDate& to,
                                           const RunVisitor& visit) = 0;
+
+    // The extras of the runs forEachClassRun reads with the same arguments. A store that keeps no
+    // tombstones and lets everyone read everything knows none.
+    virtual HistoryResult classExtras(const QString& className, const QDate& from, const QDate& to,
+                                      ClassExtras& extras)
+    {
+        (void)className;
+        (void)from;
+        (void)to;
+        extras = ClassExtras{};
+        return HistoryResult::written();
+    }
 
     // Removes every run of the owner, in steps short enough that other copies recording meanwhile
     // are not held out; nothing of the erased runs may stay readable in the store.

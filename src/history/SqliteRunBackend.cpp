@@ -5,6 +5,9 @@
 #include "history/RunQueries.h"
 #include "history/SqliteSchema.h"
 #include "history/StoredTime.h"
+#include "settings/DurableFile.h"
+#include "settings/FileDescriptor.h"
+#include "settings/FileReader.h"
 #include "settings/SharedFolder.h"
 
 #include <QFile>
@@ -17,10 +20,13 @@
 
 #include <algorithm>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 const QString SqliteRunBackend::kFileName = QStringLiteral("kibarin-history.sqlite3");
+const QString SqliteRunBackend::kLogStampSuffix = QStringLiteral("-walfor");
 
 namespace {
 
@@ -138,6 +144,33 @@ std::optional<SqliteRunBackend::FileId> SqliteRunBackend::idOf(const QString& pa
 
 HistoryResult SqliteRunBackend::open()
 {
+    return namingAFullDisk(openFile());
+}
+
+HistoryResult SqliteRunBackend::write(const std::function<HistoryResult()>& statements)
+{
+    return namingAFullDisk(writeOnce(statements));
+}
+
+// SQLite says only "disk I/O error" or "unable to open" when the disk has no room for the file's
+// log or shared memory: the folder's free space tells.
+HistoryResult SqliteRunBackend::namingAFullDisk(HistoryResult result) const
+{
+    if (result.ok() || result.fault != HistoryFault::Other || m_state.DataDir.isEmpty())
+        return result;
+    struct statvfs space
+    {
+    };
+    if (::statvfs(QFile::encodeName(m_state.DataDir).constData(), &space) != 0 ||
+        quint64(space.f_bavail) * space.f_frsize >= kFullDiskBytes)
+        return result;
+    result.fault = HistoryFault::DiskFull;
+    result.problem += QStringLiteral("（ディスクがいっぱいです）");
+    return result;
+}
+
+HistoryResult SqliteRunBackend::openFile()
+{
     const QString file = location();
     if (file.isEmpty())
         return HistoryResult::notKept();
@@ -145,10 +178,32 @@ HistoryResult SqliteRunBackend::open()
     const bool readOnly = isReadOnly(file) || isReadOnly(QFileInfo(file).absolutePath());
     // Another copy may have set the file aside: the runs go into the file at the path, not into the
     // one set aside.
-    if (m_open && m_openPath == file && readOnly == m_readOnly && idOf(file) == m_openId)
+    const std::optional<FileId> atPath = idOf(file);
+    if (m_open && m_openPath == file && readOnly == m_readOnly && atPath == m_openId)
         return HistoryResult::written();
+    const bool hadFile = m_open && m_openPath == file;
+    // A file moved or replaced under the connection gets the pages of its log before the connection
+    // closes (SQLite itself leaves them in the log, which then lies beside another file).
+    if (hadFile && atPath != m_openId)
+        checkpoint(kBusyMs);
     close();
+    // The history this copy had open is gone from the path: a person is moving or restoring it. The
+    // runs wait in the journal for whatever file comes back, rather than start a new history there.
+    if (hadFile && !atPath && !m_settingAside)
+        m_vanished = true;
+    if (m_vanished && !m_settingAside) {
+        if (!atPath)
+            return HistoryResult::failed(
+                HistoryFault::Other,
+                QStringLiteral("履歴ファイル %1 が見当たりません（移動されたか、戻されているところです）")
+                    .arg(file));
+        m_vanished = false;
+    }
     m_readOnly = readOnly;
+    // Checked, opened and stamped under the lock, so that no copy takes a log another is making.
+    std::optional<HistoryLock> lock(std::in_place, m_state.DataDir);
+    if (HistoryResult paired = pairedLog(file); !paired.ok())
+        return paired;
     // The file the connection has open is the one at the path before and after opening; a path
     // replaced in between is opened again.
     for (int attempt = 0; attempt < 3; ++attempt) {
@@ -185,14 +240,149 @@ HistoryResult SqliteRunBackend::open()
     if (!m_open)
         return HistoryResult::failed(
             HistoryFault::Other, QStringLiteral("履歴ファイル %1 が開くたびに置き換えられます").arg(file));
+    stampLog();
+    lock.reset();
     HistoryResult prepared = prepareSchema(false);
-    if (prepared.ok())
+    if (prepared.ok()) {
+        // A new file has its log only now.
+        const HistoryLock stamping(m_state.DataDir);
+        stampLog();
         return prepared;
+    }
     // A new file that is damaged at once is not set aside again and again.
     if (prepared.fault == HistoryFault::Damaged && !m_settingAside)
         return setAsideAndStartAgain();
     close();
     return prepared;
+}
+
+namespace {
+
+// SQLite holds a shared lock on this byte of the shared-memory file for as long as a connection has
+// the log open (the byte after the index header's eight locks).
+constexpr off_t kLogInUseByte = 128;
+
+// Whether a connection of another process has the file's log open.
+bool logInUse(const QString& file)
+{
+    const FileDescriptor shm = FileDescriptor::open(QFile::encodeName(file + QStringLiteral("-shm")),
+                                                    O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (!shm.valid())
+        return false;
+    struct flock probe
+    {
+    };
+    probe.l_type = F_WRLCK;
+    probe.l_whence = SEEK_SET;
+    probe.l_start = kLogInUseByte;
+    probe.l_len = 1;
+    return ::fcntl(shm.get(), F_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
+}
+
+// The file and its log by device and inode, the log by its birth time as well (where the file system
+// keeps one): a log made after another was removed may be given the same inode.
+QByteArray stampOf(quint64 device, quint64 inode, const QString& log)
+{
+    struct statx info
+    {
+    };
+    if (::statx(AT_FDCWD, QFile::encodeName(log).constData(), 0, STATX_INO | STATX_BTIME, &info) != 0)
+        return {};
+    const qint64 born = (info.stx_mask & STATX_BTIME)
+                            ? qint64(info.stx_btime.tv_sec) * 1000000000 + info.stx_btime.tv_nsec
+                            : 0;
+    return QByteArray::number(device) + ' ' + QByteArray::number(inode) + ' ' +
+           QByteArray::number(info.stx_ino) + ' ' + QByteArray::number(born) + '\n';
+}
+
+} // namespace
+
+// A log belongs to the file it was written for: the stamp beside them names both by device and
+// inode, written under the lock by the copy that opens them. A log that the stamp gives to another
+// file (the history was moved, restored from a backup or replaced) is never applied to this one:
+// while a copy still has it open, that copy's own file gets its pages when it closes, and this one
+// waits; once nobody has it open it is renamed aside, with a message.
+HistoryResult SqliteRunBackend::pairedLog(const QString& file)
+{
+    const QString log = file + QStringLiteral("-wal");
+    struct stat logInfo
+    {
+    };
+    const std::optional<FileId> fileId = idOf(file);
+    if (!fileId || ::stat(QFile::encodeName(log).constData(), &logInfo) != 0 || logInfo.st_size == 0)
+        return HistoryResult::written();
+    const FileReader::Result stamp = FileReader::read(file + kLogStampSuffix, 1024);
+    // A history from before the stamp, or one whose stamp was lost, keeps its log: most likely its
+    // own, after a crash.
+    if (!stamp.ok() || stamp.bytes == stampOf(fileId->device, fileId->inode, log))
+        return HistoryResult::written();
+    if (logInUse(file))
+        return HistoryResult::failed(
+            HistoryFault::Busy,
+            QStringLiteral(
+                "履歴ファイル %1 は置き換えられました。前のファイルを使っているコピーが閉じるまで待ちます")
+                .arg(file));
+    if (m_readOnly)
+        return HistoryResult::failed(
+            HistoryFault::ReadOnly,
+            QStringLiteral(
+                "履歴ファイル %1 のそばに別のファイルのログがあり、読み取り専用のため別名にできません")
+                .arg(file));
+    const QString stampText = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString suffix = QStringLiteral(".foreign-") + stampText;
+    for (int n = 2; QFile::exists(log + suffix); ++n)
+        suffix = QStringLiteral(".foreign-") + stampText + u'-' + QString::number(n);
+    // Said as a set-aside file is.
+    if (!QFile::rename(log, log + suffix))
+        return HistoryResult::failed(
+            HistoryFault::Other,
+            QStringLiteral("履歴ファイル %1 のそばにある別のファイルのログを別名にできません").arg(file));
+    const QString shm = file + QStringLiteral("-shm");
+    if (QFile::exists(shm))
+        QFile::rename(shm, shm + suffix);
+    m_foreignLog = log + suffix;
+    m_setAside = m_foreignLog;
+    return HistoryResult::written();
+}
+
+void SqliteRunBackend::stampLog()
+{
+    // The log is made by the first read; a new, empty file has none yet.
+    QSqlQuery(QSqlDatabase::database(m_connection, false)).exec(QStringLiteral("PRAGMA user_version"));
+    shareSideFiles();
+    struct stat logInfo
+    {
+    };
+    if (m_readOnly ||
+        ::stat(QFile::encodeName(m_openPath + QStringLiteral("-wal")).constData(), &logInfo) != 0)
+        return;
+    const QByteArray stamp = stampOf(m_openId.device, m_openId.inode, m_openPath + QStringLiteral("-wal"));
+    const QString stampPath = m_openPath + kLogStampSuffix;
+    const FileReader::Result found = FileReader::read(stampPath, 1024);
+    if (!found.ok() || found.bytes != stamp)
+        DurableFile::replace(stampPath, stamp);
+}
+
+// SQLite gives the log and the shared-memory file the history's mode when it makes them, read-only
+// when the history was: in a class's folder they are the group's and writable, whatever spell they
+// were made in.
+void SqliteRunBackend::shareSideFiles() const
+{
+    const QByteArray folder = QFile::encodeName(QFileInfo(m_openPath).absolutePath());
+    if (!SharedFolder::isGroupFolder(folder))
+        return;
+    for (const QString& side : {QStringLiteral("-wal"), QStringLiteral("-shm")}) {
+        const FileDescriptor fd = FileDescriptor::open(QFile::encodeName(m_openPath + side),
+                                                       O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        struct stat info
+        {
+        };
+        if (!fd.valid() || ::fstat(fd.get(), &info) != 0 || info.st_uid != ::geteuid())
+            continue;
+        SharedFolder::shareNew(fd.get(), folder);
+        if ((info.st_mode & 0660) != 0660)
+            (void)!::fchmod(fd.get(), (info.st_mode & 07777) | 0660);
+    }
 }
 
 HistoryResult SqliteRunBackend::prepareSchema(bool toWrite)
@@ -454,7 +644,7 @@ HistoryResult SqliteRunBackend::levelPasses(const RunOwner& owner, std::vector<L
     return HistoryResult::written();
 }
 
-HistoryResult SqliteRunBackend::write(const std::function<HistoryResult()>& statements)
+HistoryResult SqliteRunBackend::writeOnce(const std::function<HistoryResult()>& statements)
 {
     HistoryResult result;
     for (int attempt = 0; attempt < 2; ++attempt) {
@@ -752,6 +942,13 @@ HistoryErasure SqliteRunBackend::eraseUser(const RunOwner& owner)
             continue;
         if (!step.ok()) {
             static_cast<HistoryResult&>(erasure) = step;
+            // The write's own words are a run's; an erase says what it could not do.
+            const QString recording = QStringLiteral("履歴を記録できません");
+            if (erasure.problem.startsWith(recording))
+                erasure.problem.replace(0, recording.size(), QStringLiteral("履歴を消去できません"));
+            if (step.fault == HistoryFault::Busy)
+                erasure.problem +=
+                    QStringLiteral("。ほかのコピーが履歴を使い終えてから、もう一度消去してください");
             return erasure;
         }
         busyTries = 0;

@@ -33,7 +33,11 @@ public:
     // one step (tens of milliseconds), not for the whole erase.
     static constexpr int kEraseStep = 4000;
     static constexpr int kEraseBusyTries = 4;
+    // Less room than this left on the disk: a failure to open or write is named a full disk.
+    static constexpr quint64 kFullDiskBytes = 128 * 1024;
     static const QString kFileName;
+    // Beside the file: which file its log was written for.
+    static const QString kLogStampSuffix;
 
     explicit SqliteRunBackend(const AppState& state);
     ~SqliteRunBackend() override;
@@ -72,6 +76,11 @@ private:
     // older state, which keeps pages of it in the log.
     bool checkpoint(int waitMs);
     HistoryResult open();
+    HistoryResult pairedLog(const QString& file);
+    void stampLog();
+    void shareSideFiles() const;
+    HistoryResult openFile();
+    HistoryResult namingAFullDisk(HistoryResult result) const;
     void close();
     HistoryResult prepareSchema(bool toWrite);
     HistoryResult setAsideAndStartAgain();
@@ -79,6 +88,7 @@ private:
     HistoryResult insert(qint64 count, const std::function<const RunRecord&(qint64)>& runAt, qint64& added);
     // Runs one write in a transaction; a damaged file is set aside and the write tried once more.
     HistoryResult write(const std::function<HistoryResult()>& statements);
+    HistoryResult writeOnce(const std::function<HistoryResult()>& statements);
     HistoryResult readFailure(const QSqlError& error) const;
 
     const AppState& m_state;
@@ -90,4 +100,6 @@ private:
     bool m_secureDelete = false;
     bool m_settingAside = false;
     QString m_setAside;
+    QString m_foreignLog;
+    bool m_vanished = false;
 };

@@ -229,7 +229,7 @@ END $$;
 ALTER TABLE runs
   ADD CONSTRAINT runs_uid_form CHECK (run_uid ~ '^[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}$') NOT VALID,
   ADD CONSTRAINT runs_class_length CHECK (char_length(class_name) <= 64) NOT VALID,
-  ADD CONSTRAINT runs_user_name CHECK (user_name <> '' AND char_length(user_name) <= 64) NOT VALID,
+  ADD CONSTRAINT runs_user_name CHECK (user_name <> '' AND char_length(user_name) <= 255) NOT VALID,
   ADD CONSTRAINT runs_drill CHECK (drill IN (0, 1, 2)) NOT VALID,
   ADD CONSTRAINT runs_course CHECK (course >= 0 AND course <= CASE drill WHEN 0 THEN 7 WHEN 1 THEN 8 ELSE 63 END) NOT VALID,
   ADD CONSTRAINT runs_input_way CHECK (input_way = CASE WHEN drill = 2 THEN course % 2 ELSE 0 END) NOT VALID,

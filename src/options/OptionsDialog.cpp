@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QThread>
+#include <QTimer>
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QDir>
@@ -466,12 +467,26 @@ void OptionsDialog::startCheck(PostgresAddress address)
     });
     // The thread is nobody's child: a window closed meanwhile leaves it to finish and go.
     connect(worker, &QThread::finished, worker, &QObject::deleteLater);
-    connect(worker, &QThread::finished, this, [this, result, checked] {
+    const int check = ++m_checkNumber;
+    connect(worker, &QThread::finished, this, [this, result, checked, check] {
+        if (check != m_checkNumber)
+            return;
         m_checking = false;
         showServerFieldsEnabled();
         showCheck(*result, checked);
     });
     worker->start();
+    // A server that hangs once connected answers neither libpq's limits nor the server's own: the
+    // line says so after a while and the check can be made again (a late answer still shows).
+    QTimer::singleShot(kCheckPatienceMs, this, [this, checked, check] {
+        if (!m_checking || check != m_checkNumber)
+            return;
+        m_checking = false;
+        showServerFieldsEnabled();
+        m_reachable->setText(QStringLiteral("%1 から時間内に応答がありません（サーバーが止まっているか、"
+                                            "ネットワークが途切れています）")
+                                 .arg(checked));
+    });
 }
 
 void OptionsDialog::enterPassword()

@@ -102,6 +102,8 @@ private:
     QLabel* m_inUse = nullptr;
     QLabel* m_reachable = nullptr;
     bool m_checking = false;
+    int m_checkNumber = 0; // of the latest check: an earlier one's late answer is not shown
+    static constexpr int kCheckPatienceMs = 6000;
     QRadioButton* m_kunreiGuide = nullptr;
     QCheckBox* m_singleFinalN = nullptr;
 };

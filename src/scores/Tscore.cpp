@@ -4,6 +4,7 @@
 #include "app/AppState.h"
 #include "app/Navigator.h"
 #include "look/WindowLook.h"
+#include "scores/ScoreGrid.h"
 #include "scores/ScoreTable.h"
 #include "settings/SettingsStore.h"
 
@@ -53,6 +54,17 @@ Tscore::Tscore(AppServices& services, QWidget* parent) : BevelDialog(parent), m_
     m_label6 = makeLabel(this, QStringLiteral("Label6"), {360, 48, 129, 17}, Qt::AlignRight);
     m_label7 = makeLabel(this, QStringLiteral("Label7"), {32, 80, 177, 17}, Qt::AlignHCenter);
 
+    // The table is laid on a grid that a screen reader reads as one table; its labels keep their
+    // places on the window.
+    const int bottom = 112 + 24 * (kRows - 1) + 17;
+    const QRect tableArea(16, 80, 609 - 16, bottom - 80);
+    auto* grid = WindowLook::place<ScoreGrid>(this, QStringLiteral("Grid"), tableArea);
+    grid->setCaption(m_label7);
+    const auto inGrid = [grid, &tableArea](const QString& name, QRect place, Qt::Alignment alignment,
+                                           const QString& caption = {}) {
+        return makeLabel(grid, name, place.translated(-tableArea.topLeft()), alignment, caption);
+    };
+
     struct Heading
     {
         int left;
@@ -65,23 +77,24 @@ Tscore::Tscore(AppServices& services, QWidget* parent) : BevelDialog(parent), m_
         {384, 57, QStringLiteral("スコア")},
         {464, 145, QStringLiteral("更新日時")},
     }};
-    std::array<QLabel*, 4> kou{};
+    std::vector<QLabel*> kou;
     for (int i = 0; i < 4; ++i) {
         const Heading& heading = headings[static_cast<size_t>(i)];
-        kou[static_cast<size_t>(i)] =
-            makeLabel(this, indexed("KOU", i), {heading.left, 80, heading.width, 17}, Qt::AlignHCenter,
-                      heading.caption);
+        kou.push_back(inGrid(indexed("KOU", i), {heading.left, 80, heading.width, 17}, Qt::AlignHCenter,
+                             heading.caption));
     }
+    grid->setColumnHeadings(kou);
 
     for (int i = 0; i < kRows; ++i) {
         const auto row = static_cast<size_t>(i);
         const int top = 112 + 24 * i;
-        m_poji[row] = makeLabel(this, indexed("POJI", i), {16, top, 201, 17}, Qt::AlignHCenter);
-        m_hit[row] = makeLabel(this, indexed("HIT", i), {232, top, 57, 17}, Qt::AlignRight);
-        m_miss[row] = makeLabel(this, indexed("MISS", i), {304, top, 57, 17}, Qt::AlignRight);
-        m_score[row] = makeLabel(this, indexed("SCORE", i), {384, top, 57, 17}, Qt::AlignRight);
-        m_dat[row] = makeLabel(this, indexed("DAT", i), {464, top, 65, 17}, Qt::AlignHCenter);
-        m_tim[row] = makeLabel(this, indexed("TIM", i), {544, top, 65, 17}, Qt::AlignHCenter);
+        m_poji[row] = inGrid(indexed("POJI", i), {16, top, 201, 17}, Qt::AlignHCenter);
+        m_hit[row] = inGrid(indexed("HIT", i), {232, top, 57, 17}, Qt::AlignRight);
+        m_miss[row] = inGrid(indexed("MISS", i), {304, top, 57, 17}, Qt::AlignRight);
+        m_score[row] = inGrid(indexed("SCORE", i), {384, top, 57, 17}, Qt::AlignRight);
+        m_dat[row] = inGrid(indexed("DAT", i), {464, top, 65, 17}, Qt::AlignHCenter);
+        m_tim[row] = inGrid(indexed("TIM", i), {544, top, 65, 17}, Qt::AlignHCenter);
+        grid->addRow(m_poji[row], {{m_hit[row]}, {m_miss[row]}, {m_score[row]}, {m_dat[row], m_tim[row]}});
     }
 
     // Headings and row names raised, values sunken; every row is framed, the unused ninth row of

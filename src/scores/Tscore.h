@@ -10,6 +10,7 @@ class QPushButton;
 
 // The score window: one best-result table of the signed-in user, with the user's name and
 // totals, read from the settings file once when the window opens (ScoreView says which table).
+// The table's labels lie on a ScoreGrid, which a screen reader reads as one table.
 // "終了" (also Enter and Esc) closes and deletes it and makes the selection dialog active again:
 // the parent window when it has one, otherwise the one the navigator shows.
 class Tscore final : public BevelDialog

@@ -175,6 +175,43 @@ FileDescriptor createLockedTemporary(const QByteArray& folder, const QByteArray&
     return {};
 }
 
+// A temporary file without a name, in the folder: whatever ends the writer before the rename (a
+// return, an exception, a kill), nothing is left behind. Invalid where the file system or the
+// system has no such files (the named temporary file is used there).
+FileDescriptor createUnnamedTemporary(const QByteArray& folder, mode_t mode)
+{
+#ifdef O_TMPFILE
+    // Named later through /proc, which must be there.
+    if (::access("/proc/self/fd", X_OK) != 0)
+        return {};
+    FileDescriptor fd = FileDescriptor::open(folder, O_TMPFILE | O_RDWR | O_CLOEXEC, mode);
+    if (fd.valid() && fd.lockExclusive())
+        return fd;
+#else
+    (void)folder;
+    (void)mode;
+#endif
+    return {};
+}
+
+// Gives the unnamed file a temporary name (see removeStale: it is locked already), to be renamed
+// over the target at once.
+bool nameTemporary(const FileDescriptor& fd, const QByteArray& folder, const QByteArray& base,
+                   QByteArray& path)
+{
+    const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd.get());
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        path = folder + '/' + temporaryPrefix(base) +
+               QByteArray::number(QRandomGenerator::global()->generate64(), 36);
+        if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, path.constData(), AT_SYMLINK_FOLLOW) == 0)
+            return true;
+        if (errno != EEXIST)
+            return false;
+    }
+    errno = EEXIST;
+    return false;
+}
+
 FileProblem problem(FileProblem::Kind kind, const QByteArray& path, int error = 0)
 {
     FileProblem result;
@@ -292,8 +329,11 @@ FileProblem replaceFileWith(const QString& path, const std::function<bool(const 
 
     QByteArray temporary;
     // A new file gets the usual permissions through the umask (and its group's in a group
-    // folder); an old file's are copied below.
-    FileDescriptor fd = createLockedTemporary(folder, base, exists ? 0600 : 0666, temporary);
+    // folder); an old file's are copied below. The file has a name only once it is written.
+    FileDescriptor fd = createUnnamedTemporary(folder, exists ? 0600 : 0666);
+    const bool unnamed = fd.valid();
+    if (!unnamed)
+        fd = createLockedTemporary(folder, base, exists ? 0600 : 0666, temporary);
     if (!fd.valid())
         return problem(FileProblem::Kind::FolderNotWritable, folder, errno);
 
@@ -310,12 +350,14 @@ FileProblem replaceFileWith(const QString& path, const std::function<bool(const 
         SharedFolder::shareNew(fd.get(), folder);
     }
     ok = ok && ::fsync(fd.get()) == 0;
+    ok = ok && (!unnamed || nameTemporary(fd, folder, base, temporary));
     // The lock is held until the rename is done: closing the file releases it. Once renamed, the
     // file is in place, its bytes already flushed by fsync, whatever closing it reports.
     ok = ok && ::rename(temporary.constData(), native.constData()) == 0;
     if (!ok) {
         error = errno;
-        ::unlink(temporary.constData());
+        if (!temporary.isEmpty())
+            ::unlink(temporary.constData());
     }
     fd.close();
     if (!ok)

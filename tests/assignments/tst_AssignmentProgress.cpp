@@ -72,7 +72,6 @@ public:
         return down();
     }
     HistoryResult latestKeys(const RunOwner&, int, KeyWindow&) override { return down(); }
-    HistoryResult forEachLatestRunKeys(const RunOwner&, int, const RunVisitor&) override { return down(); }
     HistoryResult runCount(const RunOwner&, qint64&) override { return down(); }
     HistoryResult forEachRun(const RunOwner&, const RunVisitor&) override { return down(); }
     HistoryResult forEachClassRun(const QString&, const QDate&, const QDate&, const RunVisitor&) override

@@ -3,6 +3,8 @@
 // and told so in words.
 #include "classview/ClassLoader.h"
 
+#include "classview/ClassSheet.h"
+
 #include "app/AppState.h"
 #include "history/HistoryStore.h"
 #include "history/PostgresRunBackend.h"
@@ -12,6 +14,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <map>
 
 namespace {
 
@@ -57,6 +61,7 @@ class tst_ClassViewServer : public QObject
 private Q_SLOTS:
     void initTestCase();
     void eachRoleReadsWhatItMay();
+    void theTeacherSeesHowManyRunsWereErased();
 
 private:
     QString uriAs(const QString& role) const;
@@ -122,10 +127,17 @@ void tst_ClassViewServer::eachRoleReadsWhatItMay()
     QCOMPARE(teacher.figures.pupils.size(), size_t(3));
     QCOMPARE(teacher.figures.choices.at(0).weeks.at(0).median, 40.0);
 
-    // The pupils' role sees only the runs it added.
+    QVERIFY(!teacher.figures.ownRunsOnly);
+
+    // The pupils' role sees only the runs it added, and is told that the view is limited so.
     const ClassLoad own = pupil.load();
     QVERIFY(own.complete());
     QCOMPARE(own.figures.runs, qint64{2});
+    QVERIFY(own.figures.ownRunsOnly);
+    const ReportSheet ownSheet = ClassSheet::of(own.figures, own.figures.choices.at(0).choice);
+    QVERIFY(ownSheet.note(QStringLiteral("ScopeNote")));
+    QVERIFY(!ClassSheet::of(teacher.figures, teacher.figures.choices.at(0).choice)
+                 .note(QStringLiteral("ScopeNote")));
 
     // A role with no rights on the history is refused, in words that say what to do.
     const ClassLoad refused = As(uriAs(QStringLiteral("cv_stranger"))).load();
@@ -136,6 +148,54 @@ void tst_ClassViewServer::eachRoleReadsWhatItMay()
                                                     "先生用のデータベースユーザーで接続してください。")),
         qUtf8Printable(refused.problem()));
     QCOMPARE(refused.figures.runs, qint64{0});
+}
+
+// The server keeps a tombstone of each erased run: the teacher's view counts those of the days for
+// each pupil, a pupil who erased every run of them included; the file keeps none and shows no count.
+void tst_ClassViewServer::theTeacherSeesHowManyRunsWereErased()
+{
+    PostgresServer& server = PostgresServer::shared();
+    As pupil(uriAs(QStringLiteral("cv_pupil")));
+    QCOMPARE(pupil.history.record(run(QStringLiteral("伊藤"), 10, 30)), HistoryStatus::Written);
+    QVERIFY(server.psql(
+        m_database,
+        QStringLiteral(
+            "CREATE TABLE IF NOT EXISTS run_tombstones (run_uid text PRIMARY KEY, class_name text, "
+            "user_key bytea, recorded_by name, started_at text, erased_at timestamptz, erased_by name);"
+            "GRANT SELECT ON run_tombstones TO kibarin_teachers;"
+            "INSERT INTO run_tombstones (run_uid, class_name, user_key, started_at) VALUES "
+            "('t1', '1年2組', convert_to('伊藤', 'SJIS'), '2024-04-11T10:00:00'),"
+            "('t2', '1年2組', convert_to('伊藤', 'SJIS'), '2024-04-12T10:00:00'),"
+            "('t3', '1年2組', convert_to('伊藤', 'SJIS'), '2024-05-02T10:00:00'),"
+            "('t4', '1年2組', convert_to('小林', 'SJIS'), '2024-04-20T10:00:00'),"
+            "('t5', '2年1組', convert_to('伊藤', 'SJIS'), '2024-04-20T10:00:00')")));
+    const ClassLoad teacher = As(uriAs(QStringLiteral("cv_teacher"))).load();
+    QVERIFY2(teacher.complete(), qUtf8Printable(teacher.problem()));
+    QVERIFY(teacher.figures.erasuresKnown);
+    std::map<QString, std::pair<int, int>> seen; // name: runs, erased
+    for (const PupilFigures& figures : teacher.figures.pupils)
+        seen[figures.name] = {figures.runs, figures.erased};
+    // May's erasure is outside the days, the other class's is another pupil's.
+    QCOMPARE(seen[QStringLiteral("伊藤")], std::make_pair(1, 2));
+    QCOMPARE(seen[QStringLiteral("小林")], std::make_pair(0, 1));
+    const ReportSheet sheet = ClassSheet::of(teacher.figures, teacher.figures.choices.at(0).choice);
+    const SheetTable* table = sheet.table(QStringLiteral("Pupils"));
+    QStringList titles;
+    for (const SheetColumn& column : table->columns)
+        titles.append(column.title);
+    const qsizetype erasedColumn = titles.indexOf(QStringLiteral("消去回数"));
+    QVERIFY2(erasedColumn > 0, qUtf8Printable(titles.join(u',')));
+    QStringList kobayashi;
+    for (const QStringList& row : table->rows) {
+        if (row.first() == QStringLiteral("小林"))
+            kobayashi = row;
+    }
+    QCOMPARE(kobayashi.value(int(erasedColumn)), QStringLiteral("1"));
+
+    // A pupil's role, which may not read the tombstones, reads its runs all the same.
+    const ClassLoad own = pupil.load();
+    QVERIFY(own.complete());
+    QVERIFY(!own.figures.erasuresKnown);
 }
 
 QTEST_GUILESS_MAIN(tst_ClassViewServer)

@@ -2,7 +2,8 @@
 // tst_HistoryCopies. Each run it ends is printed as "<status> <uid>" (W written, P pending, F failed),
 // so the test knows which runs the copy was told are kept.
 //   first <folder> <tag> <start ms since the epoch>    waits for the moment, then keeps one run
-//   record <folder> <tag> <runs>                       keeps runs as fast as it can
+//   record <folder> <tag> <runs> [pause ms]            keeps runs as fast as it can, or with a pause
+//                                                      after each, as a pupil would
 //   fill <folder> <user> <runs>                        keeps a large history of one user in one go
 //   erase <folder> <user>                              erases the user's runs, prints "erased <n> <status>"
 //                                                      for each time it asks, again while the history is busy
@@ -86,11 +87,15 @@ int main(int argc, char* argv[])
             QThread::usleep(100);
         return keep(history, runOf(arguments.at(3), 0)) ? 0 : 1;
     }
-    if (mode == QLatin1String("record") && arguments.size() == 5) {
+    if (mode == QLatin1String("record") && (arguments.size() == 5 || arguments.size() == 6)) {
         const qint64 runs = arguments.at(4).toLongLong();
+        const unsigned long pauseMs = arguments.size() == 6 ? arguments.at(5).toULong() : 0;
         bool all = true;
-        for (qint64 i = 0; i < runs; ++i)
+        for (qint64 i = 0; i < runs; ++i) {
             all = keep(history, runOf(arguments.at(3), i)) && all;
+            if (pauseMs > 0)
+                QThread::msleep(pauseMs);
+        }
         return all ? 0 : 1;
     }
     if (mode == QLatin1String("fill") && arguments.size() == 5) {

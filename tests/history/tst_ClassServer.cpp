@@ -430,7 +430,7 @@ void tst_ClassServer::hostilePupilIsRefused_data()
                                 << QStringLiteral("runs_user_name") << QByteArray()
                                 << QStringLiteral("room_a");
     QTest::newRow("name too long") << insertRun(uid.arg(row++), kClass, QStringLiteral("01"),
-                                                QString(65, u'鈴'), kHonest)
+                                                QString(256, u'鈴'), kHonest)
                                    << QStringLiteral("runs_user_name") << QByteArray()
                                    << QStringLiteral("room_a");
     // Rewriting history: the run's figures, or the run taken out to be put back better.

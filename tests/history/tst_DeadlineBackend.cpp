@@ -11,9 +11,11 @@
 #include "support/ServerProxy.h"
 
 #include <QElapsedTimer>
+#include <QThread>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <atomic>
 #include <functional>
 
 namespace {
@@ -68,6 +70,42 @@ QString count(const QString& database, const QString& where = QStringLiteral("tr
                                           QStringLiteral("SELECT count(*) FROM runs WHERE ") + where);
 }
 
+// A store that takes its time over each run, as a busy server does, and counts the runs it took.
+class SlowStore final : public RunBackend
+{
+public:
+    explicit SlowStore(std::atomic<int>& taken) : m_taken(taken) {}
+    QString location() const override { return QStringLiteral("slow"); }
+    HistoryResult store(qint64 count, const std::function<const RunRecord&(qint64)>& runAt,
+                        qint64& added) override
+    {
+        for (qint64 i = 0; i < count; ++i) {
+            runAt(i);
+            QThread::msleep(kStepMs);
+            ++m_taken;
+        }
+        added = count;
+        return HistoryResult::written();
+    }
+    HistoryResult latestRuns(const RunOwner&, const CourseChoice&, int, std::vector<RunRecord>&) override
+    {
+        return {};
+    }
+    HistoryResult latestKeys(const RunOwner&, int, KeyWindow&) override { return {}; }
+    HistoryResult runCount(const RunOwner&, qint64&) override { return {}; }
+    HistoryResult forEachRun(const RunOwner&, const RunVisitor&) override { return {}; }
+    HistoryResult forEachClassRun(const QString&, const QDate&, const QDate&, const RunVisitor&) override
+    {
+        return {};
+    }
+    HistoryErasure eraseUser(const RunOwner&) override { return {}; }
+
+    static constexpr int kStepMs = 100;
+
+private:
+    std::atomic<int>& m_taken;
+};
+
 } // namespace
 
 class tst_DeadlineBackend : public QObject
@@ -80,6 +118,7 @@ private Q_SLOTS:
     void runEndReturnsWithinTheDeadline();
     void lateReadingWaitsOnOrStops_data();
     void lateReadingWaitsOnOrStops();
+    void aBatchTakenLateIsAcknowledgedOnce();
 };
 
 void tst_DeadlineBackend::initTestCase()
@@ -187,6 +226,37 @@ void tst_DeadlineBackend::lateReadingWaitsOnOrStops()
     // Stopped, the reading was cut off: the worker is free for the next call at once.
     proxy.setMode(ServerProxy::Mode::Forward);
     QTRY_COMPARE_WITH_TIMEOUT(pc.history.runCount(QStringLiteral("Abe")), 3, 10000);
+}
+
+// A batch that takes longer than the deadline: its caller gives up at the deadline, the worker goes
+// on (each run a step, so it is never cut off as stuck) and keeps it all; handed over again, the
+// batch is acknowledged at once without going to the store a second time.
+void tst_DeadlineBackend::aBatchTakenLateIsAcknowledgedOnce()
+{
+    std::atomic<int> taken{0};
+    DeadlineBackend backend(QStringLiteral("slow"), [&taken] { return std::make_unique<SlowStore>(taken); });
+    const int runs = (DeadlineBackend::kDeadlineMs * 2) / SlowStore::kStepMs;
+    std::vector<RunRecord> batch(size_t(runs), run(QStringLiteral("Abe"), 1));
+    for (int i = 0; i < runs; ++i)
+        batch[size_t(i)].uid = QStringLiteral("6f1c1f0e-2b7d-4d55-9a57-%1").arg(i, 12, 10, QLatin1Char('0'));
+    const auto runAt = [&batch](qint64 i) -> const RunRecord& { return batch[size_t(i)]; };
+    QElapsedTimer timer;
+    timer.start();
+    qint64 added = -1;
+    const HistoryResult first = backend.store(runs, runAt, added);
+    QVERIFY2(timer.elapsed() < kBoundMs, qPrintable(QString::number(timer.elapsed())));
+    QCOMPARE(first.status, HistoryStatus::Failed);
+    QCOMPARE(added, 0);
+    QTRY_COMPARE_WITH_TIMEOUT(taken.load(), runs, 10000);
+    // The worker is done with it: the same batch again is acknowledged without a run taken twice.
+    QTest::qWait(2 * SlowStore::kStepMs);
+    timer.restart();
+    QVERIFY(backend.store(runs, runAt, added).ok());
+    QVERIFY(timer.elapsed() < SlowStore::kStepMs);
+    QCOMPARE(taken.load(), runs);
+    // Acknowledged once: a third handing over goes to the store again (and the uid keeps it once there).
+    QVERIFY(backend.store(1, runAt, added).ok());
+    QCOMPARE(taken.load(), runs + 1);
 }
 
 QTEST_GUILESS_MAIN(tst_DeadlineBackend)

@@ -1,5 +1,6 @@
 #include "app/AppState.h"
 #include "history/HistoryStore.h"
+#include "history/PendingDelivery.h"
 #include "history/PendingJournal.h"
 
 #include <QDateTime>
@@ -11,11 +12,14 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QUuid>
 
 #include <memory>
+
+#include <unistd.h>
 
 namespace {
 
@@ -29,7 +33,7 @@ struct Copy
     }
     bool finish(int ms)
     {
-        if (!process.waitForFinished(ms))
+        if (process.state() != QProcess::NotRunning && !process.waitForFinished(ms))
             return false;
         output = QString::fromUtf8(process.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
         errors = QString::fromUtf8(process.readAllStandardError());
@@ -98,6 +102,10 @@ private Q_SLOTS:
     void twoCopiesFindingADamagedFileSetItAsideOnce();
     void copiesRecordingAndErasingAtOnceKeepEveryRunOnce();
     void aKillWhileHandingOverLosesNothingAndDoublesNothing();
+    void aLargeJournalIsHandedOverWholeWhileTheProgramGoesOn();
+    void aHistorySwappedUnderACopyKeepsEveryRun_data();
+    void aHistorySwappedUnderACopyKeepsEveryRun();
+    void aForeignLogBesideAClosedHistoryIsNeverApplied();
 };
 
 void tst_HistoryCopies::twoCopiesStartingAHistoryAgreeOnOneFile()
@@ -280,6 +288,241 @@ void tst_HistoryCopies::aKillWhileHandingOverLosesNothingAndDoublesNothing()
     QCOMPARE(history.runCount(QStringLiteral("u0")) + history.runCount(QStringLiteral("u1")) +
                  history.runCount(QStringLiteral("u2")),
              qint64(queued.size()));
+}
+
+void tst_HistoryCopies::aLargeJournalIsHandedOverWholeWhileTheProgramGoesOn()
+{
+    // A class PC that could not reach its history for a long time: 300,000 runs wait, some 70 MB,
+    // more than any one read of the journal takes.
+    constexpr int kWaiting = 300000;
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    AppState state;
+    state.DataDir = dir.path() + u'/';
+    QSet<QString> expected;
+    {
+        QFile journal(state.DataDir + PendingJournal::kFileName);
+        QVERIFY(journal.open(QIODevice::WriteOnly));
+        QByteArray chunk;
+        for (int i = 0; i < kWaiting; ++i) {
+            RunRecord run;
+            run.user = QStringLiteral("u%1").arg(i % 40);
+            run.className = QStringLiteral("3年1組");
+            run.uid = QUuid::createUuid().toString(QUuid::WithoutBraces);
+            run.course = i % 8;
+            run.startedAt = QDateTime(QDate(2026, 4, 1), QTime(8, 0)).addSecs(i * 60);
+            run.seconds = 30;
+            run.hits = run.score = 40 + i % 50;
+            run.keys.count(26, false);
+            chunk += PendingJournal::lineOf(run, QStringLiteral("サーバーに届きません"));
+            expected.insert(run.uid);
+            if (chunk.size() > (1 << 20) || i == kWaiting - 1) {
+                QCOMPARE(journal.write(chunk), chunk.size());
+                chunk.clear();
+            }
+        }
+        QVERIFY2(journal.size() > 64 * 1024 * 1024, "the journal is larger than one read of it");
+    }
+
+    // The program starts and its window's loop runs while the runs are handed over, a batch between
+    // events; another copy meanwhile records runs of its own and hands batches over too.
+    HistoryStore history(state);
+    QObject window;
+    Copy other({QStringLiteral("record"), dir.path(), QStringLiteral("live"), QStringLiteral("300")});
+    QVERIFY(other.process.waitForStarted());
+    PendingDelivery::start(history, &window);
+    QList<qint64> seen{history.pendingRuns()};
+    int turns = 0;
+    QTimer turn;
+    turn.setInterval(0);
+    QObject::connect(&turn, &QTimer::timeout, [&] {
+        // Looked at now and then: counting 70 MB of lines is not free either.
+        if (++turns % 20 == 0 && seen.size() < 40)
+            seen.append(history.pendingRuns());
+    });
+    turn.start();
+    QVERIFY2(QTest::qWaitFor(
+                 [&] { return other.process.state() == QProcess::NotRunning && history.pendingRuns() == 0; },
+                 600000),
+             qPrintable(QStringLiteral("%1 runs still wait").arg(history.pendingRuns())));
+    turn.stop();
+    QVERIFY(other.finish(10000));
+    QVERIFY2(other.process.exitCode() == 0, qPrintable(other.errors));
+    const QStringList live = other.acknowledged();
+    QCOMPARE(live.size(), 300);
+    // The count went down while the loop ran, batch by batch.
+    QList<qint64> between;
+    for (qint64 count : seen)
+        if (count > 0 && count < kWaiting)
+            between.append(count);
+    QVERIFY2(between.size() >= 3, qPrintable(QStringLiteral("%1 turns of the loop").arg(turns)));
+    QVERIFY(between.first() > between.last());
+
+    for (const QString& uid : live)
+        expected.insert(uid);
+    const QStringList stored = storedUids(dir.filePath(HistoryStore::kFileName));
+    QCOMPARE(stored.size(), expected.size()); // none lost, none twice
+    QCOMPARE(QSet<QString>(stored.cbegin(), stored.cend()), expected);
+    qint64 counted = history.runCount(QStringLiteral("live"));
+    for (int u = 0; u < 40; ++u)
+        counted += history.runCount(RunOwner::of(QStringLiteral("3年1組"), QStringLiteral("u%1").arg(u)));
+    QCOMPARE(counted, qint64(expected.size()));
+    QCOMPARE(history.keptAsideRuns(), 0);
+    QVERIFY(PendingJournal(state.DataDir).isEmpty());
+}
+
+// A backup of a history with runs of its own, made and closed before the test swaps it in.
+QString makeBackup(const QTemporaryDir& dir, int runs, QStringList& uids)
+{
+    AppState state;
+    state.DataDir = dir.filePath(QStringLiteral("backup")) + u'/';
+    QDir().mkpath(state.DataDir);
+    {
+        HistoryStore history(state);
+        for (int i = 0; i < runs; ++i) {
+            RunRecord run;
+            run.user = QStringLiteral("backup");
+            run.uid = QUuid::createUuid().toString(QUuid::WithoutBraces);
+            run.startedAt = QDateTime(QDate(2026, 11, 1), QTime(8, 0)).addSecs(i * 60);
+            run.seconds = 30;
+            run.hits = run.score = 30;
+            if (history.record(run) == HistoryStatus::Written)
+                uids.append(run.uid);
+        }
+    }
+    return state.DataDir + HistoryStore::kFileName;
+}
+
+bool integrityOk(const QString& file)
+{
+    bool ok = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("check"));
+        db.setDatabaseName(file);
+        if (db.open()) {
+            QSqlQuery query(db);
+            ok = query.exec(QStringLiteral("PRAGMA integrity_check")) && query.next() &&
+                 query.value(0).toString() == QLatin1String("ok") &&
+                 query.exec(QStringLiteral("SELECT count(*) FROM runs"));
+        }
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("check"));
+    return ok;
+}
+
+void tst_HistoryCopies::aHistorySwappedUnderACopyKeepsEveryRun_data()
+{
+    QTest::addColumn<QString>("swap");
+    // Moved away and a backup copied to the path, the old log and shared memory left beside it.
+    QTest::newRow("moved, restored, old log left") << QStringLiteral("log left");
+    QTest::newRow("moved with its log, restored") << QStringLiteral("log moved");
+    // A person: mv, a pause, cp of a backup.
+    QTest::newRow("moved, a pause, restored") << QStringLiteral("pause");
+    // Renamed over the path at once, as a tool replacing the file would.
+    QTest::newRow("atomic replacement") << QStringLiteral("atomic");
+}
+
+void tst_HistoryCopies::aHistorySwappedUnderACopyKeepsEveryRun()
+{
+    QFETCH(QString, swap);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QStringList backupUids;
+    const QString backup = makeBackup(dir, 28, backupUids);
+    QCOMPARE(backupUids.size(), 28);
+    const QString file = dir.filePath(HistoryStore::kFileName);
+    const QString moved = dir.filePath(QStringLiteral("moved.sqlite3"));
+
+    Copy copy({QStringLiteral("record"), dir.path(), QStringLiteral("a"), QStringLiteral("120"),
+               QStringLiteral("15")});
+    QVERIFY(copy.process.waitForStarted());
+    // Swapped once the copy has kept some runs, while it goes on keeping them.
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            return QFile::exists(file + QStringLiteral("-wal")) && copy.process.bytesAvailable() > 30 * 38;
+        },
+        20000));
+    if (swap == QLatin1String("atomic")) {
+        QVERIFY(QFile::copy(backup, dir.filePath(QStringLiteral("incoming"))));
+        // A second name for the old file, to look at it afterwards: the rename replaces the first.
+        QVERIFY(::link(qPrintable(file), qPrintable(moved)) == 0);
+        QVERIFY(::rename(qPrintable(dir.filePath(QStringLiteral("incoming"))), qPrintable(file)) == 0);
+    } else {
+        QVERIFY(QFile::rename(file, moved));
+        if (swap == QLatin1String("log moved")) {
+            QVERIFY(QFile::rename(file + QStringLiteral("-wal"), moved + QStringLiteral("-wal")));
+            QVERIFY(QFile::rename(file + QStringLiteral("-shm"), moved + QStringLiteral("-shm")));
+        }
+        if (swap == QLatin1String("pause"))
+            QTest::qWait(300);
+        QVERIFY(QFile::copy(backup, file));
+    }
+    QVERIFY(copy.finish(60000));
+    QVERIFY2(copy.process.exitCode() == 0, qPrintable(copy.errors));
+    const QStringList acknowledged = copy.acknowledged();
+    QCOMPARE(acknowledged.size(), 120);
+
+    // What still waits is handed over by the next start.
+    AppState state;
+    state.DataDir = dir.path() + u'/';
+    {
+        HistoryStore history(state);
+        while (history.deliverSlice() == HistoryStore::Delivery::More) {
+        }
+        QCOMPARE(history.pendingRuns(), 0);
+    }
+    QVERIFY(integrityOk(file));
+    QVERIFY2(integrityOk(moved), "the file moved away is still a history");
+    const QStringList atPath = storedUids(file);
+    const QStringList away = storedUids(moved);
+    // The restored history keeps every run of its own.
+    for (const QString& uid : backupUids)
+        QVERIFY2(atPath.contains(uid), "a run of the restored backup is gone");
+    // Every run the copy was told is kept is in one of the two files, once.
+    QSet<QString> kept(away.cbegin(), away.cend());
+    for (const QString& uid : atPath)
+        if (!backupUids.contains(uid))
+            QVERIFY2(!kept.contains(uid), "a run kept twice");
+    kept.unite(QSet<QString>(atPath.cbegin(), atPath.cend()));
+    for (const QString& uid : acknowledged)
+        QVERIFY2(kept.contains(uid), qPrintable(QStringLiteral("acknowledged run %1 is lost").arg(uid)));
+}
+
+void tst_HistoryCopies::aForeignLogBesideAClosedHistoryIsNeverApplied()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    // Another history whose copy died with runs still in its log.
+    const QString otherFolder = dir.filePath(QStringLiteral("other"));
+    QVERIFY(QDir().mkpath(otherFolder));
+    Copy dying({QStringLiteral("record"), otherFolder, QStringLiteral("other"), QStringLiteral("100000")});
+    QVERIFY(dying.process.waitForStarted());
+    const QString otherFile = otherFolder + u'/' + HistoryStore::kFileName;
+    QVERIFY(QTest::qWaitFor([&] { return QFileInfo(otherFile + QStringLiteral("-wal")).size() > 64 * 1024; },
+                            20000));
+    dying.process.kill();
+    QVERIFY(dying.process.waitForFinished(10000));
+
+    // This history, closed, with runs of its own.
+    QStringList own;
+    const QString backupFile = makeBackup(dir, 28, own);
+    const QString folder = QFileInfo(backupFile).absolutePath();
+    QVERIFY(!QFile::exists(backupFile + QStringLiteral("-wal")));
+    QVERIFY(QFile::copy(otherFile + QStringLiteral("-wal"), backupFile + QStringLiteral("-wal")));
+    QVERIFY(QFile::copy(otherFile + QStringLiteral("-shm"), backupFile + QStringLiteral("-shm")));
+
+    AppState state;
+    state.DataDir = folder + u'/';
+    HistoryStore history(state);
+    QCOMPARE(history.runCount(QStringLiteral("backup")), 28);
+    QCOMPARE(history.runCount(QStringLiteral("other")), 0);
+    const QStringList stored = storedUids(backupFile);
+    QCOMPARE(QSet<QString>(stored.cbegin(), stored.cend()), QSet<QString>(own.cbegin(), own.cend()));
+    // The log is kept, under another name, and said.
+    QVERIFY(!QDir(folder).entryList({HistoryStore::kFileName + QStringLiteral("-wal.foreign-*")}).isEmpty());
+    QVERIFY2(history.problem().contains(QStringLiteral("ログ")), qPrintable(history.problem()));
+    // The other history still has its runs: its log was never touched.
+    QVERIFY(integrityOk(otherFile));
 }
 
 QTEST_GUILESS_MAIN(tst_HistoryCopies)

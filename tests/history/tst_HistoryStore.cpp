@@ -5,6 +5,7 @@
 #include "app/AppState.h"
 #include "support/CoreSupport.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QRegularExpression>
 #include <QSqlDatabase>
@@ -98,11 +99,15 @@ private Q_SLOTS:
     void aRunThatCannotBeWrittenWaitsAndIsKeptOnce();
     void aRunWithNowhereToWaitSaysSo();
     void aLineCutShortByACrashIsDropped();
+    void damagedAndImpossibleLinesAreKeptAsideAndCounted_data();
+    void damagedAndImpossibleLinesAreKeptAsideAndCounted();
+    void anImpossibleRunIsNeverStored();
     void aCopyFollowsTheFileAtThePath();
     void erasingTakesTheUsersWaitingRunsToo();
     void anEraseWhileAnotherCopyReadsSaysSo();
     void aFullDiskIsNamedAsTheCause();
     void newFilesInAGroupFolderAreTheGroups();
+    void filesMadeInAReadOnlySpellAreTheGroupsToo();
 };
 
 void tst_HistoryStore::runsAreReadBackByUserAndCourse()
@@ -863,6 +868,113 @@ void tst_HistoryStore::aLineCutShortByACrashIsDropped()
     QVERIFY(journal.isEmpty());
 }
 
+// A journal line with a checksum that fits its JSON, whatever the JSON says.
+QByteArray lineWithSum(const QByteArray& json)
+{
+    return QCryptographicHash::hash(json, QCryptographicHash::Sha256).toHex().left(16) + ' ' + json + '\n';
+}
+
+// A run's line with one field of its JSON replaced (or added) by raw JSON text.
+QByteArray lineWith(const QString& field, const QByteArray& value)
+{
+    RunRecord r = run(QStringLiteral("abcd"), 0, 0, 0, RunEnding::Timed, 5);
+    r.uid = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const QByteArray line = PendingJournal::lineOf(r, QStringLiteral("テスト"));
+    QByteArray json = line.mid(17).chopped(1);
+    const QRegularExpression old(QStringLiteral("\"%1\":(\"[^\"]*\"|-?[0-9]+)").arg(field));
+    const QString text = QString::fromUtf8(json);
+    const QRegularExpressionMatch found = old.match(text);
+    const QByteArray replaced = '"' + field.toUtf8() + "\":" + value;
+    json = found.hasMatch()
+               ? text.left(found.capturedStart()).toUtf8() + replaced + text.mid(found.capturedEnd()).toUtf8()
+               : json.chopped(1) + ',' + replaced + '}';
+    return lineWithSum(json);
+}
+
+void tst_HistoryStore::damagedAndImpossibleLinesAreKeptAsideAndCounted_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<bool>("stored"); // a run of a later version, with a field this one does not know
+    const QByteArray good = lineWith(QStringLiteral("why"), "\"x\"");
+    QByteArray badSum = good;
+    badSum[3] = badSum[3] == 'a' ? 'b' : 'a';
+    QTest::newRow("a wrong checksum") << badSum << false;
+    QTest::newRow("cut short, then a run") << good.left(40) + '\n' << false;
+    QTest::newRow("no checksum") << QByteArray("{\"uid\":\"x\"}\n") << false;
+    QTest::newRow("invalid UTF-8") << lineWithSum("{\"uid\":\"\xff\xfe\"}") << false;
+    QTest::newRow("JSON that is no object") << lineWithSum("[1,2,3]") << false;
+    QTest::newRow("drill 7") << lineWith(QStringLiteral("drill"), "7") << false;
+    QTest::newRow("drill -1") << lineWith(QStringLiteral("drill"), "-1") << false;
+    QTest::newRow("course 99") << lineWith(QStringLiteral("course"), "99") << false;
+    QTest::newRow("mode 42") << lineWith(QStringLiteral("mode"), "42") << false;
+    QTest::newRow("input way 5") << lineWith(QStringLiteral("input"), "5") << false;
+    QTest::newRow("negative hits") << lineWith(QStringLiteral("hits"), "-3") << false;
+    QTest::newRow("10^12 hits") << lineWith(QStringLiteral("hits"), "1000000000000") << false;
+    QTest::newRow("hits as a text") << lineWith(QStringLiteral("hits"), "\"7\"") << false;
+    QTest::newRow("half a hit") << lineWith(QStringLiteral("hits"), "6.5") << false;
+    QTest::newRow("a 1 MiB user") << lineWith(QStringLiteral("user"), '"' + QByteArray(1 << 20, 'u') + '"')
+                                  << false;
+    QTest::newRow("a 70,000-character class")
+        << lineWith(QStringLiteral("class"), '"' + QString(70000, u'組').toUtf8() + '"') << false;
+    QTest::newRow("started 1900") << lineWith(QStringLiteral("started"), "\"1900-01-01T08:00:00\"") << false;
+    QTest::newRow("started 9999") << lineWith(QStringLiteral("started"), "\"9999-01-01T08:00:00\"") << false;
+    QTest::newRow("no start") << lineWith(QStringLiteral("started"), "\"\"") << false;
+    QTest::newRow("no uid") << lineWith(QStringLiteral("uid"), "\"\"") << false;
+    QTest::newRow("key counts that do not decode") << lineWith(QStringLiteral("keys"), "\"/w==\"") << false;
+    QTest::newRow("a field of a later version")
+        << lineWith(QStringLiteral("keyTimes"), "[1,2,{\"a\":3}]") << true;
+}
+
+void tst_HistoryStore::damagedAndImpossibleLinesAreKeptAsideAndCounted()
+{
+    QFETCH(QByteArray, line);
+    QFETCH(bool, stored);
+    Folder folder;
+    const QString user = QStringLiteral("abcd");
+    RunRecord before = run(user, 0, 0, 0, RunEnding::Timed, 1);
+    RunRecord after = run(user, 0, 0, 0, RunEnding::Timed, 2);
+    before.uid = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    after.uid = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const QString journal = folder.state.DataDir + PendingJournal::kFileName;
+    TestSupport::writeFile(journal,
+                           PendingJournal::lineOf(before, {}) + line + PendingJournal::lineOf(after, {}));
+
+    HistoryStore history(folder.state);
+    QCOMPARE(history.pendingRuns(), 3);
+    QVERIFY(history.deliverPending());
+    QCOMPARE(history.pendingRuns(), 0);
+    QCOMPARE(history.runCount(user), stored ? 3 : 2);
+    QCOMPARE(history.keptAsideRuns(), stored ? 0 : 1);
+    if (!stored) {
+        // Kept as it was, whole, where the program never deletes it.
+        QCOMPARE(TestSupport::readFile(history.keptAsidePath()), line);
+        QVERIFY(history.keptAsidePath().endsWith(QStringLiteral("kibarin-history.pending.damaged")));
+    }
+    // Handed over again later (another copy, another start): nothing comes back, nothing doubles.
+    HistoryStore again(folder.state);
+    QVERIFY(again.deliverPending());
+    QCOMPARE(again.runCount(user), stored ? 3 : 2);
+    QCOMPARE(again.keptAsideRuns(), stored ? 0 : 1);
+}
+
+void tst_HistoryStore::anImpossibleRunIsNeverStored()
+{
+    Folder folder;
+    HistoryStore history(folder.state);
+    RunRecord impossible = run(QStringLiteral("abcd"), 0, 0, 0, RunEnding::Timed, 5);
+    impossible.course = 99;
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^practice history: .*コース 99")));
+    QCOMPARE(history.record(impossible), HistoryStatus::Failed);
+    QCOMPARE(history.runCount(QStringLiteral("abcd")), 0);
+    QCOMPARE(history.pendingRuns(), 0);
+    QCOMPARE(history.keptAsideRuns(), 1);
+    QVERIFY2(history.problem().contains(QStringLiteral("範囲外")), qPrintable(history.problem()));
+    // The next run of the program goes in as usual.
+    QCOMPARE(history.record(run(QStringLiteral("abcd"), 0, 0, 0, RunEnding::Timed, 6)),
+             HistoryStatus::Written);
+    QCOMPARE(history.runCount(QStringLiteral("abcd")), 1);
+}
+
 void tst_HistoryStore::aCopyFollowsTheFileAtThePath()
 {
     Folder folder;
@@ -900,7 +1012,12 @@ void tst_HistoryStore::erasingTakesTheUsersWaitingRunsToo()
         QCOMPARE(history.record(run(QStringLiteral("stays"), 0, 0, 0, RunEnding::Timed, 3)),
                  HistoryStatus::Pending);
         // Still busy: the erase fails, and nothing is taken from the journal.
-        QCOMPARE(history.eraseUser(QStringLiteral("gone")).status, HistoryStatus::Failed);
+        const HistoryErasure refused = history.eraseUser(QStringLiteral("gone"));
+        QCOMPARE(refused.status, HistoryStatus::Failed);
+        // Said as an erase, not as a run that could not be recorded.
+        QVERIFY2(refused.problem.startsWith(QStringLiteral("履歴を消去できません")) &&
+                     refused.problem.contains(QStringLiteral("ほかのコピー")),
+                 qPrintable(refused.problem));
         QCOMPARE(history.pendingRuns(), 2);
     }
     const HistoryErasure erased = history.eraseUser(QStringLiteral("GONE"));
@@ -965,16 +1082,34 @@ void tst_HistoryStore::aFullDiskIsNamedAsTheCause()
         }
         filler.close();
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^practice history: ")));
-        const HistoryStatus status = history.record(run(user, 0, 0, 0, RunEnding::Timed, 2));
-        // The journal has no room either, unless a line still fits: kept or not, the cause is said.
-        QVERIFY(status == HistoryStatus::Pending || status == HistoryStatus::Failed);
+        // The journal made with the history has its room: the next runs wait there.
+        for (int i = 2; i <= 11; ++i)
+            QCOMPARE(history.record(run(user, 0, 0, 0, RunEnding::Timed, i)), HistoryStatus::Pending);
         QVERIFY2(history.problem().contains(QStringLiteral("ディスクがいっぱい")),
                  qPrintable(history.problem()));
         QVERIFY2(!history.problem().contains(QStringLiteral("rollback")), qPrintable(history.problem()));
+        QCOMPARE(history.pendingRuns(), 10);
         QFile::remove(mount.filePath(QStringLiteral("filler")));
-        QCOMPARE(history.record(run(user, 0, 0, 0, RunEnding::Timed, 3)), HistoryStatus::Written);
-        QCOMPARE(history.runCount(user), status == HistoryStatus::Pending ? 3 : 2);
+        QCOMPARE(history.record(run(user, 0, 0, 0, RunEnding::Timed, 12)), HistoryStatus::Written);
+        QCOMPARE(history.runCount(user), 12);
         QCOMPARE(history.pendingRuns(), 0);
+    }
+    // A new history on a disk already full: nothing can be kept, and the message says why.
+    {
+        AppState full;
+        full.DataDir = mount.filePath(QStringLiteral("new")) + u'/';
+        QVERIFY(QDir().mkpath(full.DataDir));
+        QFile filler(mount.filePath(QStringLiteral("filler")));
+        QVERIFY(filler.open(QIODevice::WriteOnly));
+        const QByteArray block(4096, 'x');
+        while (filler.write(block) == block.size() && filler.flush()) {
+        }
+        filler.close();
+        HistoryStore history(full);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^practice history: ")));
+        QCOMPARE(history.record(run(user, 0, 0, 0, RunEnding::Timed, 1)), HistoryStatus::Failed);
+        QVERIFY2(history.problem().contains(QStringLiteral("ディスクがいっぱい")),
+                 qPrintable(history.problem()));
     }
 }
 
@@ -1002,6 +1137,40 @@ void tst_HistoryStore::newFilesInAGroupFolderAreTheGroups()
         QVERIFY2(permissions.testFlag(QFile::ReadGroup) && permissions.testFlag(QFile::WriteGroup),
                  qPrintable(name));
     }
+}
+
+void tst_HistoryStore::filesMadeInAReadOnlySpellAreTheGroupsToo()
+{
+    Folder folder;
+    QVERIFY(QFile::setPermissions(folder.dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                                         QFile::ReadGroup | QFile::WriteGroup |
+                                                         QFile::ExeGroup));
+    const mode_t before = ::umask(022);
+    const auto restore = qScopeGuard([before] { ::umask(before); });
+    {
+        HistoryStore history(folder.state);
+        QCOMPARE(history.record(run(QStringLiteral("abcd"), 0, 0, 0, RunEnding::Timed, 1)),
+                 HistoryStatus::Written);
+    }
+    // The history read-only for a while: the copy that reads it then makes its log and shared
+    // memory, with the history's mode.
+    QVERIFY(QFile::setPermissions(folder.file(), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    HistoryStore history(folder.state);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^practice history: ")));
+    QCOMPARE(history.record(run(QStringLiteral("abcd"), 0, 0, 0, RunEnding::Timed, 2)),
+             HistoryStatus::Pending);
+    for (const QString& side : {QStringLiteral("-wal"), QStringLiteral("-shm")}) {
+        QVERIFY2(QFile::exists(folder.file() + side), qPrintable(side));
+        const QFile::Permissions permissions = QFileInfo(folder.file() + side).permissions();
+        QVERIFY2(permissions.testFlag(QFile::WriteOwner) && permissions.testFlag(QFile::WriteGroup),
+                 qPrintable(side));
+    }
+    // Writable again: the next run goes in, and so does the one that waited.
+    QVERIFY(QFile::setPermissions(folder.file(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
+                                                     QFile::WriteGroup));
+    QCOMPARE(history.record(run(QStringLiteral("abcd"), 0, 0, 0, RunEnding::Timed, 3)),
+             HistoryStatus::Written);
+    QCOMPARE(history.runCount(QStringLiteral("abcd")), 3);
 }
 
 QTEST_GUILESS_MAIN(tst_HistoryStore)

@@ -1,4 +1,4 @@
-// The server's password: asked for once a program run, only when the server wants one, and kept in
+// The server's password: asked for only when the server wants one or refused it, and kept in
 // memory; a backend then connects with it.
 #include "options/ServerPassword.h"
 
@@ -9,6 +9,7 @@
 #include "options/PasswordAsker.h"
 #include "support/PostgresServer.h"
 
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -35,6 +36,7 @@ private Q_SLOTS:
     void asksOnlyWhenWanted_data();
     void asksOnlyWhenWanted();
     void givenPasswordIsUsedAndNeverWritten();
+    void aRefusedPasswordIsTypedAgain();
 };
 
 void tst_ServerPassword::asksOnlyWhenWanted_data()
@@ -104,6 +106,46 @@ void tst_ServerPassword::givenPasswordIsUsedAndNeverWritten()
     run.startedAt = QDateTime(QDate(2026, 12, 1), QTime(8, 0));
     run.seconds = 30;
     QCOMPARE(history.record(run), HistoryStatus::Written);
+    QCOMPARE(history.runCount(QStringLiteral("Mori")), 1);
+}
+
+// A wrong password typed at the start: the runs wait on the PC; asked once more (as the report or
+// the class view opens, each with its own `asked`), the box names the role, and with the right
+// password the program's own backend, on its worker thread, hands the waiting runs over at once.
+void tst_ServerPassword::aRefusedPasswordIsTypedAgain()
+{
+    PostgresServer& server = PostgresServer::shared();
+    QVERIFY2(server.running(), qUtf8Printable(server.problem()));
+    qputenv("PGPASSFILE", "/nonexistent/pgpass");
+    const QString database = server.createDatabase(u"again"_qs);
+    QTemporaryDir folder;
+    AppState state;
+    state.DataDir = folder.path() + u'/';
+    state.HistoryServer = server.uri(database);
+    state.HistoryServerPassword = u"not-the-password"_qs;
+    HistoryStore history(state);
+    history.useBackend(
+        PostgresRunBackend::offThread(state, PostgresAddresses::parse(state.HistoryServer).address));
+    RunRecord run;
+    run.user = QStringLiteral("Mori");
+    run.startedAt = QDateTime(QDate(2026, 12, 1), QTime(8, 0));
+    run.seconds = 30;
+    QCOMPARE(history.record(run), HistoryStatus::Pending);
+    QVERIFY2(history.problem().contains(u"パスワードを受け付けられませんでした"_qs),
+             qUtf8Printable(history.problem()));
+
+    const PostgresCheck refused =
+        PostgresConnection(PostgresAddresses::parse(state.HistoryServer).address, state.HistoryServerPassword)
+            .open();
+    QCOMPARE(refused.failure, PostgresFailure::PasswordWrong);
+    FakeAsker asker;
+    asker.answer = server.password();
+    bool asked = false;
+    QVERIFY(ServerPassword::askIfNeeded(refused, state, asker, asked));
+    QVERIFY2(asker.prompts.value(0).contains(u"データベースのユーザー: "_qs + server.superuser()),
+             qUtf8Printable(asker.prompts.value(0)));
+    // Right after the refusal, within the backend's quiet time: the new password is tried at once.
+    QVERIFY(history.deliverPending());
     QCOMPARE(history.runCount(QStringLiteral("Mori")), 1);
 }
 

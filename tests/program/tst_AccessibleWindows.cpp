@@ -213,6 +213,8 @@ private Q_SLOTS:
     void everyWindowIsNamedAndStructured_data();
     void everyWindowIsNamedAndStructured();
     void editorErrorsAreAlerts();
+    void scoreTableIsATable_data();
+    void scoreTableIsATable();
 };
 
 void tst_AccessibleWindows::initTestCase()
@@ -317,6 +319,145 @@ void tst_AccessibleWindows::editorErrorsAreAlerts()
     QCOMPARE(note->role(), QAccessible::AlertMessage);
     QVERIFY2(note->text(QAccessible::Name).contains(QStringLiteral("空です")),
              qPrintable(note->text(QAccessible::Name)));
+}
+
+void tst_AccessibleWindows::scoreTableIsATable_data()
+{
+    QTest::addColumn<int>("view");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QStringList>("rowHeadings");
+    // "row heading, column heading, text" of the cells from the first of the rows given on, row by
+    // row; the courses not practised hold the new user's zeros.
+    QTest::addColumn<int>("firstRow");
+    QTest::addColumn<QStringList>("readings");
+    QTest::newRow("position, 30 seconds: eight courses, the ninth row unread")
+        << 1 << QStringLiteral("ポジション練習３０秒")
+        << QStringList{QStringLiteral("ホームポジション"), QStringLiteral("上一段"),
+                       QStringLiteral("下一段"),           QStringLiteral("全段"),
+                       QStringLiteral("最上段"),           QStringLiteral("ホーム＋上一段"),
+                       QStringLiteral("ホーム＋下一段"),   QStringLiteral("ホーム＋上一段＋下一段")}
+        << 0
+        << QStringList{QStringLiteral("ホームポジション, ヒット, 007"),
+                       QStringLiteral("ホームポジション, ミス, 2"),
+                       QStringLiteral("ホームポジション, スコア, 5"),
+                       QStringLiteral("ホームポジション, 更新日時, 96/04/30 12:34,56"),
+                       QStringLiteral("上一段, ヒット, 0"),
+                       QStringLiteral("上一段, ミス, 0"),
+                       QStringLiteral("上一段, スコア, 0"),
+                       QStringLiteral("上一段, 更新日時, 00/00/00 00:00:00"),
+                       QStringLiteral("下一段, ヒット, 245"),
+                       QStringLiteral("下一段, ミス, 1"),
+                       QStringLiteral("下一段, スコア, 244"),
+                       QStringLiteral("下一段, 更新日時, 96/05/02 08:00")};
+    QTest::newRow("word, one minute: nine courses")
+        << 4 << QStringLiteral("単語練習１分") << QStringList{} << 8
+        << QStringList{QStringLiteral("登録単語, ヒット, 120"), QStringLiteral("登録単語, ミス, 3"),
+                       QStringLiteral("登録単語, スコア, 117"),
+                       QStringLiteral("登録単語, 更新日時, 96/05/01 12:34:56")};
+    QTest::newRow("no table chosen") << 0 << QStringLiteral("成績表") << QStringList{} << 0 << QStringList{};
+}
+
+// The score window's best results reach a screen reader as one table, not as loose labels: its
+// rows are the courses, its columns the figures' captions, and every cell is read with both.
+void tst_AccessibleWindows::scoreTableIsATable()
+{
+    QFETCH(int, view);
+    QFETCH(QString, name);
+    QFETCH(QStringList, rowHeadings);
+    QFETCH(int, firstRow);
+    QFETCH(QStringList, readings);
+    Program p;
+    const QString user = p.state.CurrentUser;
+    p.settings.WriteSetting(QStringLiteral("SCORE30:") + user, QStringLiteral("1REC"),
+                            QStringLiteral("007,2,5,96/04/30,12:34,56"));
+    p.settings.WriteSetting(QStringLiteral("SCORE30:") + user, QStringLiteral("3REC"),
+                            QStringLiteral("245,1,244,96/05/02,08:00"));
+    p.settings.WriteSetting(QStringLiteral("TANGO60:") + user, QStringLiteral("9TAN"),
+                            QStringLiteral("120,3,117,96/05/01,12:34:56"));
+    p.state.ScoreView = static_cast<int16_t>(view);
+    QWidget* window = made([](Program& program) { return new Tscore(program.services); })(p);
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+
+    // The table among the window's children, and no label of it loose beside it.
+    QAccessibleInterface* tree = QAccessible::queryAccessibleInterface(window);
+    QAccessibleInterface* table = nullptr;
+    QStringList loose;
+    for (int i = 0; i < tree->childCount(); ++i) {
+        QAccessibleInterface* child = tree->child(i);
+        if (child->role() == QAccessible::Table)
+            table = child;
+        else if (child->role() == QAccessible::StaticText)
+            loose.append(child->text(QAccessible::Name));
+    }
+    QVERIFY(table);
+    for (const QString& text : {QStringLiteral("ヒット"), QStringLiteral("更新日時"),
+                                QStringLiteral("ホームポジション"), QStringLiteral("007 ")})
+        QVERIFY2(!loose.contains(text), qPrintable(loose.join(u',')));
+
+    QCOMPARE(table->text(QAccessible::Name), name);
+    QAccessibleTableInterface* cells = table->tableInterface();
+    QVERIFY(cells);
+    const int rows = cells->rowCount();
+    QCOMPARE(rows, view == 0 ? 0 : view <= 2 ? 8 : 9);
+    QCOMPARE(cells->columnCount(), 4);
+    QCOMPARE(cells->caption() ? cells->caption()->text(QAccessible::Name) : QString(),
+             view == 0 ? QString() : name);
+    QStringList columnHeadings;
+    for (int column = 0; column < cells->columnCount(); ++column)
+        columnHeadings.append(cells->columnDescription(column));
+    QCOMPARE(columnHeadings, (QStringList{QStringLiteral("ヒット"), QStringLiteral("ミス"),
+                                          QStringLiteral("スコア"), QStringLiteral("更新日時")}));
+
+    QStringList rowNames;
+    QStringList read;
+    for (int row = 0; row < rows; ++row) {
+        rowNames.append(cells->rowDescription(row));
+        for (int column = 0; column < cells->columnCount(); ++column) {
+            QAccessibleInterface* cell = cells->cellAt(row, column);
+            QVERIFY(cell);
+            QCOMPARE(cell->role(), QAccessible::Cell);
+            QCOMPARE(cell->parent(), table);
+            QAccessibleTableCellInterface* place = cell->tableCellInterface();
+            QVERIFY(place);
+            QCOMPARE(place->rowIndex(), row);
+            QCOMPARE(place->columnIndex(), column);
+            const QList<QAccessibleInterface*> rowHeaders = place->rowHeaderCells();
+            const QList<QAccessibleInterface*> columnHeaders = place->columnHeaderCells();
+            QCOMPARE(rowHeaders.size(), 1);
+            QCOMPARE(columnHeaders.size(), 1);
+            QCOMPARE(rowHeaders.first()->role(), QAccessible::RowHeader);
+            QCOMPARE(columnHeaders.first()->role(), QAccessible::ColumnHeader);
+            read.append(rowHeaders.first()->text(QAccessible::Name) + QStringLiteral(", ") +
+                        columnHeaders.first()->text(QAccessible::Name) + QStringLiteral(", ") +
+                        cell->text(QAccessible::Name));
+        }
+    }
+    if (!rowHeadings.isEmpty())
+        QCOMPARE(rowNames, rowHeadings);
+    QCOMPARE(read.mid(4 * firstRow, readings.size()), readings);
+
+    // A reader walks the children: headings first, then each row's heading and cells, each child
+    // found again at its own index.
+    QCOMPARE(table->childCount(), 4 * (rows + 1) + rows);
+    for (int i = 0; i < table->childCount(); ++i) {
+        QAccessibleInterface* child = table->child(i);
+        QVERIFY(child);
+        QCOMPARE(child->parent(), table);
+        QCOMPARE(table->indexOfChild(child), i);
+    }
+    if (rows > 0) {
+        QCOMPARE(table->child(4), cells->cellAt(0, 0)->tableCellInterface()->rowHeaderCells().first());
+        QCOMPARE(table->child(5), cells->cellAt(0, 0));
+        // A cell is where its labels are drawn, the date and time together.
+        const auto onScreen = [window](const char* label) {
+            const auto* widget = window->findChild<QLabel*>(QLatin1String(label));
+            return widget ? QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size()) : QRect();
+        };
+        QCOMPARE(cells->cellAt(0, 0)->rect(), onScreen("HIT(0)"));
+        QCOMPARE(cells->cellAt(0, 3)->rect(), onScreen("DAT(0)") | onScreen("TIM(0)"));
+        QCOMPARE(table->childAt(onScreen("SCORE(0)").center().x(), onScreen("SCORE(0)").center().y()),
+                 cells->cellAt(0, 2));
+    }
 }
 
 QTEST_MAIN(tst_AccessibleWindows)

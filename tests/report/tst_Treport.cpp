@@ -1,6 +1,8 @@
 #include "report/Treport.h"
 
+#include "history/DeadlineBackend.h"
 #include "history/HistoryStore.h"
+#include "history/PostgresRunBackend.h"
 #include "report/KeyShadeView.h"
 #include "report/ProgressChart.h"
 #include "report/ReportPages.h"
@@ -8,6 +10,8 @@
 #include "scores/ScoreTable.h"
 #include "settings/Cp932.h"
 #include "settings/SettingsStore.h"
+#include "support/PostgresServer.h"
+#include "support/ServerProxy.h"
 #include "support/ServicesFixture.h"
 #include "support/TestSupport.h"
 #include "users/UserRegistry.h"
@@ -18,6 +22,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QGraphicsScene>
 #include <QPainter>
 #include <QScatterSeries>
@@ -111,6 +116,8 @@ class tst_Treport : public QObject
 private Q_SLOTS:
     void cleanup() { TestSupport::deleteAllWindows(); }
     void opensOnTheSignedInUserWithTheScoreWindowsFigures();
+    void aLateServerIsWaitedOnOrLeft_data();
+    void aLateServerIsWaitedOnOrLeft();
     void theWindowShowsWhatTheSheetHolds();
     void japaneseRecordsFollowTheScoreTables();
     void withoutASignedInUserTheListIsOffered();
@@ -1046,6 +1053,82 @@ void tst_Treport::anOddSizeFileIsLeftAlone()
     QVERIFY(!readerWaited);
     QVERIFY(!QFileInfo(path).isFile());
     QCOMPARE(f.navigator.shownWindows, QList<WindowId>{WindowId::Title});
+}
+
+void tst_Treport::aLateServerIsWaitedOnOrLeft_data()
+{
+    QTest::addColumn<bool>("waitOn");
+    QTest::newRow("the user stops waiting") << false;
+    QTest::newRow("the user waits and the server comes back") << true;
+}
+
+// The history on a server that hangs once the report has read it: reading again, the window keeps
+// handling events (a timer on its thread never waits much longer than the deadline), a box says
+// the server does not answer, and the user stops waiting or waits for the answer.
+void tst_Treport::aLateServerIsWaitedOnOrLeft()
+{
+    QFETCH(bool, waitOn);
+    PostgresServer& server = PostgresServer::shared();
+    QVERIFY2(server.running(), qUtf8Printable(server.problem()));
+    qputenv("PGPASSFILE", server.passwordFile().toLocal8Bit());
+    const QString database = server.createDatabase(QStringLiteral("late_report"));
+    ServerProxy proxy(server.host(), server.port());
+    QVERIFY(proxy.port() > 0);
+    ReportFixture f;
+    PostgresAddress address = PostgresAddresses::parse(server.uri(database)).address;
+    address.port = proxy.port();
+    f.history.useBackend(PostgresRunBackend::offThread(f.state, address));
+    QCOMPARE(f.history.recordAll(4,
+                                 [](qint64 i, RunRecord& run) {
+                                     run.user = kYamada;
+                                     run.startedAt = QDateTime(QDate(2024, 5, 1), QTime(19, 0)).addDays(i);
+                                     run.seconds = 30;
+                                     run.hits = 40;
+                                     run.misses = 3;
+                                     run.score = 37;
+                                     run.keys.count(26, false);
+                                 }),
+             HistoryStatus::Written);
+    auto window = f.open();
+    window->show();
+    QCOMPARE(window->data().runCount, qint64{4});
+
+    proxy.setMode(ServerProxy::Mode::Silent);
+    QElapsedTimer sinceTick;
+    sinceTick.start();
+    qint64 longestGap = 0;
+    int boxesSeen = 0;
+    QPointer<QProgressDialog> seen;
+    QTimer ticks;
+    ticks.setInterval(20);
+    QObject::connect(&ticks, &QTimer::timeout, [&] {
+        longestGap = std::max(longestGap, sinceTick.restart());
+        auto* box = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget());
+        if (!box || box->objectName() != QStringLiteral("ServerWaitingBox") || box == seen)
+            return;
+        seen = box;
+        ++boxesSeen;
+        QTimer::singleShot(300, box, [box, waitOn, &proxy] {
+            if (waitOn)
+                proxy.setMode(ServerProxy::Mode::Forward);
+            else
+                box->cancel();
+        });
+    });
+    ticks.start();
+    window->reload();
+    ticks.stop();
+    QCOMPARE(boxesSeen, 1);
+    QVERIFY2(longestGap < DeadlineBackend::kDeadlineMs + 500, qPrintable(QString::number(longestGap)));
+    if (waitOn) {
+        QCOMPARE(window->data().runCount, qint64{4});
+        QVERIFY(!QApplication::activeModalWidget());
+        return;
+    }
+    QCOMPARE(window->data().runCount, qint64{0});
+    QVERIFY2(TestSupport::labelText(window.get(), "Status").contains(QStringLiteral("応答しませんでした")),
+             qUtf8Printable(TestSupport::labelText(window.get(), "Status")));
+    proxy.setMode(ServerProxy::Mode::Forward);
 }
 
 QTEST_MAIN(tst_Treport)

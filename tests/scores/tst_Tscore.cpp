@@ -40,6 +40,12 @@ QString indexed(const char* name, int index)
     return QLatin1String(name) + QStringLiteral("(%1)").arg(index);
 }
 
+// Where a label is drawn on the window, also when it lies on the table's grid.
+QRect placeOn(const QWidget& window, const QWidget& label)
+{
+    return QRect(label.mapTo(&window, QPoint(0, 0)), label.size());
+}
+
 } // namespace
 
 class tst_Tscore : public QObject
@@ -100,7 +106,7 @@ void tst_Tscore::fixedControls()
     Tscore score(f.services);
     const auto* label = score.findChild<QLabel*>(name);
     QVERIFY(label);
-    QCOMPARE(label->geometry(), place);
+    QCOMPARE(placeOn(score, *label), place);
     QCOMPARE(int(label->alignment() & Qt::AlignHorizontal_Mask), alignment);
     QCOMPARE(label->text(), caption);
     QCOMPARE(label->frameShape(), QFrame::NoFrame);
@@ -124,7 +130,7 @@ void tst_Tscore::tableRows()
         for (const Column& column : columns) {
             const auto* label = score.findChild<QLabel*>(indexed(column.name, row));
             QVERIFY2(label, qPrintable(indexed(column.name, row)));
-            QCOMPARE(label->geometry(), QRect(column.left, 112 + 24 * row, column.width, 17));
+            QCOMPARE(placeOn(score, *label), QRect(column.left, 112 + 24 * row, column.width, 17));
             QCOMPARE(label->alignment() & Qt::AlignHorizontal_Mask, column.alignment);
             QVERIFY(label->text().isEmpty());
         }
@@ -286,7 +292,7 @@ void tst_Tscore::bevels()
     const QRgb topLeft = raised ? light : dark;
     const QRgb bottomRight = raised ? dark : light;
 
-    const QRect area = label->geometry();
+    const QRect area = placeOn(score, *label);
     const int middleX = area.center().x();
     const int middleY = area.center().y();
     for (int ring = 1; ring <= 2; ++ring) {

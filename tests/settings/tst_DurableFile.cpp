@@ -73,6 +73,7 @@ private Q_SLOTS:
     void staleTemporariesGo_data();
     void staleTemporariesGo();
     void killedWritersLeaveNothingBehind();
+    void aLongWriteEndedHalfWayLeavesNoTemporary();
     void linksAreFollowedToTheirEnd_data();
     void linksAreFollowedToTheirEnd();
     void readOnlyFolderStopsNewFiles_data();
@@ -173,6 +174,38 @@ void tst_DurableFile::killedWritersLeaveNothingBehind()
     QVERIFY(DurableFile::replace(settings, version(7)));
     QCOMPARE(filesBesides(m_dir->path(), {QStringLiteral("kibarin.ini")}), QStringList());
     QCOMPARE(readFile(settings), version(7));
+}
+
+void tst_DurableFile::aLongWriteEndedHalfWayLeavesNoTemporary()
+{
+    // A large export, its program killed in the middle (no later write of the same file clears up
+    // after it) or its writer giving up: no temporary file is left beside the old one.
+    const QString exported = path(QStringLiteral("big.csv"));
+    QVERIFY(DurableFile::replace(exported, "old\r\n"));
+    const pid_t child = ::fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        DurableFile::replaceWith(exported, [](const DurableFile::Writer& write) {
+            const QByteArray row(4096, 'r');
+            for (;;) {
+                write(row);
+                ::usleep(100);
+            }
+            return true;
+        });
+        ::_exit(0);
+    }
+    ::usleep(200000);
+    ::kill(child, SIGKILL);
+    int status = 0;
+    QCOMPARE(::waitpid(child, &status, 0), child);
+    QCOMPARE(filesBesides(m_dir->path(), {QStringLiteral("big.csv")}), QStringList());
+    QVERIFY(!DurableFile::replaceWith(exported, [](const DurableFile::Writer& write) {
+        write(QByteArray(1 << 20, 'r'));
+        return false; // cancelled
+    }));
+    QCOMPARE(filesBesides(m_dir->path(), {QStringLiteral("big.csv")}), QStringList());
+    QCOMPARE(readFile(exported), QByteArray("old\r\n"));
 }
 
 void tst_DurableFile::linksAreFollowedToTheirEnd_data()

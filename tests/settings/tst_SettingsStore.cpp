@@ -629,6 +629,10 @@ void tst_SettingsStore::newFilesOfAGroupFolderAreTheGroups_data()
     QTest::newRow("a group-writable folder") << 0775 << 060;
     QTest::newRow("the user's own folder: the umask's modes") << 0700 << 040;
     QTest::newRow("a folder others may read") << 0755 << 040;
+    // Everyone's folders are nobody's group folder: /tmp and its like.
+    QTest::newRow("a sticky world-writable folder (/tmp)") << 01777 << 040;
+    QTest::newRow("a world-writable folder") << 0777 << 040;
+    QTest::newRow("a sticky group-writable folder") << 01775 << 040;
 }
 
 void tst_SettingsStore::newFilesOfAGroupFolderAreTheGroups()
