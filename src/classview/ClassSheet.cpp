@@ -212,9 +212,15 @@ ReportSheet of(const ClassFigures& figures, const CourseChoice& shown)
     sheet.title = QStringLiteral("クラス成績 ") + sheet.user;
     sheet.period = period(figures.query.from, figures.query.to);
     sheet.keyboards.push_back(figures.weak);
+    WeakKeys bySpeed = figures.weak;
+    bySpeed.bySpeed = true;
+    sheet.keyboards.push_back(std::move(bySpeed));
     sheet.parts.push_back(pupilsPart(figures, shown));
     sheet.parts.push_back(weeksPart(figures, shown));
     sheet.parts.push_back(weakKeysPart(figures.weak));
+    sheet.parts.push_back(ReportSheet::keyTimesPart(
+        figures.weak, 1,
+        QStringLiteral("クラスでミスの多いキーの変化（各生徒の初めの半分と最近の半分の練習）")));
     return sheet;
 }
 

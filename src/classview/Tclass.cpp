@@ -51,6 +51,7 @@
 #include <QTimer>
 
 #include <memory>
+#include <tuple>
 
 namespace {
 
@@ -398,16 +399,39 @@ QTabWidget* Tclass::makeViews()
     auto* keys = new QWidget;
     keys->setObjectName(QStringLiteral("WeakKeysPage"));
     m_keyboard = new KeyShadeView;
+    m_speedKeyboard = new KeyShadeView;
+    m_speedKeyboard->setObjectName(QStringLiteral("SpeedKeyboard"));
+    m_speedKeyboard->setAccessibleName(QStringLiteral("キーごとの時間のキーボード"));
+    // Side by side, each may be drawn smaller than its natural size.
+    for (KeyShadeView* board : {m_keyboard, m_speedKeyboard})
+        board->setMinimumSize(board->minimumSizeHint() * 0.7);
     m_weakest = makeTable(QStringLiteral("Weakest"));
     m_fingers = makeTable(QStringLiteral("Fingers"));
     auto* tables = new QHBoxLayout;
     tables->addWidget(m_weakest, 3);
     tables->addWidget(m_fingers, 2);
+    // The keys' times: the slowest keys and the weakest keys then and now, each under its title.
+    auto* times = new QHBoxLayout;
+    for (auto [name, title, stretch] :
+         {std::tuple{QStringLiteral("Slowest"), QStringLiteral("遅いキー"), 2},
+          std::tuple{QStringLiteral("KeyChanges"), QStringLiteral("ミスの多いキーの変化"), 3}}) {
+        auto* column = new QVBoxLayout;
+        column->addWidget(namedLabel(name + QStringLiteral("Title")));
+        QTableWidget* table = makeTable(name);
+        table->setAccessibleName(title);
+        column->addWidget(table);
+        times->addLayout(column, stretch);
+    }
+    auto* boards = new QGridLayout;
+    boards->addWidget(m_keyboard, 0, 0);
+    boards->addWidget(m_speedKeyboard, 0, 1);
+    boards->addWidget(namedLabel(QStringLiteral("KeyLegend"), true), 1, 0);
+    boards->addWidget(namedLabel(QStringLiteral("SpeedLegend"), true), 1, 1);
     auto* keysLayout = new QVBoxLayout(keys);
     keysLayout->addWidget(namedLabel(QStringLiteral("KeyWindowText")));
-    keysLayout->addWidget(m_keyboard, 2);
-    keysLayout->addWidget(namedLabel(QStringLiteral("KeyLegend"), true));
+    keysLayout->addLayout(boards, 2);
     keysLayout->addLayout(tables, 3);
+    keysLayout->addLayout(times, 2);
     m_views->addTab(keys, QStringLiteral("苦手キー(&3)"));
     // The class's assignments: a tab of its own, with its own files.
     m_views->addTab(new AssignmentsTab(m_services), QStringLiteral("課題(&4)"));
@@ -634,7 +658,8 @@ void Tclass::showSheet()
     m_levelCounts->setFixedWidth(countsWidth);
     if (auto* title = findChild<QLabel*>(QStringLiteral("LevelCountsTitle")))
         title->setFixedWidth(countsWidth);
-    m_keyboard->setWeakKeys(m_figures.weak);
+    m_keyboard->setWeakKeys(m_sheet.keyboards.at(0));
+    m_speedKeyboard->setWeakKeys(m_sheet.keyboards.at(1));
     QChart* old = m_chart->chart();
     QChart* chart = WeekChart::make(m_figures.find(shown));
     chart->setTitle(ClassSheet::choiceName(m_figures, shown));

@@ -120,6 +120,7 @@ private:
     QTableWidget* m_weeks = nullptr;
     QTableWidget* m_levelCounts = nullptr;
     KeyShadeView* m_keyboard = nullptr;
+    KeyShadeView* m_speedKeyboard = nullptr; // beside it, shaded by the keys' times
     QTableWidget* m_weakest = nullptr;
     QTableWidget* m_fingers = nullptr;
     QCheckBox* m_cp932 = nullptr;

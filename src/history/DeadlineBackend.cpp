@@ -396,6 +396,15 @@ HistoryResult DeadlineBackend::runCount(const RunOwner& owner, qint64& count)
     return result;
 }
 
+HistoryResult DeadlineBackend::forEachLatestRunKeys(const RunOwner& owner, int runs, const RunVisitor& visit)
+{
+    return streamed(
+        [owner, runs](RunBackend& backend, const RunVisitor& hand) {
+            return backend.forEachLatestRunKeys(owner, runs, hand);
+        },
+        visit);
+}
+
 HistoryResult DeadlineBackend::forEachRun(const RunOwner& owner, const RunVisitor& visit)
 {
     return streamed(

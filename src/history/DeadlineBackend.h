@@ -46,6 +46,7 @@ public:
     HistoryResult latestRuns(const RunOwner& owner, const CourseChoice& choice, int limit,
                              std::vector<RunRecord>& runs) override;
     HistoryResult latestKeys(const RunOwner& owner, int runs, KeyWindow& window) override;
+    HistoryResult forEachLatestRunKeys(const RunOwner& owner, int runs, const RunVisitor& visit) override;
     HistoryResult runCount(const RunOwner& owner, qint64& count) override;
     HistoryResult forEachRun(const RunOwner& owner, const RunVisitor& visit) override;
     HistoryResult forEachRunFigures(const RunOwner& owner, std::optional<Drill> drill,

@@ -108,6 +108,14 @@ public:
                                      std::vector<RunRecord>& runs) = 0;
     // The key counts of the owner's latest `runs` runs of any drill.
     virtual HistoryResult latestKeys(const RunOwner& owner, int runs, KeyWindow& window) = 0;
+    // The owner's latest `runs` runs, newest first, each with its drill, course, input way, start and key
+    // counts and times alone. A backend that cannot read them says so (the program's own two can).
+    virtual HistoryResult forEachLatestRunKeys(const RunOwner& /*owner*/, int /*runs*/,
+                                               const RunVisitor& /*visit*/)
+    {
+        return HistoryResult::failed(HistoryFault::Other,
+                                     QStringLiteral("この履歴からはキーの記録を読めません"));
+    }
     virtual HistoryResult runCount(const RunOwner& owner, qint64& count) = 0;
     // Every run of the owner, oldest first, without key counts.
     virtual HistoryResult forEachRun(const RunOwner& owner, const RunVisitor& visit) = 0;

@@ -22,6 +22,11 @@ extern const QString kLatestRuns;
 // The times and key counts of a user's newest runs; binds class, user key and limit.
 extern const QString kLatestKeys;
 
+// The drill, course, input way, time, key counts and key times of a user's newest runs, newest first; binds
+// class, user key and limit. Read by runKeysFrom().
+extern const QString kLatestRunKeys;
+RunRecord runKeysFrom(const QSqlQuery& query);
+
 // A user's runs in the order they were written; binds class and user key.
 extern const QString kUserRuns;
 

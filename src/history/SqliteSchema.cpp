@@ -66,6 +66,9 @@ const std::vector<Step>& steps()
                          "first_day TEXT NOT NULL, last_day TEXT NOT NULL, closed INTEGER NOT NULL, "
                          "changed_at TEXT NOT NULL)"),
           QStringLiteral("CREATE INDEX assignments_by_class ON assignments (class_name, first_day)")}},
+        // The time of each key's hits (see KeyTimes), beside its counts so that what reads the counts
+        // alone is unchanged; NULL for the runs kept before.
+        {6, {QStringLiteral("ALTER TABLE runs ADD COLUMN key_times BLOB")}},
     };
     return steps;
 }

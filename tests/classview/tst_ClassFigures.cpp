@@ -231,8 +231,24 @@ void tst_ClassFigures::weakKeysAddEachPupilsLatestRuns()
     QFETCH(int, runs);
     QFETCH(QString, weakest);
     QFETCH(QString, sKey);
+    QStringList changesByOrder;
     for (const bool newestFirst : {false, true}) {
         const WeakKeys weak = build(newestFirst, keyRuns).weak;
+        // Then and now: each pupil's older and newer half of the runs kept, whatever order they came in.
+        QStringList changes;
+        for (const KeyChange& change : weak.changes)
+            changes.append(ReportFigures::keyCap(change.key) + QStringLiteral(" %1/%2>%3/%4")
+                                                                   .arg(change.then.targets)
+                                                                   .arg(change.then.misses)
+                                                                   .arg(change.now.targets)
+                                                                   .arg(change.now.misses));
+        QCOMPARE(weak.changes.size(), weak.weakest.size());
+        changesByOrder.append(changes.join(u','));
+        if (keyRuns == 2) {
+            // 田中 and Sato have two runs each: one then, one now; 伊藤 and 山本 one, in neither.
+            QCOMPARE(weak.halfRuns, 2);
+            QCOMPARE(changesByOrder.back().section(u',', 0, 0), QStringLiteral("J 0/0>0/0"));
+        }
         QCOMPARE(weak.windowRuns, keyRuns);
         QCOMPARE(weak.runs, runs);
         QStringList ranking;
@@ -248,6 +264,7 @@ void tst_ClassFigures::weakKeysAddEachPupilsLatestRuns()
         // The left little finger types A (S is the ring finger's).
         QCOMPARE(weak.fingers.front().misses, keyRuns == 2 ? 10 : 12);
     }
+    QCOMPARE(changesByOrder[0], changesByOrder[1]);
 }
 
 void tst_ClassFigures::trendNeedsTwentyComparableRuns_data()

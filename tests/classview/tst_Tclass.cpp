@@ -369,6 +369,19 @@ void tst_Tclass::csvBytes()
         u"右薬指,8,2,20.0%\r\n"
         u"右小指,0,0,－\r\n"
         u"\r\n"
+        u"キーの速さと変化\r\n"
+        u"キーごとの時間の記録はまだありません（前の版で記録した練習には時間がありません）。\r\n"
+        u"\r\n"
+        u"遅いキー（5回以上時間を測ったキー）\r\n"
+        u"順位,キー,指,測った回数,平均時間\r\n"
+        u"\r\n"
+        u"クラスでミスの多いキーの変化（各生徒の初めの半分と最近の半分の練習）\r\n"
+        u"キー,ミス率（初め）,ミス率（最近）,平均時間（初め）,平均時間（最近）\r\n"
+        u"S,50.0%,50.0%,—,—\r\n"
+        u"J,－,－,—,—\r\n"
+        u".,－,20.0%,—,—\r\n"
+        u"A,1.6%,4.3%,—,—\r\n"
+        u"\r\n"
         u"生徒ごと・練習ごとの成績\r\n"
         u"名前,練習,コース,時間,対象回数,最高,最新,最新の日時,傾向\r\n"
         u"Sato,ポジション練習,ホームポジション,３０秒,3,40,30,2024/04/10 10:00:00,－\r\n"
@@ -396,7 +409,7 @@ void tst_Tclass::pdfThroughPdftotext()
         QFile::copy(path, qEnvironmentVariable("KIBARIN_KEEP_PDF"));
     const QString text = pdfText(path);
     const QStringList pages = text.split(u'\f', Qt::SkipEmptyParts);
-    QVERIFY2(pages.size() == 3, qPrintable(text));
+    QVERIFY2(pages.size() == 4, qPrintable(text));
     // Each page's heading names the class and the days.
     for (const QString& page : pages)
         QVERIFY2(page.section(u'\n', 0, 1).contains(QStringLiteral("1年2組")) &&
@@ -422,6 +435,8 @@ void tst_Tclass::pdfThroughPdftotext()
              qPrintable(pages[1]));
     QVERIFY2(pages[2].contains(QRegularExpression(QStringLiteral("1\\s+S\\s+左薬指\\s+90\\s+90\\s+50.0%"))),
              qPrintable(pages[2]));
+    QVERIFY2(pages[3].contains(QRegularExpression(QStringLiteral("A\\s+1.6%\\s+4.3%"))),
+             qPrintable(pages[3]));
 }
 
 void tst_Tclass::theTeacherErasesAPupilAfterAsking()
