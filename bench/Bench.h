@@ -31,6 +31,7 @@ void runClassViewBench();
 void runServerHistoryBench();
 void runTmain3Bench();
 void runAssignmentsBench();
+void runCoachBench();
 
 // The start-up benchmark starts this executable again as the program; main hands such a start on.
 bool isStartupChild(int argc, char* argv[]);

@@ -64,6 +64,7 @@ int main(int argc, char* argv[])
         {"tmain3", runTmain3Bench},
         {"class_view", runClassViewBench},
         {"assignments", runAssignmentsBench},
+        {"coach", runCoachBench},
     };
     const std::vector<std::string> chosen(argv + 1, argv + argc);
     // A name that is none of them (a typo) runs nothing, and says which there are.

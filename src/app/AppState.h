@@ -26,12 +26,14 @@ enum class TimeModeValue : int16_t
     Unlimited = 2
 };
 
-// The drills, as the practice history stores them.
+// The drills, as the practice history stores them. Coach is the weak-key drill: its course is the
+// family of keys it practised (0 the position and word keys, 1 ローマ字, 2 かな).
 enum class Drill : int
 {
     Position = 0,
     Word = 1,
-    Japanese = 2
+    Japanese = 2,
+    Coach = 3
 };
 
 // The two timed modes keep their best records; the index of a mode's records in BestRecords.
@@ -51,9 +53,26 @@ struct KeyTally
     std::array<int32_t, kKeys + 1> misses{};
     int missedKey = 0; // the key missed at the last judgement, still being asked for
 
+    // The time of each hit since the judgement before it, summed per key with the number of hits
+    // timed. The first key of a run or of an item has no judgement before it, and a gap longer than
+    // kPauseMs is a pause, not the key's time: neither is timed.
+    static constexpr int64_t kPauseMs = 2000;
+    std::array<int32_t, kKeys + 1> hitMs{};
+    std::array<int32_t, kKeys + 1> timedHits{};
+    // Set by the practice window to the monotonic clock's reading of the key press being judged;
+    // negative while none is (an engine driven without a window times nothing).
+    int64_t pressedAtMs = -1;
+    int64_t lastJudgedMs = -1; // negative at the start of a run or an item
+
+    // The next judged key begins an item (a word, a Japanese item): it is not timed.
+    void startItem() { lastJudgedMs = -1; }
+
     // A key outside 1..48 (a character on no key) is not counted.
     void count(int keyIndex, bool missed)
     {
+        const int64_t since =
+            lastJudgedMs >= 0 && pressedAtMs >= lastJudgedMs ? pressedAtMs - lastJudgedMs : -1;
+        lastJudgedMs = pressedAtMs;
         if (keyIndex < 1 || keyIndex > kKeys) {
             missedKey = 0;
             return;
@@ -63,6 +82,11 @@ struct KeyTally
             ++targets[key];
         if (missed && misses[key] < INT32_MAX)
             ++misses[key];
+        if (!missed && since >= 0 && since <= kPauseMs && timedHits[key] < INT32_MAX &&
+            hitMs[key] <= INT32_MAX - since) {
+            hitMs[key] += static_cast<int32_t>(since);
+            ++timedHits[key];
+        }
         missedKey = missed ? keyIndex : 0;
     }
 };

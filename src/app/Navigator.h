@@ -15,6 +15,8 @@ enum class WindowId
     WordRun,        // Tmain2
     JapaneseSetup,  // Tnihongo
     JapaneseRun,    // Tmain3
+    CoachSetup,     // Tcoach, the weak-key drill's setup
+    CoachRun,       // Tmain4
     ScoreSelection, // Tsmode, which opens the score table Tscore over itself
     WordEditor,     // the registered words' editor
     JapaneseEditor, // the registered Japanese list's editor, opened beside the words' editor

@@ -20,12 +20,14 @@ struct MenuButton
 constexpr int kPitch = 40;
 
 // The assignments came later still, below the Japanese drill in the same way.
-const std::array<MenuButton, 5> kButtons{{
+// The weak-key drill after them, one more pitch lower.
+const std::array<MenuButton, 6> kButtons{{
     {QStringLiteral("ポジション練習(&F)"), 24, WindowId::PositionSetup},
     {QStringLiteral("単語練習(&J)"), 64, WindowId::WordSetup},
     {QStringLiteral("日本語入力練習(&N)"), 64 + kPitch, WindowId::JapaneseSetup},
     {QStringLiteral("課題(&A)"), 64 + 2 * kPitch, WindowId::Assignments},
-    {QStringLiteral("タイトルへ(&T)"), 112 + 2 * kPitch, WindowId::Title},
+    {QStringLiteral("苦手克服練習(&K)"), 64 + 3 * kPitch, WindowId::CoachSetup},
+    {QStringLiteral("タイトルへ(&T)"), 112 + 3 * kPitch, WindowId::Title},
 }};
 
 } // namespace
@@ -33,7 +35,7 @@ const std::array<MenuButton, 5> kButtons{{
 Tmenu1::Tmenu1(AppServices& services, QWidget* parent) : BevelDialog(parent), m_services(services)
 {
     setObjectName(QStringLiteral("Tmenu1"));
-    setUpFrame(QStringLiteral("練習メニュー"), QSize(221, 156 + 2 * kPitch));
+    setUpFrame(QStringLiteral("練習メニュー"), QSize(221, 156 + 3 * kPitch));
 
     std::vector<FramedControl> bevels;
     for (int index = 0; index < int(kButtons.size()); ++index) {

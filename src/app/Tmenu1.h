@@ -22,5 +22,5 @@ private:
     void Command1_Click(int index);
 
     AppServices& m_services;
-    std::array<QPushButton*, 5> m_command1{};
+    std::array<QPushButton*, 6> m_command1{};
 };

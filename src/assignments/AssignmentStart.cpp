@@ -45,6 +45,8 @@ std::optional<WindowId> prepare(AppState& state, MessageBoxes& boxes, const Assi
             JapaneseSetupOutcome::Confirmed)
             return std::nullopt;
         return WindowId::JapaneseRun;
+    case Drill::Coach: // no assignment names the weak-key drill
+        break;
     }
     return notHere();
 }

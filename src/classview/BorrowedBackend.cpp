@@ -22,6 +22,11 @@ HistoryResult BorrowedBackend::latestKeys(const RunOwner& owner, int runs, KeyWi
     return m_lent.latestKeys(owner, runs, window);
 }
 
+HistoryResult BorrowedBackend::forEachLatestRunKeys(const RunOwner& owner, int runs, const RunVisitor& visit)
+{
+    return m_lent.forEachLatestRunKeys(owner, runs, visit);
+}
+
 HistoryResult BorrowedBackend::runCount(const RunOwner& owner, qint64& count)
 {
     return m_lent.runCount(owner, count);

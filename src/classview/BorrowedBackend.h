@@ -16,6 +16,7 @@ public:
     HistoryResult latestRuns(const RunOwner& owner, const CourseChoice& choice, int limit,
                              std::vector<RunRecord>& runs) override;
     HistoryResult latestKeys(const RunOwner& owner, int runs, KeyWindow& window) override;
+    HistoryResult forEachLatestRunKeys(const RunOwner& owner, int runs, const RunVisitor& visit) override;
     HistoryResult runCount(const RunOwner& owner, qint64& count) override;
     HistoryResult forEachRun(const RunOwner& owner, const RunVisitor& visit) override;
     HistoryResult forEachRunFigures(const RunOwner& owner, std::optional<Drill> drill,
@@ -40,6 +41,11 @@ public:
     HistoryResult levelPasses(const RunOwner& owner, std::vector<LevelPass>& passes) override
     {
         return m_lent.levelPasses(owner, passes);
+    }
+    HistoryResult classLevelPasses(const QString& className, const QDate& to,
+                                   std::vector<LevelPass>& passes) override
+    {
+        return m_lent.classLevelPasses(className, to, passes);
     }
     HistoryResult assignments(const QString& className, std::vector<Assignment>& found) override
     {

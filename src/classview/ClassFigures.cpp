@@ -145,6 +145,7 @@ ClassFigures ClassFigures::fromSums(const ClassQuery& query, const ClassSums& su
         result.choices.push_back(std::move(choice));
     }
     result.weak = ReportFigures::weakKeys(sums.keys, result.query.keyRuns);
+    ReportFigures::setChanges(result.weak, sums.then, sums.now, sums.then.runs);
     return result;
 }
 
@@ -264,6 +265,8 @@ ClassFigures ClassFiguresBuilder::finish()
     };
     std::map<ChoiceKey, ClassChoiceSums> classChoices;
     KeyWindow keyWindow;
+    KeyWindow thenWindow;
+    KeyWindow nowWindow;
 
     for (Pupil& pupil : m_pupils) {
         PupilFigures figures = std::move(pupil.figures);
@@ -301,11 +304,29 @@ ClassFigures ClassFiguresBuilder::finish()
                 sums.weekMeans[monday].push_back(double(week.first) / double(week.second));
         }
 
+        // Each pupil's kept runs: the older half counts for "then", the newer half for "now" (of an
+        // odd number the run in the middle for neither).
+        const size_t half = pupil.latestKeys.size() / 2;
+        size_t at = 0;
         for (const Keys& keys : pupil.latestKeys) {
+            KeyWindow* side = at < half                              ? &thenWindow
+                              : at >= pupil.latestKeys.size() - half ? &nowWindow
+                                                                     : nullptr;
+            ++at;
             for (size_t k = 1; k < keys.tally.targets.size(); ++k) {
                 keyWindow.keys.targets[k] += keys.tally.targets[k];
                 keyWindow.keys.misses[k] += keys.tally.misses[k];
+                keyWindow.keys.timedHits[k] += keys.tally.timedHits[k];
+                keyWindow.keys.hitMs[k] += keys.tally.hitMs[k];
+                if (side) {
+                    side->keys.targets[k] += keys.tally.targets[k];
+                    side->keys.misses[k] += keys.tally.misses[k];
+                    side->keys.timedHits[k] += keys.tally.timedHits[k];
+                    side->keys.hitMs[k] += keys.tally.hitMs[k];
+                }
             }
+            if (side)
+                ++side->runs;
             if (keyWindow.runs == 0 || keys.at < keyWindow.first)
                 keyWindow.first = keys.at;
             if (keyWindow.runs == 0 || keys.at > keyWindow.last)
@@ -336,6 +357,7 @@ ClassFigures ClassFiguresBuilder::finish()
         result.choices.push_back(std::move(choice));
     }
     result.weak = ReportFigures::weakKeys(keyWindow, m_query.keyRuns);
+    ReportFigures::setChanges(result.weak, thenWindow, nowWindow, thenWindow.runs);
     return result;
 }
 

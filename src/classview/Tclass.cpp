@@ -11,6 +11,7 @@
 #include "classview/ClassSheet.h"
 #include "classview/WeekChart.h"
 #include "history/HistoryStore.h"
+#include "levels/Ladder.h"
 #include "look/WindowLook.h"
 #include "practice/DateTimeSource.h"
 #include "report/KeyShadeView.h"
@@ -39,6 +40,7 @@
 #include <QPrinter>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSettings>
 #include <QShortcut>
 #include <QSortFilterProxyModel>
@@ -49,6 +51,7 @@
 #include <QTimer>
 
 #include <memory>
+#include <tuple>
 
 namespace {
 
@@ -356,12 +359,22 @@ QTabWidget* Tclass::makeViews()
         if (current.isValid())
             erasePupil(current.row());
     });
+    // The count per level beside the pupils, narrow: a level and a number a row.
+    m_levelCounts = makeTable(QStringLiteral("LevelCounts"));
+    auto* countsTitle = namedLabel(QStringLiteral("LevelCountsTitle"), true);
+    auto* counts = new QVBoxLayout;
+    counts->addWidget(countsTitle);
+    counts->addWidget(m_levelCounts, 1);
+    auto* tableRow = new QHBoxLayout;
+    tableRow->addWidget(m_pupils, 1);
+    tableRow->addLayout(counts);
     auto* pupilsLayout = new QVBoxLayout(pupils);
     pupilsLayout->addWidget(namedLabel(QStringLiteral("Facts")));
     pupilsLayout->addWidget(namedLabel(QStringLiteral("ChoiceText")));
-    pupilsLayout->addWidget(m_pupils, 1);
-    for (const QString& note : {QStringLiteral("ScopeNote"), QStringLiteral("PupilsNote"),
-                                QStringLiteral("ChoiceNote"), QStringLiteral("TrendNote")})
+    pupilsLayout->addLayout(tableRow, 1);
+    for (const QString& note :
+         {QStringLiteral("ScopeNote"), QStringLiteral("PupilsNote"), QStringLiteral("ChoiceNote"),
+          QStringLiteral("TrendNote"), QStringLiteral("LevelNote")})
         pupilsLayout->addWidget(namedLabel(note, true));
     pupilsLayout->addWidget(new QLabel(QStringLiteral("見出しをクリックすると並べ替えます。行をダブルクリック"
                                                       "するか Enter で、その生徒の成績印刷を開きます。")));
@@ -386,16 +399,39 @@ QTabWidget* Tclass::makeViews()
     auto* keys = new QWidget;
     keys->setObjectName(QStringLiteral("WeakKeysPage"));
     m_keyboard = new KeyShadeView;
+    m_speedKeyboard = new KeyShadeView;
+    m_speedKeyboard->setObjectName(QStringLiteral("SpeedKeyboard"));
+    m_speedKeyboard->setAccessibleName(QStringLiteral("キーごとの時間のキーボード"));
+    // Side by side, each may be drawn smaller than its natural size.
+    for (KeyShadeView* board : {m_keyboard, m_speedKeyboard})
+        board->setMinimumSize(board->minimumSizeHint() * 0.7);
     m_weakest = makeTable(QStringLiteral("Weakest"));
     m_fingers = makeTable(QStringLiteral("Fingers"));
     auto* tables = new QHBoxLayout;
     tables->addWidget(m_weakest, 3);
     tables->addWidget(m_fingers, 2);
+    // The keys' times: the slowest keys and the weakest keys then and now, each under its title.
+    auto* times = new QHBoxLayout;
+    for (auto [name, title, stretch] :
+         {std::tuple{QStringLiteral("Slowest"), QStringLiteral("遅いキー"), 2},
+          std::tuple{QStringLiteral("KeyChanges"), QStringLiteral("ミスの多いキーの変化"), 3}}) {
+        auto* column = new QVBoxLayout;
+        column->addWidget(namedLabel(name + QStringLiteral("Title")));
+        QTableWidget* table = makeTable(name);
+        table->setAccessibleName(title);
+        column->addWidget(table);
+        times->addLayout(column, stretch);
+    }
+    auto* boards = new QGridLayout;
+    boards->addWidget(m_keyboard, 0, 0);
+    boards->addWidget(m_speedKeyboard, 0, 1);
+    boards->addWidget(namedLabel(QStringLiteral("KeyLegend"), true), 1, 0);
+    boards->addWidget(namedLabel(QStringLiteral("SpeedLegend"), true), 1, 1);
     auto* keysLayout = new QVBoxLayout(keys);
     keysLayout->addWidget(namedLabel(QStringLiteral("KeyWindowText")));
-    keysLayout->addWidget(m_keyboard, 2);
-    keysLayout->addWidget(namedLabel(QStringLiteral("KeyLegend"), true));
+    keysLayout->addLayout(boards, 2);
     keysLayout->addLayout(tables, 3);
+    keysLayout->addLayout(times, 2);
     m_views->addTab(keys, QStringLiteral("苦手キー(&3)"));
     // The class's assignments: a tab of its own, with its own files.
     m_views->addTab(new AssignmentsTab(m_services), QStringLiteral("課題(&4)"));
@@ -527,7 +563,7 @@ void Tclass::load()
     // The window keeps answering while the history is read: events are handled between runs (or
     // before the store's sums are asked), so the stop button works and a close waits for the reading
     // to stop.
-    const ClassLoad loaded = ClassLoader::read(
+    ClassLoad loaded = ClassLoader::read(
         m_services.history.backend(), wanted,
         [this](qint64 runs, double share) {
             if (share >= 0) {
@@ -539,6 +575,10 @@ void Tclass::load()
             return !m_stopAsked;
         },
         m_progressMs);
+    // The levels passed, through the same backend: on a server, off this thread too.
+    if (loaded.complete())
+        m_status->setText(QStringLiteral("級を読んでいます..."));
+    ClassLoader::addLevels(m_services.history.backend(), Levels::load(m_services.state.AppDir), loaded);
     m_figures = loaded.figures;
     m_loading = false;
     setReading(false);
@@ -605,11 +645,22 @@ void Tclass::showSheet()
                     fillTable(table, block.table);
                     table->setAccessibleName(block.table.title);
                 }
+                if (auto* title = findChild<QLabel*>(block.table.name + QStringLiteral("Title")))
+                    title->setText(block.table.title);
             }
         }
     }
     fillPupils();
-    m_keyboard->setWeakKeys(m_figures.weak);
+    // The count per level as narrow as its columns, its title wrapped to that width.
+    int countsWidth =
+        2 * m_levelCounts->frameWidth() + m_levelCounts->verticalScrollBar()->sizeHint().width();
+    for (int c = 0; c < m_levelCounts->columnCount(); ++c)
+        countsWidth += m_levelCounts->horizontalHeader()->sectionSize(c);
+    m_levelCounts->setFixedWidth(countsWidth);
+    if (auto* title = findChild<QLabel*>(QStringLiteral("LevelCountsTitle")))
+        title->setFixedWidth(countsWidth);
+    m_keyboard->setWeakKeys(m_sheet.keyboards.at(0));
+    m_speedKeyboard->setWeakKeys(m_sheet.keyboards.at(1));
     QChart* old = m_chart->chart();
     QChart* chart = WeekChart::make(m_figures.find(shown));
     chart->setTitle(ClassSheet::choiceName(m_figures, shown));

@@ -98,7 +98,7 @@ QSqlError read(const QSqlDatabase& db, bool hinted, const QString& className, co
     QSqlQuery latest(db);
     latest.setForwardOnly(true);
     latest.prepare(
-        QStringLiteral("SELECT user_name, started_at, key_counts FROM runs ") +
+        QStringLiteral("SELECT user_name, started_at, key_counts, key_times FROM runs ") +
         hint(QStringLiteral("runs_by_pupil_time")) +
         QStringLiteral(""
                        "WHERE class_name = ? AND user_key = ? AND started_at >= ? AND started_at < ? "
@@ -126,29 +126,49 @@ QSqlError read(const QSqlDatabase& db, bool hinted, const QString& className, co
         first.finish();
         if (!latest.exec())
             return latest.lastError();
-        int row = 0;
+        // Newest first; the pupil's older half counts for "then", the newer half for "now" (of an odd
+        // number the run in the middle for neither).
+        std::vector<std::pair<QDateTime, KeyTally>> kept;
         while (latest.next()) {
             const QDateTime at = StoredTime::parse(latest.value(1).toString());
-            if (row++ == 0) {
+            if (kept.empty()) {
                 pupil.name = latest.value(0).toString();
                 pupil.lastAt = at;
             }
             KeyTally tally;
             KeyCounts::addTo(tally, latest.value(2).toByteArray());
+            KeyTimes::addTo(tally, latest.value(3).toByteArray());
+            kept.emplace_back(at, tally);
+        }
+        if (latest.lastError().type() != QSqlError::NoError)
+            return latest.lastError();
+        latest.finish();
+        const size_t half = kept.size() / 2;
+        for (size_t newer = 0; newer < kept.size(); ++newer) {
+            const auto& [at, tally] = kept[newer];
+            const size_t older = kept.size() - 1 - newer; // its place oldest first
+            KeyWindow* side = older < half ? &sums.then : older >= kept.size() - half ? &sums.now : nullptr;
             KeyWindow& keys = sums.keys;
             for (size_t k = 1; k < tally.targets.size(); ++k) {
                 keys.keys.targets[k] += tally.targets[k];
                 keys.keys.misses[k] += tally.misses[k];
+                keys.keys.timedHits[k] += tally.timedHits[k];
+                keys.keys.hitMs[k] += tally.hitMs[k];
+                if (side) {
+                    side->keys.targets[k] += tally.targets[k];
+                    side->keys.misses[k] += tally.misses[k];
+                    side->keys.timedHits[k] += tally.timedHits[k];
+                    side->keys.hitMs[k] += tally.hitMs[k];
+                }
             }
+            if (side)
+                ++side->runs;
             if (keys.runs == 0 || at < keys.first)
                 keys.first = at;
             if (keys.runs == 0 || at > keys.last)
                 keys.last = at;
             ++keys.runs;
         }
-        if (latest.lastError().type() != QSqlError::NoError)
-            return latest.lastError();
-        latest.finish();
     }
 
     // Each pupil's comparable runs of each choice, and each week's pupils' mean scores of each

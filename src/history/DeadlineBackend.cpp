@@ -396,6 +396,15 @@ HistoryResult DeadlineBackend::runCount(const RunOwner& owner, qint64& count)
     return result;
 }
 
+HistoryResult DeadlineBackend::forEachLatestRunKeys(const RunOwner& owner, int runs, const RunVisitor& visit)
+{
+    return streamed(
+        [owner, runs](RunBackend& backend, const RunVisitor& hand) {
+            return backend.forEachLatestRunKeys(owner, runs, hand);
+        },
+        visit);
+}
+
 HistoryResult DeadlineBackend::forEachRun(const RunOwner& owner, const RunVisitor& visit)
 {
     return streamed(
@@ -464,6 +473,20 @@ HistoryResult DeadlineBackend::levelPasses(const RunOwner& owner, std::vector<Le
     const HistoryResult result =
         call([owner, found](RunBackend& backend, Job&) { return backend.levelPasses(owner, *found); },
              Patience::Deadline, true);
+    if (result.ok())
+        passes = std::move(*found);
+    return result;
+}
+
+HistoryResult DeadlineBackend::classLevelPasses(const QString& className, const QDate& to,
+                                                std::vector<LevelPass>& passes)
+{
+    passes.clear();
+    auto found = std::make_shared<std::vector<LevelPass>>();
+    const HistoryResult result =
+        call([className, to, found](RunBackend& backend,
+                                    Job&) { return backend.classLevelPasses(className, to, *found); },
+             Patience::Ask, true);
     if (result.ok())
         passes = std::move(*found);
     return result;

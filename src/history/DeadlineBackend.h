@@ -46,6 +46,7 @@ public:
     HistoryResult latestRuns(const RunOwner& owner, const CourseChoice& choice, int limit,
                              std::vector<RunRecord>& runs) override;
     HistoryResult latestKeys(const RunOwner& owner, int runs, KeyWindow& window) override;
+    HistoryResult forEachLatestRunKeys(const RunOwner& owner, int runs, const RunVisitor& visit) override;
     HistoryResult runCount(const RunOwner& owner, qint64& count) override;
     HistoryResult forEachRun(const RunOwner& owner, const RunVisitor& visit) override;
     HistoryResult forEachRunFigures(const RunOwner& owner, std::optional<Drill> drill,
@@ -60,6 +61,9 @@ public:
     HistoryErasure erasePupil(const RunOwner& owner) override;
     // The levels passed: at a run's end, so given up at the deadline without asking.
     HistoryResult levelPasses(const RunOwner& owner, std::vector<LevelPass>& passes) override;
+    // A class's levels: a reading, so past the deadline the waiting is asked.
+    HistoryResult classLevelPasses(const QString& className, const QDate& to,
+                                   std::vector<LevelPass>& passes) override;
     HistoryResult assignments(const QString& className, std::vector<Assignment>& found) override;
     HistoryResult saveAssignment(const Assignment& assignment) override;
     void setWaiting(ServerWaiting* waiting) override;

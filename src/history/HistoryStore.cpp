@@ -273,6 +273,11 @@ KeyWindow HistoryStore::latestKeys(const RunOwner& owner, int runs)
     return window;
 }
 
+bool HistoryStore::forEachLatestRunKeys(const QString& user, int runs, const RunVisitor& visit)
+{
+    return took(m_backend->forEachLatestRunKeys(owner(user), runs, visit), false);
+}
+
 qint64 HistoryStore::runCount(const QString& user)
 {
     return runCount(owner(user));

@@ -103,6 +103,9 @@ public:
     // The key counts of the user's latest `runs` runs of any drill.
     KeyWindow latestKeys(const QString& user, int runs);
     KeyWindow latestKeys(const RunOwner& owner, int runs);
+    // The user's latest `runs` runs, newest first, with their drill, course, input way, start, key counts and
+    // times alone; false when reading failed.
+    bool forEachLatestRunKeys(const QString& user, int runs, const RunVisitor& visit);
     qint64 runCount(const QString& user);
     qint64 runCount(const RunOwner& owner);
     // Every run of the user, oldest first, without key counts; false when reading failed.

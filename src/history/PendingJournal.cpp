@@ -10,6 +10,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonParseError>
+#include <QJsonValue>
 
 #include <cerrno>
 #include <cmath>
@@ -207,6 +208,9 @@ QByteArray PendingJournal::lineOf(const RunRecord& run, const QString& why)
         {QStringLiteral("level"), run.level},
         {QStringLiteral("why"), why},
     };
+    // Absent for a run without times, as a journal line written before they were kept.
+    if (run.keysTimed)
+        object.insert(QStringLiteral("times"), QString::fromLatin1(KeyTimes::encode(run.keys).toBase64()));
     // Compact JSON holds no line break: one run, one line.
     const QByteArray json = QJsonDocument(object).toJson(QJsonDocument::Compact);
     return sumOf(json) + ' ' + json + '\n';
@@ -262,6 +266,19 @@ PendingJournal::LineState PendingJournal::stateOf(const QByteArray& line, RunRec
     if (!decoded || KeyCounts::encode(run.keys) != *decoded) {
         why = QStringLiteral("キーの記録が壊れています");
         return LineState::OutOfRange;
+    }
+    // The key times: absent in a line written before they were kept (a run without times).
+    const QJsonValue times = object.value(QStringLiteral("times"));
+    run.keysTimed = !times.isUndefined();
+    if (run.keysTimed) {
+        const auto timesDecoded = QByteArray::fromBase64Encoding(times.toString().toLatin1(),
+                                                                 QByteArray::AbortOnBase64DecodingErrors);
+        if (timesDecoded)
+            KeyTimes::addTo(run.keys, *timesDecoded);
+        if (!times.isString() || !timesDecoded || KeyTimes::encode(run.keys) != *timesDecoded) {
+            why = QStringLiteral("キーの時間の記録が壊れています");
+            return LineState::OutOfRange;
+        }
     }
     const QString broken = RunLimits::brokenRule(run);
     if (!broken.isEmpty()) {

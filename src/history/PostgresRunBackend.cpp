@@ -198,8 +198,9 @@ HistoryResult PostgresRunBackend::store(qint64 count, const std::function<const 
     if (!query.prepare(QStringLiteral(
             "INSERT INTO runs (run_uid, class_name, user_key, user_name, drill, course, list_name, "
             "input_way, "
-            "time_mode, ending, started_at, seconds, hits, misses, score, key_counts, kana) "
-            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT (run_uid) DO NOTHING"))) {
+            "time_mode, ending, started_at, seconds, hits, misses, score, key_counts, kana, key_times) "
+            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT (run_uid) DO "
+            "NOTHING"))) {
         const QSqlError error = query.lastError();
         db.rollback();
         return failure(error);
@@ -234,6 +235,8 @@ HistoryResult PostgresRunBackend::store(qint64 count, const std::function<const 
         query.bindValue(14, run.score);
         query.bindValue(15, KeyCounts::encode(run.keys));
         query.bindValue(16, run.kana);
+        query.bindValue(17, run.keysTimed ? QVariant(KeyTimes::encode(run.keys))
+                                          : QVariant(QMetaType(QMetaType::QByteArray)));
         if (!query.exec()) {
             const QSqlError error = query.lastError();
             db.rollback();
@@ -319,6 +322,28 @@ HistoryResult PostgresRunBackend::levelPasses(const RunOwner& owner, std::vector
     return HistoryResult::written();
 }
 
+HistoryResult PostgresRunBackend::classLevelPasses(const QString& className, const QDate& to,
+                                                   std::vector<LevelPass>& passes)
+{
+    passes.clear();
+    HistoryResult opened = open(false);
+    if (!opened.ok())
+        return opened;
+    QSqlQuery query(m_connection->database());
+    query.setForwardOnly(true);
+    query.prepare(RunQueries::classLevelPasses(!className.isEmpty()));
+    if (!className.isEmpty())
+        query.addBindValue(className);
+    query.addBindValue(RunQueries::dayRange(QDate(), to).past);
+    if (!query.exec())
+        return failure(query.lastError());
+    while (query.next())
+        passes.push_back(RunQueries::levelPassFrom(query));
+    if (query.lastError().type() != QSqlError::NoError)
+        return failure(query.lastError());
+    return HistoryResult::written();
+}
+
 HistoryResult PostgresRunBackend::latestRuns(const RunOwner& owner, const CourseChoice& choice, int limit,
                                              std::vector<RunRecord>& runs)
 {
@@ -363,8 +388,29 @@ HistoryResult PostgresRunBackend::latestKeys(const RunOwner& owner, int runs, Ke
             window.last = at;
         window.first = at;
         KeyCounts::addTo(window.keys, query.value(1).toByteArray());
+        KeyTimes::addTo(window.keys, query.value(2).toByteArray());
         ++window.runs;
     }
+    return HistoryResult::written();
+}
+
+HistoryResult PostgresRunBackend::forEachLatestRunKeys(const RunOwner& owner, int runs,
+                                                       const RunVisitor& visit)
+{
+    HistoryResult opened = open(false);
+    if (!opened.ok())
+        return opened;
+    QSqlQuery query(m_connection->database());
+    query.setForwardOnly(true);
+    query.prepare(RunQueries::kLatestRunKeys);
+    query.addBindValue(text(owner.className));
+    query.addBindValue(owner.userKey);
+    query.addBindValue(runs);
+    if (!query.exec())
+        return failure(query.lastError());
+    while (query.next())
+        if (!visit(RunQueries::runKeysFrom(query)))
+            break;
     return HistoryResult::written();
 }
 

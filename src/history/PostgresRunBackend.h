@@ -37,11 +37,14 @@ public:
     HistoryResult store(qint64 count, const std::function<const RunRecord&(qint64)>& runAt,
                         qint64& added) override;
     HistoryResult levelPasses(const RunOwner& owner, std::vector<LevelPass>& passes) override;
+    HistoryResult classLevelPasses(const QString& className, const QDate& to,
+                                   std::vector<LevelPass>& passes) override;
     HistoryResult assignments(const QString& className, std::vector<Assignment>& found) override;
     HistoryResult saveAssignment(const Assignment& assignment) override;
     HistoryResult latestRuns(const RunOwner& owner, const CourseChoice& choice, int limit,
                              std::vector<RunRecord>& runs) override;
     HistoryResult latestKeys(const RunOwner& owner, int runs, KeyWindow& window) override;
+    HistoryResult forEachLatestRunKeys(const RunOwner& owner, int runs, const RunVisitor& visit) override;
     HistoryResult runCount(const RunOwner& owner, qint64& count) override;
     HistoryResult forEachRun(const RunOwner& owner, const RunVisitor& visit) override;
     HistoryResult forEachRunFigures(const RunOwner& owner, std::optional<Drill> drill,

@@ -107,7 +107,11 @@ struct ClassSums
     std::vector<Pupil> pupils;
     std::vector<Choice> choices;
     std::vector<Week> weeks;
-    KeyWindow keys; // each pupil's latest runs' key counts added up
+    KeyWindow keys; // each pupil's latest runs' key counts and times added up
+    // The older and the newer half of each pupil's latest runs (of an odd number the run in the
+    // middle in neither), added up.
+    KeyWindow then;
+    KeyWindow now;
 };
 
 // Sees one run after another; returns false to stop.
@@ -150,6 +154,14 @@ public:
                                      std::vector<RunRecord>& runs) = 0;
     // The key counts of the owner's latest `runs` runs of any drill.
     virtual HistoryResult latestKeys(const RunOwner& owner, int runs, KeyWindow& window) = 0;
+    // The owner's latest `runs` runs, newest first, each with its drill, course, input way, start and key
+    // counts and times alone. A backend that cannot read them says so (the program's own two can).
+    virtual HistoryResult forEachLatestRunKeys(const RunOwner& /*owner*/, int /*runs*/,
+                                               const RunVisitor& /*visit*/)
+    {
+        return HistoryResult::failed(HistoryFault::Other,
+                                     QStringLiteral("この履歴からはキーの記録を読めません"));
+    }
     virtual HistoryResult runCount(const RunOwner& owner, qint64& count) = 0;
     // Every run of the owner, oldest first, without key counts.
     virtual HistoryResult forEachRun(const RunOwner& owner, const RunVisitor& visit) = 0;
@@ -209,6 +221,18 @@ public:
     virtual HistoryResult levelPasses(const RunOwner& owner, std::vector<LevelPass>& passes)
     {
         (void)owner;
+        passes.clear();
+        return HistoryResult::written();
+    }
+
+    // The levels passed in a class (in every class for an empty name) by runs that started on `to` or
+    // before (an invalid date: any day), each with its run, whose class and name say whose it is, in
+    // the order passed: the class view's column of levels.
+    virtual HistoryResult classLevelPasses(const QString& className, const QDate& to,
+                                           std::vector<LevelPass>& passes)
+    {
+        (void)className;
+        (void)to;
         passes.clear();
         return HistoryResult::written();
     }

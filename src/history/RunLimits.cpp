@@ -34,10 +34,11 @@ QString leftCharacters(const QString& text, qsizetype most)
 QString brokenRule(const RunRecord& run)
 {
     const int drill = int(run.drill);
-    if (drill < 0 || drill > 2)
+    if (drill < 0 || drill > 3)
         return QStringLiteral("練習の種類 %1 はありません").arg(drill);
     const int courses = run.drill == Drill::Position ? kPositionCourses
                         : run.drill == Drill::Word   ? kWordCourses
+                        : run.drill == Drill::Coach  ? kCoachCourses
                                                      : japaneseCourses();
     if (run.course < 0 || run.course >= courses)
         return QStringLiteral("コース %1 はこの練習にありません").arg(run.course);
@@ -87,6 +88,10 @@ QString brokenRule(const RunRecord& run)
         const auto k = size_t(key);
         if (run.keys.targets[k] < 0 || run.keys.misses[k] < 0)
             return QStringLiteral("キー %1 の回数が負の数です").arg(key);
+        // Each timed hit ends an ask of the key, and no gap over the pause bound is timed.
+        if (run.keys.timedHits[k] < 0 || run.keys.timedHits[k] > run.keys.targets[k] ||
+            run.keys.hitMs[k] < 0 || run.keys.hitMs[k] > qint64(run.keys.timedHits[k]) * KeyTally::kPauseMs)
+            return QStringLiteral("キー %1 の時間の記録が回数に合いません").arg(key);
         asked += run.keys.targets[k];
     }
     // Each judgement asks for one key at most; once a counter stopped at its top, the keys go on

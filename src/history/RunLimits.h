@@ -12,6 +12,7 @@ namespace RunLimits {
 
 inline constexpr int kPositionCourses = 8;
 inline constexpr int kWordCourses = 9;
+inline constexpr int kCoachCourses = 4; // the weak-key drill's: keys, ローマ字, かな, words
 // The unlimited mode's longest run: the practice clock counts no further.
 inline constexpr int kMostUnlimitedSeconds = 7 * 24 * 60 * 60;
 inline constexpr int kMostCount = 32767; // the run's 16-bit counters stop there

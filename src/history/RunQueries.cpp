@@ -18,8 +18,13 @@ const QString kLatestRuns =
     QStringLiteral(" FROM runs WHERE class_name = ? AND user_key = ? AND drill = ? AND course = ? "
                    "AND time_mode = ? AND (time_mode = 2 OR ending = 0) ORDER BY id DESC LIMIT ?");
 
-const QString kLatestKeys = QStringLiteral("SELECT started_at, key_counts FROM runs WHERE class_name = ? AND "
-                                           "user_key = ? ORDER BY id DESC LIMIT ?");
+const QString kLatestKeys =
+    QStringLiteral("SELECT started_at, key_counts, key_times FROM runs WHERE class_name = ? "
+                   "AND user_key = ? ORDER BY id DESC LIMIT ?");
+
+const QString kLatestRunKeys =
+    QStringLiteral("SELECT drill, course, input_way, started_at, key_counts, key_times FROM runs "
+                   "WHERE class_name = ? AND user_key = ? ORDER BY id DESC LIMIT ?");
 
 const QString kUserRuns = QStringLiteral("SELECT ") + kRunColumns +
                           QStringLiteral(" FROM runs WHERE class_name = ? AND user_key = ? ORDER BY id");
@@ -81,6 +86,21 @@ RunRecord classRunFrom(const QSqlQuery& query)
 {
     RunRecord run = runFrom(query);
     KeyCounts::addTo(run.keys, query.value(kKeyCountsColumn).toByteArray());
+    KeyTimes::addTo(run.keys, query.value(kKeyCountsColumn + 1).toByteArray());
+    run.keysTimed = !query.value(kKeyCountsColumn + 1).isNull();
+    return run;
+}
+
+RunRecord runKeysFrom(const QSqlQuery& query)
+{
+    RunRecord run;
+    run.drill = static_cast<Drill>(query.value(0).toInt());
+    run.course = query.value(1).toInt();
+    run.inputWay = query.value(2).toInt();
+    run.startedAt = StoredTime::parse(query.value(3).toString());
+    KeyCounts::addTo(run.keys, query.value(4).toByteArray());
+    KeyTimes::addTo(run.keys, query.value(5).toByteArray());
+    run.keysTimed = !query.value(5).isNull();
     return run;
 }
 
@@ -152,10 +172,21 @@ void figuresFrom(const QSqlQuery& query, RunRecord& run)
 
 QString classRuns(bool oneClass)
 {
-    return QStringLiteral("SELECT ") + kRunColumns + QStringLiteral(", key_counts FROM runs WHERE ") +
+    return QStringLiteral("SELECT ") + kRunColumns +
+           QStringLiteral(", key_counts, key_times FROM runs WHERE ") +
            (oneClass ? QStringLiteral("class_name = ? AND ") : QString()) +
            QStringLiteral("started_at >= ? AND started_at < ? ORDER BY ") +
            (oneClass ? QStringLiteral("class_name, started_at, id") : QStringLiteral("started_at, id"));
+}
+
+QString classLevelPasses(bool oneClass)
+{
+    // The passes are few beside the runs: each is looked up by its run's uid.
+    return QStringLiteral("SELECT ") + kRunColumns +
+           QStringLiteral(
+               ", family, level FROM (SELECT run_uid AS pass_uid, family, level FROM level_passes") +
+           (oneClass ? QStringLiteral(" WHERE class_name = ?") : QString()) +
+           QStringLiteral(") AS passes JOIN runs ON run_uid = pass_uid WHERE started_at < ? ORDER BY id");
 }
 
 DayRange dayRange(const QDate& from, const QDate& to)

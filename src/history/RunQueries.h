@@ -22,11 +22,21 @@ extern const QString kLatestRuns;
 // The times and key counts of a user's newest runs; binds class, user key and limit.
 extern const QString kLatestKeys;
 
+// The drill, course, input way, time, key counts and key times of a user's newest runs, newest first; binds
+// class, user key and limit. Read by runKeysFrom().
+extern const QString kLatestRunKeys;
+RunRecord runKeysFrom(const QSqlQuery& query);
+
 // A user's runs in the order they were written; binds class and user key.
 extern const QString kUserRuns;
 
 // The levels a user passed with their runs, in the order passed; binds class and user key.
 extern const QString kLevelPasses;
+
+// The levels passed in a class (oneClass) or in every class, by runs that started before a time text,
+// in the order passed; binds the class when named, then the time text (DayRange::past). Its rows
+// read as kLevelPasses' do.
+QString classLevelPasses(bool oneClass);
 
 // The run read from a row that starts with kRunColumns.
 RunRecord runFrom(const QSqlQuery& query);

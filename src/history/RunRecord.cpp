@@ -2,8 +2,6 @@
 
 #include <limits>
 
-namespace KeyCounts {
-
 namespace {
 
 void putNumber(QByteArray& bytes, uint32_t value)
@@ -37,6 +35,8 @@ int32_t clampedSum(int32_t a, uint32_t b)
 
 } // namespace
 
+namespace KeyCounts {
+
 QByteArray encode(const KeyTally& tally)
 {
     // Empty but not null: a run without a judged key is stored with no counts, not without them.
@@ -69,3 +69,36 @@ void addTo(KeyTally& tally, const QByteArray& bytes)
 }
 
 } // namespace KeyCounts
+
+namespace KeyTimes {
+
+QByteArray encode(const KeyTally& tally)
+{
+    QByteArray bytes("");
+    for (int key = 1; key <= KeyTally::kKeys; ++key) {
+        const auto k = static_cast<size_t>(key);
+        if (tally.timedHits[k] <= 0)
+            continue;
+        bytes.append(static_cast<char>(key));
+        putNumber(bytes, static_cast<uint32_t>(tally.timedHits[k]));
+        putNumber(bytes, static_cast<uint32_t>(qMax(0, tally.hitMs[k])));
+    }
+    return bytes;
+}
+
+void addTo(KeyTally& tally, const QByteArray& bytes)
+{
+    qsizetype at = 0;
+    while (at < bytes.size()) {
+        const int key = static_cast<unsigned char>(bytes[at++]);
+        uint32_t hits = 0;
+        uint32_t ms = 0;
+        if (key < 1 || key > KeyTally::kKeys || !takeNumber(bytes, at, hits) || !takeNumber(bytes, at, ms))
+            return;
+        const auto k = static_cast<size_t>(key);
+        tally.timedHits[k] = clampedSum(tally.timedHits[k], hits);
+        tally.hitMs[k] = clampedSum(tally.hitMs[k], ms);
+    }
+}
+
+} // namespace KeyTimes

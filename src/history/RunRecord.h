@@ -36,8 +36,9 @@ struct RunRecord
     int misses = 0;
     int score = 0;
     KeyTally keys;
-    int kana = 0;  // the Japanese drill: the kana typed in full (its speed); 0 for the other drills
-    QString level; // the level (級) of the run's key family this run passed; empty when none
+    int kana = 0;          // the Japanese drill: the kana typed in full (its speed); 0 for the other drills
+    QString level;         // the level (級) of the run's key family this run passed; empty when none
+    bool keysTimed = true; // false for a run kept before key times were (its times are NULL)
 };
 
 // The key family of a run, as the levels (級) and the history number them: 0 the position and word
@@ -55,3 +56,13 @@ QByteArray encode(const KeyTally& tally);
 // the damage.
 void addTo(KeyTally& tally, const QByteArray& bytes);
 } // namespace KeyCounts
+
+// The key times as the history stores them, beside the key counts: for every key with a timed hit, its
+// index as one byte, then the number of timed hits and their summed milliseconds as unsigned LEB128
+// numbers. A run kept before times were kept has none (NULL): nothing is added.
+namespace KeyTimes {
+QByteArray encode(const KeyTally& tally);
+void addTo(KeyTally& tally, const QByteArray& bytes);
+// The longest encoding: every key with two five-byte numbers.
+inline constexpr int kMaxBytes = KeyTally::kKeys * 11;
+} // namespace KeyTimes

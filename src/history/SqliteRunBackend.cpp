@@ -521,8 +521,9 @@ HistoryResult SqliteRunBackend::insert(qint64 count, const std::function<const R
     if (!query.prepare(QStringLiteral(
             "INSERT INTO runs (run_uid, class_name, user_key, user_name, drill, course, list_name, "
             "input_way, "
-            "time_mode, ending, started_at, seconds, hits, misses, score, key_counts, kana) "
-            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT (run_uid) DO NOTHING")))
+            "time_mode, ending, started_at, seconds, hits, misses, score, key_counts, kana, key_times) "
+            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT (run_uid) DO "
+            "NOTHING")))
         return writeFailure(query.lastError());
     // A batch is mostly one user's runs: the name is folded once for all of them.
     QString lastUser;
@@ -555,6 +556,8 @@ HistoryResult SqliteRunBackend::insert(qint64 count, const std::function<const R
         query.bindValue(14, run->score);
         query.bindValue(15, KeyCounts::encode(run->keys));
         query.bindValue(16, run->kana);
+        query.bindValue(17, run->keysTimed ? QVariant(KeyTimes::encode(run->keys))
+                                           : QVariant(QMetaType(QMetaType::QByteArray)));
         if (!query.exec())
             return writeFailure(query.lastError());
         if (query.numRowsAffected() > 0) {
@@ -639,6 +642,28 @@ HistoryResult SqliteRunBackend::levelPasses(const RunOwner& owner, std::vector<L
         return readFailure(query.lastError());
     while (query.next())
         passes.push_back(RunQueries::levelPassFrom(query));
+    return HistoryResult::written();
+}
+
+HistoryResult SqliteRunBackend::classLevelPasses(const QString& className, const QDate& to,
+                                                 std::vector<LevelPass>& passes)
+{
+    passes.clear();
+    HistoryResult opened = open();
+    if (!opened.ok())
+        return opened;
+    QSqlQuery query(QSqlDatabase::database(m_connection, false));
+    query.setForwardOnly(true);
+    query.prepare(RunQueries::classLevelPasses(!className.isEmpty()));
+    if (!className.isEmpty())
+        query.addBindValue(className);
+    query.addBindValue(RunQueries::dayRange(QDate(), to).past);
+    if (!query.exec())
+        return readFailure(query.lastError());
+    while (query.next())
+        passes.push_back(RunQueries::levelPassFrom(query));
+    if (query.lastError().type() != QSqlError::NoError)
+        return readFailure(query.lastError());
     return HistoryResult::written();
 }
 
@@ -760,8 +785,28 @@ HistoryResult SqliteRunBackend::latestKeys(const RunOwner& owner, int runs, KeyW
             window.last = at;
         window.first = at;
         KeyCounts::addTo(window.keys, query.value(1).toByteArray());
+        KeyTimes::addTo(window.keys, query.value(2).toByteArray());
         ++window.runs;
     }
+    return HistoryResult::written();
+}
+
+HistoryResult SqliteRunBackend::forEachLatestRunKeys(const RunOwner& owner, int runs, const RunVisitor& visit)
+{
+    HistoryResult opened = open();
+    if (!opened.ok())
+        return opened;
+    QSqlQuery query(QSqlDatabase::database(m_connection, false));
+    query.setForwardOnly(true);
+    query.prepare(RunQueries::kLatestRunKeys);
+    query.addBindValue(text(owner.className));
+    query.addBindValue(owner.userKey);
+    query.addBindValue(runs);
+    if (!query.exec())
+        return readFailure(query.lastError());
+    while (query.next())
+        if (!visit(RunQueries::runKeysFrom(query)))
+            break;
     return HistoryResult::written();
 }
 

@@ -73,12 +73,15 @@ const std::vector<Step>& steps()
                          "first_day TEXT NOT NULL, last_day TEXT NOT NULL, closed INTEGER NOT NULL, "
                          "changed_at TEXT NOT NULL)"),
           QStringLiteral("CREATE INDEX assignments_by_class ON assignments (class_name, first_day)")}},
+        // The time of each key's hits (see KeyTimes), beside its counts so that what reads the counts
+        // alone is unchanged; NULL for the runs kept before.
+        {6, {QStringLiteral("ALTER TABLE runs ADD COLUMN key_times BLOB")}},
         // The class view's figures read from sums kept beside the runs, so that reading them costs what
         // the pupils and weeks do, not the runs: each pupil's runs, time and keys typed a day, and each
         // pupil's comparable runs of a choice a week (runs, score sum, best). Triggers keep them in the
         // same transactions as the runs, erasures included. Two indexes read each pupil's latest runs
         // by start (of a choice, and of any).
-        {6,
+        {7,
          {QStringLiteral("CREATE INDEX runs_by_pupil_time ON runs (class_name, user_key, started_at)"),
           QStringLiteral("CREATE INDEX runs_by_choice_time ON runs "
                          "(class_name, user_key, drill, course, time_mode, started_at)"),

@@ -305,6 +305,16 @@ CREATE TABLE assignments (
 );
 CREATE INDEX assignments_by_class ON assignments (class_name, first_day);
 -- version 4
+-- The time of each key's hits (see KeyTimes); NULL for the runs kept before. The weak-key drill's
+-- runs are drill 3, their course the keys practised (0 keys, 1 ローマ字, 2 かな, 3 words).
+ALTER TABLE runs ADD COLUMN key_times bytea;
+ALTER TABLE runs
+  ADD CONSTRAINT runs_key_times_size CHECK (octet_length(key_times) <= 528),
+  DROP CONSTRAINT runs_drill,
+  ADD CONSTRAINT runs_drill CHECK (drill IN (0, 1, 2, 3)) NOT VALID,
+  DROP CONSTRAINT runs_course,
+  ADD CONSTRAINT runs_course CHECK (course >= 0 AND course <= CASE drill WHEN 0 THEN 7 WHEN 1 THEN 8 WHEN 3 THEN 3 ELSE 63 END) NOT VALID;
+-- version 5
 -- The class view's figures read from sums kept beside the runs, so that reading them costs what the
 -- pupils and weeks do, not the runs: each pupil's runs, time and keys typed a day, and each pupil's
 -- comparable runs of a choice a week (in a timed mode those that went their full time, in the

@@ -9,6 +9,8 @@
 #include "practice/RandomSource.h"
 #include "practice/RunCounters.h"
 
+#include <algorithm>
+
 namespace {
 
 // Columns a character takes in the fixed-pitch gothic font: kana and full-width signs two, ASCII one.
@@ -26,12 +28,13 @@ QString paddedTo(const QString& part, const QString& whole)
 }
 
 // A key as its ASCII legend, Shift marked in front; the ¥ key and the ろ key as their JIS caps
-// print them, ¥ and \ (an underscore would read as Shift on the ろ key).
+// print them, ¥ and a backslash (an underscore would read as Shift on the ろ key). The backslash is
+// the full-width one: Japanese fonts draw U+005C as a yen sign, which would name the other key.
 QString legendOf(KeyStroke stroke)
 {
     QString legend = stroke.shift ? QStringLiteral("⇧") : QString();
     if (stroke.key == JisKeys::kRoKey)
-        return legend + u'\\';
+        return legend + u'\uFF3C';
     if (stroke.key == JisKeys::kYenKey)
         return legend + u'¥';
     if (stroke.key == JisKeys::kSpaceKey)
@@ -58,6 +61,11 @@ JapaneseEngine::JapaneseEngine(AppState& state, JapaneseView& view, KeyboardDisp
     : m_state(state), m_view(view), m_display(display), m_random(random)
 {}
 
+void JapaneseEngine::setItemChooser(ItemChooser chooser)
+{
+    m_chooser = std::move(chooser);
+}
+
 bool JapaneseEngine::isKana() const
 {
     return m_state.InputWay == 1;
@@ -80,12 +88,13 @@ void JapaneseEngine::drawItem()
     const int count = int(m_state.JapaneseItems.size());
     m_romaji.reset();
     m_kana.reset();
+    m_state.RunKeys.startItem();
     m_kanaCounted = 0;
     if (count == 0)
         return;
-    int next = m_random.drawIndex(0, count - 1);
+    int next = m_chooser ? std::clamp(m_chooser(m_item), 0, count - 1) : m_random.drawIndex(0, count - 1);
     // A list of one item can only give that item again.
-    while (next == m_item && count > 1)
+    while (!m_chooser && next == m_item && count > 1)
         next = m_random.drawIndex(0, count - 1);
     const RomajiOptions options{m_state.KunreiGuide ? RomajiStyle::Kunrei : RomajiStyle::Hepburn,
                                 m_state.SingleFinalN};

@@ -7,6 +7,7 @@
 #include <QChar>
 #include <QString>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -25,6 +26,11 @@ class JapaneseEngine
 {
 public:
     JapaneseEngine(AppState& state, JapaneseView& view, KeyboardDisplay& display, RandomSource& random);
+
+    // Which item comes next, given the one just typed (-1 at the start); without one, items come
+    // at random, never the same twice in a row.
+    using ItemChooser = std::function<int(int previous)>;
+    void setItemChooser(ItemChooser chooser);
 
     void StartRun();
     // ローマ字: the character typed.
@@ -65,6 +71,7 @@ private:
     KeyboardDisplay& m_display;
     RandomSource& m_random;
     int m_item = -1;
+    ItemChooser m_chooser;
     std::optional<RomajiMachine> m_romaji;
     std::optional<KanaMachine> m_kana;
     int m_kanaCounted = 0; // the current item's kana already in RunKana

@@ -48,6 +48,8 @@ std::optional<int> courseOf(Drill drill, Family family, const QString& test)
             if (JapaneseList::Table[size_t(list)].listName == test && list != JapaneseList::kRegisteredList)
                 return list * 2 + (family == Family::Kana ? 1 : 0);
         return std::nullopt;
+    case Drill::Coach: // its keys change with the learner: no level is tested on it
+        return std::nullopt;
     }
     return std::nullopt;
 }

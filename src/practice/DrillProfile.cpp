@@ -40,11 +40,26 @@ const DrillProfile& profileOf(Drill drill)
         .exitTitle = QStringLiteral("日本語入力練習 EXIT"),
         .setupWindow = WindowId::JapaneseSetup,
     };
+    // The weak-key drill keeps no records: its runs are of changing keys.
+    static const DrillProfile coach{
+        .recordsInSettings = false,
+        .showsSpeed = true,
+        .courseCount = 4,
+        .section30 = nullptr,
+        .section60 = nullptr,
+        .recordKeyOf = nullptr,
+        .resultTitle30 = QStringLiteral("苦手克服３０秒モード"),
+        .resultTitle60 = QStringLiteral("苦手克服１分モード"),
+        .exitTitle = QStringLiteral("苦手克服練習 EXIT"),
+        .setupWindow = WindowId::CoachSetup,
+    };
     switch (drill) {
     case Drill::Position:
         return position;
     case Drill::Word:
         return word;
+    case Drill::Coach:
+        return coach;
     case Drill::Japanese:
         break;
     }

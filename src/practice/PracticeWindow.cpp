@@ -200,6 +200,8 @@ void PracticeWindow::typed(const QString& text)
         // keyboard layouts deliver it as the yen sign.
         const QChar key = character == QChar(0x00A5) ? QChar(u'\\') : character;
         const int16_t missesBefore = state().MissCount;
+        // The key's time is the press's, read after the ticks so a run's end is not timed.
+        state().RunKeys.pressedAtMs = nowMs();
         judgeKey(key);
         if (!m_clock.hasEnded())
             cueNextKey(state().MissCount != missesBefore, pressedKeyName(key));

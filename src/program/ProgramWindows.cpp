@@ -7,6 +7,8 @@
 #include "app/WindowFlow.h"
 #include "assignments/Tassignments.h"
 #include "classview/Tclass.h"
+#include "coach/Tcoach.h"
+#include "coach/Tmain4.h"
 #include "japanese/JapaneseEditor.h"
 #include "japanese/Tmain3.h"
 #include "japanese/Tnihongo.h"
@@ -45,6 +47,8 @@ void registerAll(WindowFlow& flow, AppServices& services, HistoryEraser& history
     add<Tmain2>(flow, services, WindowId::WordRun);
     add<Tnihongo>(flow, services, WindowId::JapaneseSetup);
     add<Tmain3>(flow, services, WindowId::JapaneseRun);
+    add<Tcoach>(flow, services, WindowId::CoachSetup);
+    add<Tmain4>(flow, services, WindowId::CoachRun);
     // The score table is made by the selection dialog, which it stays above.
     add<Tsmode>(flow, services, WindowId::ScoreSelection);
     add<WordEditor>(flow, services, WindowId::WordEditor);

@@ -55,6 +55,14 @@ QColor KeyShadeView::shade(const KeyRate& rate)
     return QColor::fromRgbF(1.0f, float(1.0 - 0.8 * depth), float(1.0 - 0.8 * depth));
 }
 
+QColor KeyShadeView::speedShade(const KeyRate& rate, double medianMs)
+{
+    if (rate.timedHits <= 0 || medianMs <= 0)
+        return QColor(0xD0, 0xD0, 0xD0);
+    const double depth = qBound(0.0, rate.meanMs / medianMs - 1.0, 1.0);
+    return QColor::fromRgbF(float(1.0 - 0.8 * depth), float(1.0 - 0.6 * depth), 1.0f);
+}
+
 void KeyShadeView::paintKeyboard(QPainter& painter, const QRectF& area, const WeakKeys& weak)
 {
     const QRectF& boxes = board();
@@ -77,7 +85,7 @@ void KeyShadeView::paintKeyboard(QPainter& painter, const QRectF& area, const We
         const KeyRate rate =
             keyIndex <= KeyboardModel::kKeyCount ? weak.keys[static_cast<size_t>(keyIndex)] : KeyRate{};
         painter.setPen(QPen(QColor(0x60, 0x60, 0x60), 0.8));
-        painter.setBrush(shade(rate));
+        painter.setBrush(weak.bySpeed ? speedShade(rate, weak.medianMs) : shade(rate));
         painter.drawRoundedRect(key, 3, 3);
         if (keyIndex > KeyboardModel::kKeyCount)
             continue;
@@ -85,10 +93,10 @@ void KeyShadeView::paintKeyboard(QPainter& painter, const QRectF& area, const We
         painter.setFont(capFont);
         painter.drawText(key.adjusted(3, 1, 0, 0), Qt::AlignLeft | Qt::AlignTop,
                          ReportFigures::keyCap(keyIndex));
-        if (rate.targets > 0) {
+        if (weak.bySpeed ? rate.timedHits > 0 : rate.targets > 0) {
             painter.setFont(rateFont);
             painter.drawText(key.adjusted(0, 0, -2, -1), Qt::AlignRight | Qt::AlignBottom,
-                             QString::number(qRound(rate.rate * 100)));
+                             QString::number(qRound(weak.bySpeed ? rate.meanMs : rate.rate * 100)));
         }
     }
     painter.restore();

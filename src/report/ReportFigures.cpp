@@ -1,5 +1,6 @@
 #include "report/ReportFigures.h"
 
+#include "coach/CoachSession.h"
 #include "japanese/JapaneseSetup.h"
 #include "practice/DrillProfile.h"
 #include "practice/KeyboardModel.h"
@@ -90,10 +91,10 @@ ProgressSeries seriesOf(HistoryStore& history, const SettingsSnapshot& settings,
             setJapaneseBest(series, bests ? *bests : japaneseBests(history, user));
         return series;
     }
-    // The unlimited mode keeps no best record.
+    // The unlimited mode keeps no best record, nor does the weak-key drill.
     if (choice.timeMode == 0 || choice.timeMode == 1) {
         const DrillProfile& profile = profileOf(choice.drill);
-        if (choice.course >= 0 && choice.course < profile.courseCount) {
+        if (profile.recordsInSettings && choice.course >= 0 && choice.course < profile.courseCount) {
             const auto fields = RecordLine::split(
                 settings.ReadSetting(profile.recordSection(static_cast<TimeModeValue>(choice.timeMode), user),
                                      profile.recordKey(choice.course), QString()));
@@ -139,8 +140,14 @@ WeakKeys weakKeys(const KeyWindow& window, int windowRuns)
     for (int key = 1; key <= KeyboardModel::kKeyCount; ++key) {
         const auto k = static_cast<size_t>(key);
         KeyRate& rate = weak.keys[k];
-        rate = {key, window.keys.targets[k], window.keys.misses[k],
-                rateOf(window.keys.misses[k], window.keys.targets[k])};
+        rate = {key,
+                window.keys.targets[k],
+                window.keys.misses[k],
+                rateOf(window.keys.misses[k], window.keys.targets[k]),
+                window.keys.timedHits[k],
+                window.keys.timedHits[k] > 0 ? double(window.keys.hitMs[k]) / window.keys.timedHits[k] : 0};
+        if (rate.timedHits >= WeakKeys::kTimedFrom)
+            weak.slowest.push_back(rate);
         if (rate.targets >= WeakKeys::kRankedFrom && rate.misses > 0)
             weak.weakest.push_back(rate);
         if (const auto finger = KeyboardModel::FingerOfCharacter(*KeyboardModel::KeyCharacter(key))) {
@@ -157,6 +164,19 @@ WeakKeys weakKeys(const KeyWindow& window, int windowRuns)
     });
     if (weak.weakest.size() > static_cast<size_t>(WeakKeys::kWeakest))
         weak.weakest.resize(WeakKeys::kWeakest);
+    std::vector<double> means;
+    for (const KeyRate& rate : weak.slowest)
+        means.push_back(rate.meanMs);
+    if (!means.empty()) {
+        std::sort(means.begin(), means.end());
+        const size_t half = means.size() / 2;
+        weak.medianMs = means.size() % 2 ? means[half] : (means[half - 1] + means[half]) / 2;
+    }
+    // Slowest first; of two equal times keyboard order.
+    std::stable_sort(weak.slowest.begin(), weak.slowest.end(),
+                     [](const KeyRate& a, const KeyRate& b) { return a.meanMs > b.meanMs; });
+    if (weak.slowest.size() > static_cast<size_t>(WeakKeys::kWeakest))
+        weak.slowest.resize(WeakKeys::kWeakest);
     for (FingerRate& finger : fingers) {
         // The thumbs type none of the keys.
         if (finger.finger == 4 || finger.finger == 5)
@@ -165,6 +185,56 @@ WeakKeys weakKeys(const KeyWindow& window, int windowRuns)
         weak.fingers.push_back(finger);
     }
     return weak;
+}
+
+void addChanges(WeakKeys& weak, HistoryStore& history, const QString& user, int windowRuns)
+{
+    weak.changes.clear();
+    weak.halfRuns = 0;
+    std::vector<KeyTally> runs; // newest first
+    history.forEachLatestRunKeys(user, windowRuns, [&runs](const RunRecord& run) {
+        runs.push_back(run.keys);
+        return true;
+    });
+    const size_t half = runs.size() / 2;
+    if (half == 0)
+        return;
+    // The newest half and the oldest half; of an odd number the run in the middle is in neither.
+    KeyWindow now;
+    KeyWindow then;
+    for (size_t i = 0; i < half; ++i) {
+        for (size_t k = 1; k <= size_t(KeyTally::kKeys); ++k) {
+            const KeyTally& newer = runs[i];
+            const KeyTally& older = runs[runs.size() - 1 - i];
+            now.keys.targets[k] += newer.targets[k];
+            now.keys.misses[k] += newer.misses[k];
+            now.keys.timedHits[k] += newer.timedHits[k];
+            now.keys.hitMs[k] += newer.hitMs[k];
+            then.keys.targets[k] += older.targets[k];
+            then.keys.misses[k] += older.misses[k];
+            then.keys.timedHits[k] += older.timedHits[k];
+            then.keys.hitMs[k] += older.hitMs[k];
+        }
+    }
+    setChanges(weak, then, now, int(half));
+}
+
+void setChanges(WeakKeys& weak, const KeyWindow& then, const KeyWindow& now, int halfRuns)
+{
+    weak.changes.clear();
+    weak.halfRuns = halfRuns;
+    if (halfRuns <= 0)
+        return;
+    const WeakKeys thenKeys = weakKeys(then, halfRuns);
+    const WeakKeys nowKeys = weakKeys(now, halfRuns);
+    for (const KeyRate& key : weak.weakest)
+        weak.changes.push_back({key.key, thenKeys.keys[static_cast<size_t>(key.key)],
+                                nowKeys.keys[static_cast<size_t>(key.key)]});
+}
+
+QString milliseconds(const KeyRate& rate)
+{
+    return rate.timedHits > 0 ? QStringLiteral("%1ms").arg(qRound(rate.meanMs)) : QStringLiteral("—");
 }
 
 std::vector<JapaneseBest> japaneseBests(HistoryStore& history, const QString& user)
@@ -199,6 +269,7 @@ ReportData load(HistoryStore& history, const SettingsSnapshot& settings, const Q
     data.japaneseBests = japaneseBests(history, user);
     data.progress = seriesOf(history, settings, user, choice, progressRuns, &data.japaneseBests);
     data.weak = weakKeys(history.latestKeys(user, keyRuns), keyRuns);
+    addChanges(data.weak, history, user, keyRuns);
     return data;
 }
 
@@ -231,6 +302,8 @@ QString drillName(Drill drill)
 {
     if (drill == Drill::Japanese)
         return QStringLiteral("日本語入力練習");
+    if (drill == Drill::Coach)
+        return QStringLiteral("苦手克服練習");
     return drill == Drill::Position ? QStringLiteral("ポジション練習") : QStringLiteral("単語練習");
 }
 
@@ -246,6 +319,8 @@ QString courseName(Drill drill, int course)
         return JapaneseSetup::courseName(course);
     if (course < 0 || course >= courseCount(drill))
         return QStringLiteral("コース%1").arg(course + 1);
+    if (drill == Drill::Coach)
+        return CoachSession::familyNames().at(course);
     const auto index = static_cast<size_t>(course);
     return drill == Drill::Position ? KeyboardModel::RowGroups[index].listText.toString()
                                     : WordLists::Table[index].listName.toString();

@@ -36,10 +36,20 @@ struct ProgressSeries
 
 struct KeyRate
 {
-    int key = 0;     // 1..47
-    int targets = 0; // how often the key was asked for
-    int misses = 0;  // how often a wrong key was typed while it was asked for
-    double rate = 0; // misses / (targets + misses): of the keystrokes for it, the share that missed
+    int key = 0;       // 1..47
+    int targets = 0;   // how often the key was asked for
+    int misses = 0;    // how often a wrong key was typed while it was asked for
+    double rate = 0;   // misses / (targets + misses): of the keystrokes for it, the share that missed
+    int timedHits = 0; // the hits whose time is known (runs kept before key times have none)
+    double meanMs = 0; // their mean time, 0 when none is known
+};
+
+// One of the weakest keys at the start of the range of runs and at its end.
+struct KeyChange
+{
+    int key = 0;
+    KeyRate then; // over the older half of the range's runs
+    KeyRate now;  // over the newer half
 };
 
 struct FingerRate
@@ -65,6 +75,16 @@ struct WeakKeys
     std::array<KeyRate, 48> keys{};  // by key index; element 0 unused
     std::vector<KeyRate> weakest;    // at most kWeakest, weakest first
     std::vector<FingerRate> fingers; // the eight fingers that type keys, left to right
+    // A key's time is ranked once this many of its hits were timed.
+    static constexpr int kTimedFrom = 5;
+    double medianMs = 0;          // the median of the keys' mean times, 0 when no key was timed
+    std::vector<KeyRate> slowest; // at most kWeakest, slowest first
+    // The weakest keys then and now: the range split into its older and newer half (filled by
+    // addChanges; empty with fewer than two runs).
+    std::vector<KeyChange> changes;
+    int halfRuns = 0;
+    // Drawn shaded by time rather than by misses.
+    bool bySpeed = false;
 };
 
 // The best run of one list and input way of the Japanese drill in one timed mode.
@@ -123,6 +143,13 @@ ProgressSeries progress(HistoryStore& history, const SettingsSnapshot& settings,
 std::vector<ProgressSeries> everyProgress(HistoryStore& history, const SettingsSnapshot& settings,
                                           const QString& user, const std::vector<Drill>& drills, int runs);
 WeakKeys weakKeys(const KeyWindow& window, int windowRuns);
+// The weakest keys' miss rates and times over the older and the newer half of the user's latest
+// windowRuns runs, read once.
+void addChanges(WeakKeys& weak, HistoryStore& history, const QString& user, int windowRuns);
+// The weakest keys' figures in the two windows; halfRuns the runs of each (0: nothing to compare).
+void setChanges(WeakKeys& weak, const KeyWindow& then, const KeyWindow& now, int halfRuns);
+// A mean time as the report shows it ("312ms"), a dash when none is known.
+QString milliseconds(const KeyRate& rate);
 // The Japanese drill's best records of every list and input way the user has a run of, from one
 // read of the history.
 std::vector<JapaneseBest> japaneseBests(HistoryStore& history, const QString& user);

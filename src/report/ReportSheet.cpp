@@ -129,6 +129,61 @@ void addChart(SheetPart& part, const ProgressSeries& series, size_t chart, bool 
     part.blocks.push_back(SheetBlock::ofPicture(SheetBlock::Kind::Chart, chart));
 }
 
+} // namespace
+
+// A part of its own on paper and in the CSV; the window shows it on the weak keys' tab.
+SheetPart ReportSheet::keyTimesPart(const WeakKeys& weak, size_t speedKeyboard, const QString& changesTitle)
+{
+    SheetPart part{QStringLiteral("キーの速さと変化"), {}};
+    part.blocks.push_back(SheetBlock::ofPicture(SheetBlock::Kind::Keyboard, speedKeyboard));
+    part.blocks.push_back(SheetBlock::ofNote(
+        QStringLiteral("SpeedLegend"),
+        weak.medianMs > 0
+            ? QStringLiteral(
+                  "色が濃いキーほど遅く、数字は正しく打てたときの平均時間（ミリ秒、前のキーから）。"
+                  "ふつうの速さ（中央値）は%1ミリ秒。灰色のキーは時間の記録がありません。")
+                  .arg(qRound(weak.medianMs))
+            : QStringLiteral(
+                  "キーごとの時間の記録はまだありません（前の版で記録した練習には時間がありません）。"),
+        NoteStyle::Small));
+
+    SheetTable slowest{QStringLiteral("Slowest"),
+                       QStringLiteral("遅いキー（%1回以上時間を測ったキー）").arg(WeakKeys::kTimedFrom),
+                       {{QStringLiteral("順位"), SheetAlignment::Right, 40},
+                        {QStringLiteral("キー"), SheetAlignment::Centre, 50},
+                        {QStringLiteral("指"), SheetAlignment::Centre, 90},
+                        {QStringLiteral("測った回数"), SheetAlignment::Right, 80},
+                        {QStringLiteral("平均時間"), SheetAlignment::Right, 80}},
+                       {}};
+    int rank = 1;
+    for (const KeyRate& key : weak.slowest)
+        slowest.rows.push_back({QString::number(rank++), ReportFigures::keyCap(key.key), fingerOfKey(key.key),
+                                QString::number(key.timedHits), ReportFigures::milliseconds(key)});
+    part.blocks.push_back(SheetBlock::ofTable(std::move(slowest)));
+
+    SheetTable changes{
+        QStringLiteral("KeyChanges"),
+        weak.halfRuns <= 0 ? QStringLiteral("ミスの多いキーの変化（比べるには2回以上の練習が要ります）")
+        : changesTitle.isEmpty()
+            ? QStringLiteral("ミスの多いキーの変化（初めの%1回と最近の%1回）").arg(weak.halfRuns)
+            : changesTitle,
+        {{QStringLiteral("キー"), SheetAlignment::Centre, 50},
+         {QStringLiteral("ミス率（初め）"), SheetAlignment::Right, 90},
+         {QStringLiteral("ミス率（最近）"), SheetAlignment::Right, 90},
+         {QStringLiteral("平均時間（初め）"), SheetAlignment::Right, 100},
+         {QStringLiteral("平均時間（最近）"), SheetAlignment::Right, 100}},
+        {}};
+    for (const KeyChange& change : weak.changes)
+        changes.rows.push_back(
+            {ReportFigures::keyCap(change.key), dash(change.then.targets, change.then.rate),
+             dash(change.now.targets, change.now.rate), ReportFigures::milliseconds(change.then),
+             ReportFigures::milliseconds(change.now)});
+    part.blocks.push_back(SheetBlock::ofTable(std::move(changes)));
+    return part;
+}
+
+namespace {
+
 SheetPart weakKeysPart(const WeakKeys& weak, size_t keyboard)
 {
     SheetPart part{QStringLiteral("苦手キー"), {}};
@@ -229,7 +284,11 @@ ReportSheet ReportSheet::of(const ReportData& data)
     }
     sheet.parts.push_back(std::move(progress));
     sheet.keyboards.push_back(data.weak);
+    WeakKeys bySpeed = data.weak;
+    bySpeed.bySpeed = true;
+    sheet.keyboards.push_back(std::move(bySpeed));
     sheet.parts.push_back(weakKeysPart(data.weak, 0));
+    sheet.parts.push_back(ReportSheet::keyTimesPart(data.weak, 1));
     // The facts of the first part read as one line on the screen and the page.
     SheetBlock& totals = sheet.parts.front().blocks.front();
     totals.note.text = factsLine(totals.facts);

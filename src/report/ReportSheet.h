@@ -106,6 +106,10 @@ struct ReportSheet
     static QString runTime(const QDateTime& at);
     // Under a shaded keyboard: its legend, the weakest keys (titled weakestTitle) and the fingers.
     static void addWeakKeyTables(SheetPart& part, const WeakKeys& weak, const QString& weakestTitle);
+    // The keys' times: the speed-shaded keyboard (keyboards[speedKeyboard]), the slowest keys and the
+    // weakest keys then and now, titled changesTitle (empty: the user's halves of the range).
+    static SheetPart keyTimesPart(const WeakKeys& weak, size_t speedKeyboard,
+                                  const QString& changesTitle = {});
 };
 
 namespace ReportTexts {

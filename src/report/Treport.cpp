@@ -123,7 +123,7 @@ QComboBox* makeCombo(const QString& name, const QStringList& items)
 }
 
 // The drills whose progress can be charted, in the order of the list.
-constexpr std::array kDrills{Drill::Position, Drill::Word, Drill::Japanese};
+constexpr std::array kDrills{Drill::Position, Drill::Word, Drill::Japanese, Drill::Coach};
 
 // Shows a sheet's table: its headings, alignments and rows; rows left over are emptied, so a
 // table of fixed height keeps its lines.
@@ -444,6 +444,12 @@ QWidget* Treport::makeWeakKeysPage()
     m_keyWindow = makeCombo(QStringLiteral("KeyWindow"), windows);
     m_keyWindow->setCurrentIndex(1);
     m_keyboard = new KeyShadeView;
+    m_speedKeyboard = new KeyShadeView;
+    m_speedKeyboard->setObjectName(QStringLiteral("SpeedKeyboard"));
+    // Side by side, each may be drawn smaller than its natural size.
+    for (KeyShadeView* board : {m_keyboard, m_speedKeyboard})
+        board->setMinimumSize(board->minimumSizeHint() * 0.7);
+    m_speedKeyboard->setAccessibleName(QStringLiteral("キーごとの時間のキーボード"));
 
     auto* choice = new QHBoxLayout;
     choice->addWidget(buddyLabel(QStringLiteral("対象(&W):"), m_keyWindow));
@@ -458,11 +464,39 @@ QWidget* Treport::makeWeakKeysPage()
     fingers->addWidget(makeTable(QStringLiteral("Fingers"), 4, 0, 0));
     tables->addLayout(weakest, 3);
     tables->addLayout(fingers, 2);
+    // The keys' times: the slowest keys and the weakest keys then and now.
+    auto* times = new QHBoxLayout;
+    auto* slowest = new QVBoxLayout;
+    slowest->addWidget(namedLabel(QStringLiteral("SlowestTitle")));
+    QTableWidget* slowestTable = makeTable(QStringLiteral("Slowest"), 5, 0, 1);
+    slowestTable->setAccessibleName(QStringLiteral("遅いキー"));
+    slowest->addWidget(slowestTable);
+    auto* changes = new QVBoxLayout;
+    changes->addWidget(namedLabel(QStringLiteral("KeyChangesTitle")));
+    QTableWidget* changesTable = makeTable(QStringLiteral("KeyChanges"), 5, 0, 0);
+    changesTable->setAccessibleName(QStringLiteral("ミスの多いキーの変化"));
+    changes->addWidget(changesTable);
+    times->addLayout(slowest, 2);
+    times->addLayout(changes, 3);
+    auto* boards = new QHBoxLayout;
+    auto* misses = new QVBoxLayout;
+    auto* speed = new QVBoxLayout;
+    misses->addWidget(m_keyboard, 1);
+    speed->addWidget(m_speedKeyboard, 1);
+    // Each legend under its keyboard, wrapped to its half of the page.
+    for (auto [column, name] :
+         {std::pair{misses, QStringLiteral("KeyLegend")}, std::pair{speed, QStringLiteral("SpeedLegend")}}) {
+        QLabel* legend = namedLabel(name);
+        legend->setWordWrap(true);
+        column->addWidget(legend);
+    }
+    boards->addLayout(misses, 1);
+    boards->addLayout(speed, 1);
     auto* layout = new QVBoxLayout(page);
     layout->addLayout(choice);
-    layout->addWidget(m_keyboard, 2);
-    layout->addWidget(namedLabel(QStringLiteral("KeyLegend")));
+    layout->addLayout(boards, 2);
     layout->addLayout(tables, 3);
+    layout->addLayout(times, 2);
     return page;
 }
 
@@ -628,6 +662,8 @@ void Treport::loadWeakKeys()
     m_data.weak = user().isEmpty()
                       ? WeakKeys{}
                       : ReportFigures::weakKeys(m_services.history.latestKeys(user(), keyRuns()), keyRuns());
+    if (!user().isEmpty())
+        ReportFigures::addChanges(m_data.weak, m_services.history, user(), keyRuns());
     m_data.weak.windowRuns = keyRuns();
     showSheet();
 }
@@ -667,6 +703,7 @@ void Treport::showSheet()
     m_chart->viewport()->setAccessibleName(chartName);
     m_chart->setAccessibleDescription(chartSummary(m_sheet.charts.front()));
     m_keyboard->setWeakKeys(m_sheet.keyboards.front());
+    m_speedKeyboard->setWeakKeys(m_sheet.keyboards.at(1));
 }
 
 QString Treport::fileName() const

@@ -115,6 +115,7 @@ private:
     QChartView* m_chart = nullptr;
     QComboBox* m_keyWindow = nullptr;
     KeyShadeView* m_keyboard = nullptr;
+    KeyShadeView* m_speedKeyboard = nullptr; // beside it, shaded by the keys' times
     QCheckBox* m_everyChart = nullptr;
     QCheckBox* m_cp932 = nullptr;
     QLabel* m_status = nullptr;

@@ -102,6 +102,7 @@ void WordEngine::JudgeWordKey(QChar typed)
     if (m_state.CharPos > m_state.WordLength) {
         // The completed word is not shown typed in full: the next word comes with an empty line.
         m_state.CharPos = 1;
+        m_state.RunKeys.startItem();
         int16_t next = DrawWordTarget();
         // A list of one word can only give that word again.
         while (next == m_state.PrevTargetKey && m_state.FirstKey < m_state.LastKey)

@@ -50,9 +50,9 @@ void tst_Tmenu1::looksLikeThePracticeMenu()
     QCOMPARE(menu.minimumSize(), menu.maximumSize());
     const QStringList captions{QStringLiteral("ポジション練習(&F)"), QStringLiteral("単語練習(&J)"),
                                QStringLiteral("日本語入力練習(&N)"), QStringLiteral("課題(&A)"),
-                               QStringLiteral("タイトルへ(&T)")};
-    const int tops[] = {24, 64, 104, 144, 192};
-    for (int i = 0; i < 5; ++i) {
+                               QStringLiteral("苦手克服練習(&K)"),   QStringLiteral("タイトルへ(&T)")};
+    const int tops[] = {24, 64, 104, 144, 184, 232};
+    for (int i = 0; i < 6; ++i) {
         auto* button = menu.findChild<QPushButton*>(QStringLiteral("Command1(%1)").arg(i));
         QVERIFY(button);
         QCOMPARE(button->text(), captions[i]);
@@ -75,13 +75,16 @@ void tst_Tmenu1::keysGoOn_data()
         << 2 << int(Qt::Key_Enter) << WindowId::JapaneseSetup;
     QTest::newRow("three Tabs then Enter presses the assignments")
         << 3 << int(Qt::Key_Enter) << WindowId::Assignments;
-    QTest::newRow("four Tabs then Enter presses the last") << 4 << int(Qt::Key_Enter) << WindowId::Title;
+    QTest::newRow("four Tabs then Enter presses the weak-key drill")
+        << 4 << int(Qt::Key_Enter) << WindowId::CoachSetup;
+    QTest::newRow("five Tabs then Enter presses the last") << 5 << int(Qt::Key_Enter) << WindowId::Title;
     QTest::newRow("space presses the focused button") << 1 << int(Qt::Key_Space) << WindowId::WordSetup;
     QTest::newRow("Esc presses the last wherever the focus is")
         << 1 << int(Qt::Key_Escape) << WindowId::Title;
     QTest::newRow("access key of the word drill") << 0 << int(Qt::Key_J) << WindowId::WordSetup;
     QTest::newRow("access key of the Japanese drill") << 0 << int(Qt::Key_N) << WindowId::JapaneseSetup;
     QTest::newRow("access key of the assignments") << 0 << int(Qt::Key_A) << WindowId::Assignments;
+    QTest::newRow("access key of the weak-key drill") << 0 << int(Qt::Key_K) << WindowId::CoachSetup;
 }
 
 void tst_Tmenu1::keysGoOn()
@@ -97,7 +100,8 @@ void tst_Tmenu1::keysGoOn()
              menu->findChild<QPushButton*>(QStringLiteral("Command1(%1)").arg(tabs)));
 
     const Qt::KeyboardModifiers modifiers =
-        key == Qt::Key_J || key == Qt::Key_N || key == Qt::Key_A ? Qt::AltModifier : Qt::NoModifier;
+        key == Qt::Key_J || key == Qt::Key_N || key == Qt::Key_A || key == Qt::Key_K ? Qt::AltModifier
+                                                                                     : Qt::NoModifier;
     QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), modifiers);
 
     // An access key presses its button a moment later, as a click that shows.
@@ -113,7 +117,8 @@ void tst_Tmenu1::clicksGoOn_data()
     QTest::newRow("単語練習") << 1 << WindowId::WordSetup;
     QTest::newRow("日本語入力練習") << 2 << WindowId::JapaneseSetup;
     QTest::newRow("課題") << 3 << WindowId::Assignments;
-    QTest::newRow("タイトルへ") << 4 << WindowId::Title;
+    QTest::newRow("苦手克服練習") << 4 << WindowId::CoachSetup;
+    QTest::newRow("タイトルへ") << 5 << WindowId::Title;
 }
 
 void tst_Tmenu1::clicksGoOn()

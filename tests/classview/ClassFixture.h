@@ -9,6 +9,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QTest>
 
 #include <algorithm>
 #include <vector>
@@ -134,12 +135,21 @@ inline QString dump(const ClassFigures& f)
                  .arg(f.classNames.join(u','))
                  .arg(f.weak.runs)
                  .arg(at(f.weak.first), at(f.weak.last));
+    const auto rate = [](const KeyRate& key) {
+        return QStringLiteral("%1 %2/%3 %4 %5x%6")
+            .arg(key.key)
+            .arg(key.misses)
+            .arg(key.targets)
+            .arg(key.rate, 0, 'g', 17)
+            .arg(key.timedHits)
+            .arg(key.meanMs, 0, 'g', 17);
+    };
     for (const KeyRate& key : f.weak.keys)
-        lines << QStringLiteral("key %1 %2/%3 %4")
-                     .arg(key.key)
-                     .arg(key.misses)
-                     .arg(key.targets)
-                     .arg(key.rate, 0, 'g', 17);
+        lines << QStringLiteral("key ") + rate(key);
+    lines << QStringLiteral("median %1 half %2").arg(f.weak.medianMs, 0, 'g', 17).arg(f.weak.halfRuns);
+    for (const KeyChange& change : f.weak.changes)
+        lines
+            << QStringLiteral("change %1: %2 -> %3").arg(change.key).arg(rate(change.then), rate(change.now));
     for (const PupilFigures& p : f.pupils) {
         lines << QStringLiteral("pupil %1/%2 runs=%3 s=%4 h=%5 m=%6 share=%7 %8..%9")
                      .arg(p.className, p.name)
@@ -206,14 +216,55 @@ inline std::vector<RunRecord> mixedRuns(int count, quint32 seed)
         r.hits = 20 + next(100); // more keys than the key counts ask for, as the server checks
         r.misses = next(20);
         r.score = std::max(0, r.hits - r.misses);
+        // Two runs in three with the keys' times.
+        r.keysTimed = next(3) != 0;
         for (int k = 0; k < 4; ++k) {
             const auto key = static_cast<size_t>(14 + next(30));
             r.keys.targets[key] = 1 + next(4);
             r.keys.misses[key] = next(2);
+            if (r.keysTimed) {
+                r.keys.timedHits[key] = 1;
+                r.keys.hitMs[key] = 200 + next(500);
+            }
         }
         runs.push_back(r);
     }
     return runs;
+}
+
+// The same runs, some of them carrying the level (級) they passed, which the history keeps with
+// them (the view shows the passes kept; it does not judge the runs again). All of the position
+// and word family, ranked as the program's ladder ranks them (10級 the lowest, then 9級 ...):
+// 田中 10級 on 1 April, 9級 on 5 April, 8級 on 10 April, and 7級 with the run of 1 May;
+// Sato 9級 on 2 April (as "sato") and 10級, lower and later, on 9 April;
+// 伊藤 10級 on 3 April; 山本 "名人", a level no ladder of the tests has; 鈴木 of 1年3組 5級.
+// So in April: 田中 8級, Sato 9級, 伊藤 10級, 山本 none.
+inline std::vector<RunRecord> runsWithLevels()
+{
+    std::vector<RunRecord> all = runs();
+    const auto pass = [&all](const QString& user, const QDate& day, const QString& level) {
+        for (RunRecord& run : all) {
+            if (run.user == user && run.startedAt.date() == day && run.ending == RunEnding::Timed) {
+                run.level = level;
+                return;
+            }
+        }
+        QFAIL("the fixture has no such run");
+    };
+    const QString tanaka = QStringLiteral("田中");
+    pass(tanaka, QDate(2024, 4, 1), QStringLiteral("10級"));
+    pass(tanaka, QDate(2024, 4, 5), QStringLiteral("9級"));
+    pass(tanaka, QDate(2024, 4, 10), QStringLiteral("8級"));
+    pass(tanaka, QDate(2024, 5, 1), QStringLiteral("7級"));
+    pass(QStringLiteral("sato"), QDate(2024, 4, 2), QStringLiteral("9級"));
+    pass(QStringLiteral("sato"), QDate(2024, 4, 9), QStringLiteral("10級"));
+    pass(QStringLiteral("伊藤"), QDate(2024, 4, 3), QStringLiteral("10級"));
+    pass(QStringLiteral("鈴木"), QDate(2024, 4, 8), QStringLiteral("5級"));
+    // 山本's one run is unlimited, left by EXIT.
+    for (RunRecord& run : all)
+        if (run.user == QStringLiteral("山本"))
+            run.level = QStringLiteral("名人");
+    return all;
 }
 
 } // namespace ClassFixture

@@ -387,7 +387,8 @@ void tst_ClassServer::hostilePupilIsRefused_data()
         {"no such day", "0, 0, '', 0, 0, 0, '2026-02-30T10:00:00', 30, 10, 0, 10", "runs_started_at"},
         {"no such hour", "0, 0, '', 0, 0, 0, '2026-12-02T24:00:00', 30, 10, 0, 10", "runs_started_at"},
         {"year out of range", "0, 0, '', 0, 0, 0, '1999-12-02T10:00:00', 30, 10, 0, 10", "runs_started_at"},
-        {"unknown drill", "3, 0, '', 0, 0, 0, '2026-12-02T10:00:00', 30, 10, 0, 10", "runs_drill"},
+        {"unknown drill", "4, 0, '', 0, 0, 0, '2026-12-02T10:00:00', 30, 10, 0, 10", "runs_drill"},
+        {"weak-key drill course 4", "3, 4, '', 0, 0, 0, '2026-12-02T10:00:00', 30, 10, 0, 10", "runs_course"},
         {"position course 8", "0, 8, '', 0, 0, 0, '2026-12-02T10:00:00', 30, 10, 0, 10", "runs_course"},
         {"word course 9", "1, 9, '', 0, 0, 0, '2026-12-02T10:00:00', 30, 10, 0, 10", "runs_course"},
         {"Japanese course 64", "2, 64, 'list', 0, 0, 0, '2026-12-02T10:00:00', 30, 10, 0, 10", "runs_course"},
@@ -417,6 +418,10 @@ void tst_ClassServer::hostilePupilIsRefused_data()
         << figures(row++,
                    QStringLiteral("0, 0, '', 0, 0, 0, '2026-12-02T10:00:00', 30, 10, 0, 10, '\\x010c00'"))
         << QStringLiteral("runs_key_counts") << QByteArray() << QString();
+    QTest::newRow("key times longer than any run's")
+        << figures(row++, kHonest + QStringLiteral(", '\\x%1'").arg(QString(2 * 529, u'1')))
+               .replace(QStringLiteral("key_counts)"), QStringLiteral("key_counts, key_times)"))
+        << QStringLiteral("runs_key_times_size") << QByteArray() << QString();
     QTest::newRow("uid not a uuid") << insertRun(QStringLiteral("my-own-uid"), kOwnClass, own,
                                                  QStringLiteral("鈴木"), kHonest)
                                     << QStringLiteral("runs_uid_form") << QByteArray() << QString();

@@ -81,6 +81,7 @@ private Q_SLOTS:
     void usersMatchAsTheSettingsFileMatchesThem_data();
     void usersMatchAsTheSettingsFileMatchesThem();
     void keyCountsSurviveTheirStoredForm();
+    void keyTimesTravelWithTheRun();
     void fileIsThisProgramsWriteAheadLogDatabase();
     void nothingIsKeptWithoutADataFolder();
     void aFileThatIsNoHistoryIsSetAsideAndANewOneStarted_data();
@@ -222,6 +223,71 @@ void tst_HistoryStore::keyCountsSurviveTheirStoredForm()
     QCOMPARE(damaged.targets[2], 0);
 
     QVERIFY(!KeyCounts::encode(KeyTally{}).isNull()); // stored as no counts, not as a missing value
+}
+
+// The key times go beside the counts, through the journal and the file; a run without them (kept
+// before they were, or a journal line written then) stays without them.
+void tst_HistoryStore::keyTimesTravelWithTheRun()
+{
+    RunRecord timed = run(QStringLiteral("hana"), 0, 1, 0, RunEnding::Timed, 5);
+    timed.uid = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    timed.keys.targets[26] = 4;
+    timed.keys.timedHits[26] = 3;
+    timed.keys.hitMs[26] = 5000; // two bytes
+    timed.keys.targets[48] = 1;
+    timed.keys.timedHits[48] = 1;
+    timed.keys.hitMs[48] = 120;
+    KeyTally back;
+    KeyTimes::addTo(back, KeyTimes::encode(timed.keys));
+    QCOMPARE(back.timedHits, timed.keys.timedHits);
+    QCOMPARE(back.hitMs, timed.keys.hitMs);
+    QVERIFY(KeyTimes::encode(timed.keys).size() <= KeyTimes::kMaxBytes);
+
+    RunRecord untimed = run(QStringLiteral("hana"), 1, 0, 0, RunEnding::Timed, 6);
+    untimed.uid = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    untimed.keysTimed = false;
+    for (const RunRecord& r : {timed, untimed}) {
+        RunRecord read;
+        QString why;
+        const QByteArray line = PendingJournal::lineOf(r, {});
+        QCOMPARE(line.contains("\"times\""), r.keysTimed);
+        QCOMPARE(PendingJournal::stateOf(line.trimmed(), read, why), PendingJournal::LineState::Run);
+        QCOMPARE(read.keysTimed, r.keysTimed);
+        QCOMPARE(read.keys.hitMs, r.keys.hitMs);
+        QCOMPARE(read.keys.timedHits, r.keys.timedHits);
+    }
+
+    Folder folder;
+    HistoryStore history(folder.state);
+    QCOMPARE(history.record(timed), HistoryStatus::Written);
+    QCOMPARE(history.record(untimed), HistoryStatus::Written);
+    std::vector<RunRecord> read;
+    QVERIFY(history.forEachLatestRunKeys(QStringLiteral("hana"), 10, [&](const RunRecord& r) {
+        read.push_back(r);
+        return true;
+    }));
+    QCOMPARE(read.size(), size_t(2));
+    QCOMPARE(read[0].drill, Drill::Word); // newest first
+    QVERIFY(!read[0].keysTimed);
+    QCOMPARE(read[1].course, 1);
+    QVERIFY(read[1].keysTimed);
+    QCOMPARE(read[1].keys.hitMs, timed.keys.hitMs);
+    QCOMPARE(read[1].keys.timedHits, timed.keys.timedHits);
+    QCOMPARE(history.latestKeys(QStringLiteral("hana"), 2).keys.hitMs[26], 5000);
+
+    // Times that no run can have, and the weak-key drill's courses, are checked as every figure is.
+    const auto kept = [&history](RunRecord r, const std::function<void(RunRecord&)>& change) {
+        r.uid = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        change(r);
+        return history.record(r) == HistoryStatus::Written;
+    };
+    QVERIFY(!kept(timed, [](RunRecord& r) { r.keys.timedHits[26] = 5; })); // more than asked
+    QVERIFY(!kept(timed, [](RunRecord& r) { r.keys.hitMs[48] = 2001; }));  // over the pause bound
+    QVERIFY(kept(timed, [](RunRecord& r) { r.drill = Drill::Coach; }));
+    QVERIFY(!kept(timed, [](RunRecord& r) {
+        r.drill = Drill::Coach;
+        r.course = 4;
+    }));
 }
 
 void tst_HistoryStore::fileIsThisProgramsWriteAheadLogDatabase()
@@ -572,6 +638,10 @@ void tst_HistoryStore::aFirstVersionHistoryIsBroughtUpToDate()
         QVERIFY(query.exec(QStringLiteral("SELECT count(*) FROM runs WHERE run_uid IS NULL")) &&
                 query.next());
         QCOMPARE(query.value(0).toInt(), 2);
+        // The runs kept before key times have none; the new one has its own.
+        QVERIFY(query.exec(QStringLiteral("SELECT count(*), count(key_times) FROM runs")) && query.next());
+        QCOMPARE(query.value(0).toInt(), 3);
+        QCOMPARE(query.value(1).toInt(), 1);
     }
     QSqlDatabase::removeDatabase(QStringLiteral("look"));
 }

@@ -5,6 +5,7 @@
 
 #include "app/AppState.h"
 #include "history/HistoryStore.h"
+#include "history/PostgresConnection.h"
 #include "support/PostgresServer.h"
 
 #include <QElapsedTimer>
@@ -32,6 +33,8 @@ RunRecord run(const QString& className, const QString& user, int score, const QD
     r.keys.count(26, false);
     r.keys.count(26, true);
     r.keys.count(47, true);
+    r.keys.timedHits[26] = 1;
+    r.keys.hitMs[26] = 250;
     return r;
 }
 
@@ -109,6 +112,14 @@ void tst_PostgresRunBackend::keptRunsReadBack()
     QCOMPARE(keys.runs, 2);
     QCOMPARE(keys.keys.targets[26], 4);
     QCOMPARE(keys.keys.misses[47], 2);
+    QCOMPARE(keys.keys.timedHits[26], 2);
+    QCOMPARE(keys.keys.hitMs[26], 500);
+    int timedRuns = 0;
+    QVERIFY(server.history.forEachLatestRunKeys(QStringLiteral("tanaka"), 5, [&](const RunRecord& r) {
+        timedRuns += r.keysTimed && r.keys.hitMs[26] == 250 && r.drill == Drill::Japanese;
+        return true;
+    }));
+    QCOMPARE(timedRuns, 3);
     QVERIFY(server.history.problem().isEmpty());
 }
 

@@ -52,7 +52,12 @@ void tst_RunLimits::eachRuleRefusesWhatNoRunHas_data()
     row(
         "as the program made it", [](RunRecord&) {}, none);
     row(
-        "drill 3", [](RunRecord& r) { r.drill = static_cast<Drill>(3); }, QStringLiteral("種類"));
+        "drill 4", [](RunRecord& r) { r.drill = static_cast<Drill>(4); }, QStringLiteral("種類"));
+    row(
+        "the weak-key drill's words", [](RunRecord& r) { r.drill = Drill::Coach, r.course = 3; }, none);
+    row(
+        "weak-key drill course 4", [](RunRecord& r) { r.drill = Drill::Coach, r.course = 4; },
+        QStringLiteral("コース"));
     row(
         "drill -1", [](RunRecord& r) { r.drill = static_cast<Drill>(-1); }, QStringLiteral("種類"));
     row(
@@ -167,6 +172,24 @@ void tst_RunLimits::eachRuleRefusesWhatNoRunHas_data()
         "a negative key count", [](RunRecord& r) { r.keys.misses[5] = -1; }, QStringLiteral("キー"));
     row(
         "more keys asked than judged", [](RunRecord& r) { r.keys.targets[5] += 2; }, QStringLiteral("キー"));
+    // A timed hit ends an ask, and no gap over the pause bound is a key's time.
+    row(
+        "every ask timed at the pause bound",
+        [](RunRecord& r) {
+            r.keys.timedHits[5] = r.keys.targets[5];
+            r.keys.hitMs[5] = int(r.keys.targets[5] * KeyTally::kPauseMs);
+        },
+        none);
+    row(
+        "more hits timed than asks", [](RunRecord& r) { r.keys.timedHits[5] = r.keys.targets[5] + 1; },
+        QStringLiteral("時間"));
+    row(
+        "a time over the pause bound",
+        [](RunRecord& r) {
+            r.keys.timedHits[5] = 1;
+            r.keys.hitMs[5] = int(KeyTally::kPauseMs) + 1;
+        },
+        QStringLiteral("時間"));
     // Past the top of the 16-bit counters an unlimited run's keys go on being counted.
     row(
         "keys counted on past full counters",

@@ -1,4 +1,5 @@
 #include "position/Tmain.h"
+#include "history/HistoryStore.h"
 #include "look/AssetImages.h"
 #include "practice/KeyboardModel.h"
 #include "support/ServicesFixture.h"
@@ -12,6 +13,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <array>
 #include <memory>
 
 namespace {
@@ -119,6 +121,7 @@ private Q_SLOTS:
     void wholeTimedRun_data();
     void wholeTimedRun();
     void keyboardLightsTheTarget();
+    void keyTimesAreTheIntervalsTyped();
 };
 
 void tst_Tmain::initTestCase()
@@ -450,6 +453,47 @@ void tst_Tmain::keyboardLightsTheTarget()
     QCOMPARE(boxPixels(panel.keyBox(second - 1)), tile(second, KeyboardModel::TileSet::Normal));
     w->repaint();
     QCOMPARE(boxPixels(panel.keyBox(second - 1)), tile(second, KeyboardModel::TileSet::Lit));
+}
+
+// Keys typed at known moments: each hit's time since the judgement before it is kept with its key,
+// but not the run's first key nor a hit after a pause longer than the bound.
+void tst_Tmain::keyTimesAreTheIntervalsTyped()
+{
+    Fixture f;
+    f.state.DataDir = f.folder();
+    f.state.TimeMode = TimeModeValue::Unlimited;
+    Tmain* w = f.openShown();
+    std::array<int, 49> expectedMs{};
+    std::array<int, 49> expectedHits{};
+    // (moment, hit or miss); the gaps: first key, 300, a miss 200 after, its hit 250 after the miss,
+    // a pause of 2250, then 400, 2000 (the bound itself is timed) and 150.
+    const std::pair<int, bool> presses[] = {{1000, true}, {1300, true}, {1500, false}, {1750, true},
+                                            {4000, true}, {4400, true}, {6400, true},  {6550, true}};
+    int last = -1;
+    for (const auto& [at, hit] : presses) {
+        f.monotonic.ms = at;
+        const int key = f.state.TargetKey;
+        const QChar target = f.target();
+        const int since = last < 0 ? -1 : at - last;
+        if (hit && since >= 0 && since <= 2000) {
+            expectedMs[size_t(key)] += since;
+            ++expectedHits[size_t(key)];
+        }
+        f.type(hit ? target : (target == u'A' ? u'S' : u'A'));
+        last = at;
+    }
+    QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("Command1")), Qt::LeftButton);
+    QCOMPARE(f.state.HitCount, 7);
+
+    const KeyWindow kept = f.history.latestKeys(f.state.CurrentUser, 1);
+    QCOMPARE(kept.runs, 1);
+    int timed = 0;
+    for (size_t key = 1; key <= 48; ++key) {
+        QCOMPARE(kept.keys.hitMs[key], expectedMs[key]);
+        QCOMPARE(kept.keys.timedHits[key], expectedHits[key]);
+        timed += kept.keys.timedHits[key];
+    }
+    QCOMPARE(timed, 5);
 }
 
 QTEST_MAIN(tst_Tmain)

@@ -59,6 +59,7 @@ private Q_SLOTS:
     void movingAverageCoversTheRunsBefore();
     void progressFollowsTheHistoryAndTheBestRecord();
     void japaneseBestRecordsComeFromTheHistory();
+    void keyTimesAndTheWeakKeysThenAndNow();
 };
 
 void tst_ReportFigures::aKeyIsAskedOnceUntilItIsHit_data()
@@ -266,6 +267,69 @@ void tst_ReportFigures::japaneseBestRecordsComeFromTheHistory()
                      .arg(every.bestScore);
     QCOMPARE(lines, (QStringList{QStringLiteral("2.0 99"), QStringLiteral("3.0 55"), QStringLiteral("3.1 99"),
                                  QStringLiteral("9.2 -1"), QStringLiteral("12.1 -1")}));
+}
+
+// Four runs: J missed often and slowly in the older two, rarely and faster in the newer two; F sure
+// and quick throughout. The range's halves are two runs each.
+void tst_ReportFigures::keyTimesAndTheWeakKeysThenAndNow()
+{
+    QTemporaryDir dir;
+    AppState state;
+    state.DataDir = dir.path() + u'/';
+    HistoryStore history(state);
+    const QString user = QStringLiteral("佐藤花子");
+    const int j = *KeyboardModel::KeyIndexOf(u'J');
+    const int f = *KeyboardModel::KeyIndexOf(u'F');
+    for (int i = 0; i < 4; ++i) {
+        RunRecord run = timedRun(user, 0, 0, 30, i);
+        const bool older = i < 2;
+        run.keys.targets[size_t(j)] = 10;
+        run.keys.misses[size_t(j)] = older ? 5 : 1;
+        run.keys.timedHits[size_t(j)] = 10;
+        run.keys.hitMs[size_t(j)] = older ? 6000 : 3000;
+        run.keys.targets[size_t(f)] = 10;
+        run.keys.timedHits[size_t(f)] = 10;
+        run.keys.hitMs[size_t(f)] = 2000;
+        QCOMPARE(history.record(run), HistoryStatus::Written);
+    }
+    WeakKeys weak = ReportFigures::weakKeys(history.latestKeys(user, 20), 20);
+    QCOMPARE(weak.keys[size_t(j)].meanMs, 450.0);
+    QCOMPARE(weak.keys[size_t(j)].timedHits, 40);
+    QCOMPARE(weak.medianMs, 325.0);
+    QCOMPARE(weak.slowest.size(), size_t(2));
+    QCOMPARE(weak.slowest[0].key, j);
+    QCOMPARE(weak.slowest[1].key, f);
+    QCOMPARE(ReportFigures::milliseconds(weak.slowest[1]), QStringLiteral("200ms"));
+    QCOMPARE(ReportFigures::milliseconds(KeyRate{}), QStringLiteral("—"));
+
+    ReportFigures::addChanges(weak, history, user, 20);
+    QCOMPARE(weak.halfRuns, 2);
+    QCOMPARE(weak.changes.size(), size_t(1)); // F was never missed: no weak key
+    const KeyChange& change = weak.changes[0];
+    QCOMPARE(change.key, j);
+    QCOMPARE(change.then.rate, 10.0 / 30);
+    QCOMPARE(change.now.rate, 2.0 / 22);
+    QCOMPARE(change.then.meanMs, 600.0);
+    QCOMPARE(change.now.meanMs, 300.0);
+
+    // The weak-key drill is listed with its families; it keeps no best record.
+    QCOMPARE(ReportFigures::drillName(Drill::Coach), QStringLiteral("苦手克服練習"));
+    QCOMPARE(ReportFigures::courseCount(Drill::Coach), 4);
+    QCOMPARE(ReportFigures::courseName(Drill::Coach, 2), QStringLiteral("かな"));
+    RunRecord coach = timedRun(user, 1, 0, 42, 9);
+    coach.drill = Drill::Coach;
+    QCOMPARE(history.record(coach), HistoryStatus::Written);
+    SettingsStore settings(state.DataDir + QStringLiteral("kibarin.ini"));
+    const ProgressSeries series =
+        ReportFigures::progress(history, settings.snapshot(), user, {Drill::Coach, 1, 0}, 10);
+    QCOMPARE(series.points.size(), size_t(1));
+    QCOMPARE(series.points[0].score, 42);
+    QCOMPARE(series.bestScore, -1);
+
+    // One run has no halves to compare.
+    ReportFigures::addChanges(weak, history, user, 1);
+    QCOMPARE(weak.halfRuns, 0);
+    QVERIFY(weak.changes.empty());
 }
 
 QTEST_GUILESS_MAIN(tst_ReportFigures)

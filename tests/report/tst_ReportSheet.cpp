@@ -102,7 +102,7 @@ private Q_SLOTS:
 void tst_ReportSheet::theSheetHoldsTheFiguresAsText()
 {
     const ReportSheet sheet = ReportSheet::of(smallReport(QStringLiteral("田中")));
-    QCOMPARE(sheet.parts.size(), size_t(3));
+    QCOMPARE(sheet.parts.size(), size_t(4));
     QCOMPARE(sheet.parts[0].heading, QStringLiteral("成績表"));
     QCOMPARE(sheet.note(QStringLiteral("Totals"))->text,
              QStringLiteral("ユーザー名 田中　　総打数 1234　　総使用数 5　　記録された練習 2回"));
@@ -133,7 +133,10 @@ void tst_ReportSheet::theSheetHoldsTheFiguresAsText()
     // The pictures are drawn from the figures the sheet keeps.
     QCOMPARE(sheet.charts.size(), size_t(1));
     QCOMPARE(sheet.charts[0].points.size(), size_t(2));
-    QCOMPARE(sheet.keyboards.size(), size_t(1));
+    // The weak keys shaded by misses, then by time.
+    QCOMPARE(sheet.keyboards.size(), size_t(2));
+    QVERIFY(!sheet.keyboards[0].bySpeed);
+    QVERIFY(sheet.keyboards[1].bySpeed);
 
     // With no run of the drill, the chart's line says so.
     ReportData empty = smallReport(QStringLiteral("田中"));
@@ -175,6 +178,11 @@ void tst_ReportSheet::csvWritesTheSheetAndTheHistory()
                        "\r\n指ごとのミス率\r\n指,出題回数,ミス回数,ミス率\r\n"
                        "左小指,0,0,－\r\n左薬指,0,0,－\r\n左中指,0,0,－\r\n左人差指,0,0,－\r\n"
                        "右人差指,6,2,25.0%\r\n右中指,0,0,－\r\n右薬指,0,0,－\r\n右小指,0,0,－\r\n"
+                       "\r\nキーの速さと変化\r\n") +
+        sheet.note(QStringLiteral("SpeedLegend"))->text +
+        QStringLiteral("\r\n\r\n遅いキー（5回以上時間を測ったキー）\r\n順位,キー,指,測った回数,平均時間\r\n"
+                       "\r\nミスの多いキーの変化（比べるには2回以上の練習が要ります）\r\n"
+                       "キー,ミス率（初め）,ミス率（最近）,平均時間（初め）,平均時間（最近）\r\n"
                        "\r\n履歴\r\n日時,練習,コース,時間,終了,秒,ヒット,ミス,スコア\r\n"
                        "2026/12/19 18:42:05,ポジション練習,ホームポジション,３０秒,時間,30,67,1,66\r\n"
                        "2026/12/19 18:42:05,単語練習,Ｖｉｓｕａｌ ＢＡＳＩＣ,時間無制限,EXIT,95,67,1,66\r\n");

@@ -203,7 +203,7 @@ void tst_Treport::theWindowShowsWhatTheSheetHolds()
             }
         }
     }
-    QCOMPARE(tables, 8);
+    QCOMPARE(tables, 10);
     QVERIFY(notes >= 5);
     // The chart's title is the chart's own.
     auto* chart = window->findChild<QChartView*>(QStringLiteral("Chart"));
@@ -504,13 +504,14 @@ void tst_Treport::pdfHoldsTheUserNameAndTheFigures()
     const QString text = QString::fromUtf8(process.readAllStandardOutput());
     const QStringList pages = text.split(u'\f', Qt::SkipEmptyParts);
     // The score tables and the Japanese drill's records take one page or two, as the paper's
-    // margins leave room; the progress and the weak keys one each.
-    QVERIFY2(pages.size() == 3 || pages.size() == 4, qPrintable(QString::number(pages.size())));
+    // margins leave room; the progress, the weak keys and the keys' times one each.
+    QVERIFY2(pages.size() == 4 || pages.size() == 5, qPrintable(QString::number(pages.size())));
     for (const QString& page : pages)
         QVERIFY2(page.contains(kYamada), qPrintable(page));
-    QVERIFY(pages[pages.size() - 3].contains(QStringLiteral("級に必要なこと")));
+    QVERIFY(pages[pages.size() - 4].contains(QStringLiteral("級に必要なこと")));
     QVERIFY(pages[0].contains(QStringLiteral("日本語入力練習の最高記録")) ||
             pages[1].contains(QStringLiteral("日本語入力練習の最高記録")));
+    QVERIFY(pages.back().contains(QStringLiteral("ミスの多いキーの変化")));
     QVERIFY(pages[0].contains(QStringLiteral("成績表")));
     QVERIFY(pages[0].contains(QStringLiteral("総打数 18342")));
     QVERIFY(pages[0].contains(QStringLiteral("ポジション練習３０秒")));
@@ -519,9 +520,9 @@ void tst_Treport::pdfHoldsTheUserNameAndTheFigures()
         QStringLiteral("ホームポジション\\s+68\\s+2\\s+66\\s+24/05/12 19:42:07"));
     QVERIFY2(pages[0].contains(homeRow), qPrintable(pages[0]));
     QVERIFY(pages[0].contains(QRegularExpression(QStringLiteral("ＭＳ－ＤＯＳ\\s+143\\s+11\\s+132"))));
-    QVERIFY(pages[pages.size() - 2].contains(QStringLiteral("推移")));
-    QVERIFY(
-        pages.back().contains(QRegularExpression(QStringLiteral("1\\s+\\.\\s+右薬指\\s+60\\s+40\\s+40.0%"))));
+    QVERIFY(pages[pages.size() - 3].contains(QStringLiteral("推移")));
+    QVERIFY(pages[pages.size() - 2].contains(
+        QRegularExpression(QStringLiteral("1\\s+\\.\\s+右薬指\\s+60\\s+40\\s+40.0%"))));
 }
 
 void tst_Treport::everyChartGoesIntoThePdfWhenAsked()
