@@ -51,6 +51,12 @@ Tassignments::Tassignments(AppServices& services, QWidget* parent) : BevelDialog
         for (int column = 0; column < cells.size(); ++column)
             m_table->setItem(row, column, new QTableWidgetItem(cells[column]));
     }
+    // A long goal wraps in its column: its row grows to show every line, the others keep theirs.
+    const int usualHeight = m_table->verticalHeader()->defaultSectionSize();
+    for (int row = 0; row < m_table->rowCount(); ++row) {
+        m_table->resizeRowToContents(row);
+        m_table->setRowHeight(row, std::max(usualHeight, m_table->rowHeight(row)));
+    }
     if (!m_own.empty())
         m_table->selectRow(0);
     // Two lines on the field colours, as the other windows' notes.
