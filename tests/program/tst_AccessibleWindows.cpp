@@ -8,6 +8,7 @@
 #include "app/Tabout.h"
 #include "app/Ttitle.h"
 #include "app/WindowFlow.h"
+#include "assignments/AssignmentDialog.h"
 #include "look/AccessibleRoles.h"
 #include "program/ProgramWindows.h"
 #include "program/StoredHistoryEraser.h"
@@ -269,6 +270,10 @@ void tst_AccessibleWindows::everyWindowIsNamedAndStructured_data()
     QTest::newRow("環境設定") << byFlow(WindowId::Options) << dialog << QStringLiteral("OptionsDialog");
     QTest::newRow("成績印刷") << byFlow(WindowId::Report) << window << QStringLiteral("Treport");
     QTest::newRow("クラス成績") << byFlow(WindowId::ClassView) << window << QStringLiteral("Tclass");
+    QTest::newRow("課題") << byFlow(WindowId::Assignments) << dialog << QStringLiteral("Tassignments");
+    QTest::newRow("課題の設定") << made([](Program&) {
+        return new AssignmentDialog(Assignment(), {QStringLiteral("10級"), QStringLiteral("9級")});
+    }) << dialog << QStringLiteral("AssignmentDialog");
 }
 
 void tst_AccessibleWindows::everyWindowIsNamedAndStructured()
