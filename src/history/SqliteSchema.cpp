@@ -6,6 +6,17 @@ namespace {
 
 // The Monday of a stored start time's week ("" for a start that is not a time).
 const QString kMondayOf = QStringLiteral("coalesce(date(substr(%1, 1, 10), '-6 days', 'weekday 1'), '')");
+// The comparable runs r of the row %1 of class_weeks.
+const QString kWeekRuns = QStringLiteral(
+    "r.class_name = %1.class_name AND r.user_key = %1.user_key AND r.drill = %1.drill AND r.course = "
+    "%1.course "
+    "AND r.time_mode = %1.time_mode AND r.started_at >= %1.monday "
+    "AND r.started_at < coalesce(date(%1.monday, '+7 days'), '0') AND (r.time_mode = 2 OR r.ending = 0)");
+// The row of class_weeks of the run taken away.
+const QString kOldWeek =
+    QStringLiteral("class_name = OLD.class_name AND user_key = OLD.user_key AND drill = OLD.drill "
+                   "AND course = OLD.course AND time_mode = OLD.time_mode AND monday = ") +
+    kMondayOf.arg(QStringLiteral("OLD.started_at"));
 
 } // namespace
 
@@ -93,15 +104,19 @@ const std::vector<Step>& steps()
               "CREATE TABLE class_weeks (class_name TEXT NOT NULL, user_key BLOB NOT NULL, "
               "drill INTEGER NOT NULL, course INTEGER NOT NULL, time_mode INTEGER NOT NULL, "
               "monday TEXT NOT NULL, runs INTEGER NOT NULL, score_sum INTEGER NOT NULL, "
-              "best INTEGER NOT NULL, "
+              "best INTEGER NOT NULL, best_runs INTEGER NOT NULL, " // best_runs: the runs that scored best
               "PRIMARY KEY (class_name, user_key, drill, course, time_mode, monday)) WITHOUT ROWID"),
           QStringLiteral("INSERT INTO class_days SELECT class_name, user_key, substr(started_at, 1, 10), "
                          "count(*), sum(max(0, seconds)), sum(max(0, hits)), sum(max(0, misses)) "
                          "FROM runs GROUP BY 1, 2, 3"),
           QStringLiteral("INSERT INTO class_weeks SELECT class_name, user_key, drill, course, time_mode, ") +
               kMondayOf.arg(QStringLiteral("started_at")) +
-              QStringLiteral(", count(*), sum(score), max(score) FROM runs WHERE time_mode = 2 OR ending = 0 "
-                             "GROUP BY 1, 2, 3, 4, 5, 6"),
+              QStringLiteral(
+                  ", count(*), sum(score), max(score), 0 FROM runs WHERE time_mode = 2 OR ending = 0 "
+                  "GROUP BY 1, 2, 3, 4, 5, 6"),
+          QStringLiteral("UPDATE class_weeks SET best_runs = (SELECT count(*) FROM runs AS r WHERE ") +
+              kWeekRuns.arg(QStringLiteral("class_weeks")) +
+              QStringLiteral(" AND r.score = class_weeks.best)"),
           QStringLiteral(
               "CREATE TRIGGER runs_summed AFTER INSERT ON runs BEGIN "
               "INSERT INTO class_days VALUES (NEW.class_name, NEW.user_key, "
@@ -112,11 +127,14 @@ const std::vector<Step>& steps()
               "INSERT INTO class_weeks SELECT NEW.class_name, NEW.user_key, NEW.drill, NEW.course, "
               "NEW.time_mode, ") +
               kMondayOf.arg(QStringLiteral("NEW.started_at")) +
-              QStringLiteral(", 1, NEW.score, NEW.score WHERE NEW.time_mode = 2 OR NEW.ending = 0 "
+              QStringLiteral(", 1, NEW.score, NEW.score, 1 WHERE NEW.time_mode = 2 OR NEW.ending = 0 "
                              "ON CONFLICT DO UPDATE SET runs = runs + 1, score_sum = score_sum + "
-                             "excluded.score_sum, best = max(best, excluded.best); END"),
-          // A run taken away: its day and week lose it, and the week's best is read again from the
-          // runs left (a week's few runs, through runs_by_choice_time).
+                             "excluded.score_sum, best_runs = CASE WHEN excluded.best > best THEN 1 "
+                             "WHEN excluded.best = best THEN best_runs + 1 ELSE best_runs END, "
+                             "best = max(best, excluded.best); END"),
+          // A run taken away: its day and week lose it. The week's best is read again from the runs left
+          // only when the last run of that score went, so that erasing a week of many runs costs no more
+          // than the runs.
           QStringLiteral(
               "CREATE TRIGGER runs_unsummed AFTER DELETE ON runs BEGIN "
               "UPDATE class_days SET runs = runs - 1, seconds = seconds - max(0, OLD.seconds), "
@@ -126,19 +144,16 @@ const std::vector<Step>& steps()
               "DELETE FROM class_days WHERE class_name = OLD.class_name AND user_key = OLD.user_key "
               "AND day = substr(OLD.started_at, 1, 10) AND runs <= 0; "
               "UPDATE class_weeks SET runs = runs - 1, score_sum = score_sum - OLD.score, "
-              "best = coalesce((SELECT max(score) FROM runs AS r WHERE r.class_name = OLD.class_name "
-              "AND r.user_key = OLD.user_key AND r.drill = OLD.drill AND r.course = OLD.course "
-              "AND r.time_mode = OLD.time_mode AND r.started_at >= class_weeks.monday "
-              "AND r.started_at < coalesce(date(class_weeks.monday, '+7 days'), '0') "
-              "AND (r.time_mode = 2 OR r.ending = 0)), 0) "
-              "WHERE (OLD.time_mode = 2 OR OLD.ending = 0) AND class_name = OLD.class_name "
-              "AND user_key = OLD.user_key AND drill = OLD.drill AND course = OLD.course "
-              "AND time_mode = OLD.time_mode AND monday = ") +
-              kMondayOf.arg(QStringLiteral("OLD.started_at")) +
-              QStringLiteral("; DELETE FROM class_weeks WHERE class_name = OLD.class_name "
-                             "AND user_key = OLD.user_key AND drill = OLD.drill AND course = OLD.course "
-                             "AND time_mode = OLD.time_mode AND monday = ") +
-              kMondayOf.arg(QStringLiteral("OLD.started_at")) + QStringLiteral(" AND runs <= 0; END")}},
+              "best_runs = best_runs - (OLD.score = best) WHERE (OLD.time_mode = 2 OR OLD.ending = 0) AND ") +
+              kOldWeek + QStringLiteral("; DELETE FROM class_weeks WHERE runs <= 0 AND ") + kOldWeek +
+              QStringLiteral(
+                  "; UPDATE class_weeks SET best = coalesce((SELECT max(r.score) FROM runs AS r WHERE ") +
+              kWeekRuns.arg(QStringLiteral("class_weeks")) +
+              QStringLiteral("), 0) WHERE best_runs <= 0 AND ") + kOldWeek +
+              QStringLiteral("; UPDATE class_weeks SET best_runs = (SELECT count(*) FROM runs AS r WHERE ") +
+              kWeekRuns.arg(QStringLiteral("class_weeks")) +
+              QStringLiteral(" AND r.score = class_weeks.best) WHERE best_runs <= 0 AND ") + kOldWeek +
+              QStringLiteral("; END")}},
     };
     return steps;
 }

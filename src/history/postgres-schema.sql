@@ -343,6 +343,7 @@ CREATE TABLE class_weeks (
   runs integer NOT NULL,
   score_sum bigint NOT NULL,
   best integer NOT NULL,
+  best_runs integer NOT NULL,             -- the runs that scored best
   PRIMARY KEY (class_name, user_key, drill, course, time_mode, monday)
 );
 -- The Monday of a start time's week ('' for a start that is not a time).
@@ -354,12 +355,26 @@ INSERT INTO class_days SELECT class_name, user_key, substr(started_at, 1, 10), c
   sum(greatest(0, seconds)), sum(greatest(0, hits)), sum(greatest(0, misses))
   FROM runs GROUP BY 1, 2, 3;
 INSERT INTO class_weeks SELECT class_name, user_key, drill, course, time_mode, kibarin_monday_of(started_at),
-  count(*), sum(score), max(score) FROM runs WHERE time_mode = 2 OR ending = 0 GROUP BY 1, 2, 3, 4, 5, 6;
+  count(*), sum(score), max(score), 0 FROM runs WHERE time_mode = 2 OR ending = 0 GROUP BY 1, 2, 3, 4, 5, 6;
+-- The comparable runs of a row of class_weeks.
+CREATE FUNCTION kibarin_week_runs(p_class text, p_user_key bytea, p_drill integer, p_course integer,
+    p_time_mode integer, p_monday text) RETURNS SETOF runs LANGUAGE sql STABLE AS $$
+  SELECT * FROM runs r WHERE r.class_name = p_class AND r.user_key = p_user_key AND r.drill = p_drill
+    AND r.course = p_course AND r.time_mode = p_time_mode AND (r.time_mode = 2 OR r.ending = 0)
+    AND r.started_at >= p_monday
+    AND r.started_at < CASE WHEN p_monday = '' THEN '~' ELSE to_char(p_monday::date + 7, 'YYYY-MM-DD') END
+    AND kibarin_monday_of(r.started_at) = p_monday
+$$;
+UPDATE class_weeks w SET best_runs = (SELECT count(*) FROM kibarin_week_runs(w.class_name, w.user_key, w.drill,
+  w.course, w.time_mode, w.monday) r WHERE r.score = w.best);
 -- A run added or taken away (an erasure): its day and week follow; a week's best is read again from
 -- the runs left (a week's few runs, through runs_by_choice_time).
 CREATE FUNCTION kibarin_run_summed() RETURNS trigger LANGUAGE plpgsql SECURITY DEFINER AS $$
 DECLARE
   week text;
+  left_runs integer;
+  left_best integer;
+  new_best integer;
 BEGIN
   IF TG_OP = 'INSERT' THEN
     INSERT INTO class_days VALUES (NEW.class_name, NEW.user_key, substr(NEW.started_at, 1, 10), 1,
@@ -369,9 +384,11 @@ BEGIN
       misses = class_days.misses + excluded.misses;
     IF NEW.time_mode = 2 OR NEW.ending = 0 THEN
       INSERT INTO class_weeks VALUES (NEW.class_name, NEW.user_key, NEW.drill, NEW.course, NEW.time_mode,
-        kibarin_monday_of(NEW.started_at), 1, NEW.score, NEW.score)
+        kibarin_monday_of(NEW.started_at), 1, NEW.score, NEW.score, 1)
       ON CONFLICT (class_name, user_key, drill, course, time_mode, monday) DO UPDATE SET
         runs = class_weeks.runs + 1, score_sum = class_weeks.score_sum + excluded.score_sum,
+        best_runs = CASE WHEN excluded.best > class_weeks.best THEN 1
+          WHEN excluded.best = class_weeks.best THEN class_weeks.best_runs + 1 ELSE class_weeks.best_runs END,
         best = greatest(class_weeks.best, excluded.best);
     END IF;
     RETURN NULL;
@@ -384,17 +401,24 @@ BEGIN
   IF OLD.time_mode = 2 OR OLD.ending = 0 THEN
     week := kibarin_monday_of(OLD.started_at);
     UPDATE class_weeks w SET runs = w.runs - 1, score_sum = w.score_sum - OLD.score,
-      best = coalesce((SELECT max(r.score) FROM runs r WHERE r.class_name = OLD.class_name
-        AND r.user_key = OLD.user_key AND r.drill = OLD.drill AND r.course = OLD.course
-        AND r.time_mode = OLD.time_mode AND (r.time_mode = 2 OR r.ending = 0)
-        AND kibarin_monday_of(r.started_at) = week
-        AND r.started_at >= week
-        AND r.started_at < CASE WHEN week = '' THEN '~' ELSE to_char(week::date + 7, 'YYYY-MM-DD') END), 0)
+      best_runs = w.best_runs - CASE WHEN OLD.score = w.best THEN 1 ELSE 0 END
       WHERE w.class_name = OLD.class_name AND w.user_key = OLD.user_key AND w.drill = OLD.drill
-        AND w.course = OLD.course AND w.time_mode = OLD.time_mode AND w.monday = week;
-    DELETE FROM class_weeks WHERE class_name = OLD.class_name AND user_key = OLD.user_key
-      AND drill = OLD.drill AND course = OLD.course AND time_mode = OLD.time_mode
-      AND monday = week AND runs <= 0;
+        AND w.course = OLD.course AND w.time_mode = OLD.time_mode AND w.monday = week
+      RETURNING w.runs, w.best_runs INTO left_runs, left_best;
+    IF left_runs <= 0 THEN
+      DELETE FROM class_weeks w WHERE w.class_name = OLD.class_name AND w.user_key = OLD.user_key
+        AND w.drill = OLD.drill AND w.course = OLD.course AND w.time_mode = OLD.time_mode AND w.monday = week;
+    ELSIF left_best <= 0 THEN
+      -- The week's best is read again only when the last run of that score went, so that erasing a
+      -- week of many runs costs no more than the runs.
+      SELECT max(r.score) INTO new_best
+        FROM kibarin_week_runs(OLD.class_name, OLD.user_key, OLD.drill, OLD.course, OLD.time_mode, week) r;
+      UPDATE class_weeks w SET best = coalesce(new_best, 0), best_runs = (SELECT count(*)
+          FROM kibarin_week_runs(OLD.class_name, OLD.user_key, OLD.drill, OLD.course, OLD.time_mode, week) r
+          WHERE r.score = new_best)
+        WHERE w.class_name = OLD.class_name AND w.user_key = OLD.user_key AND w.drill = OLD.drill
+          AND w.course = OLD.course AND w.time_mode = OLD.time_mode AND w.monday = week;
+    END IF;
   END IF;
   RETURN NULL;
 END $$;

@@ -523,6 +523,19 @@ void tst_ClassFigures::theFilesSumsGiveTheRunsFigures()
     // Erasing a pupil, then more runs (some in weeks already summed): the sums follow.
     QVERIFY(history.erasePupil(ClassFixture::kClass, QStringLiteral("TARO")).ok());
     compareAll("erased");
+    {
+        // Runs taken away one by one, the best of some weeks among them.
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("beside"));
+        db.setDatabaseName(history.path());
+        QVERIFY(db.open());
+        QSqlQuery query(db);
+        QVERIFY(query.exec(QStringLiteral("DELETE FROM runs WHERE id % 3 = 0 OR score > 90")));
+        QVERIFY(query.numRowsAffected() > 500);
+        query.finish();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("beside"));
+    compareAll("some taken away");
     const std::vector<RunRecord> more = ClassFixture::mixedRuns(600, 8);
     QCOMPARE(
         history.recordAll(qint64(more.size()), [&more](qint64 i, RunRecord& run) { run = more[size_t(i)]; }),
