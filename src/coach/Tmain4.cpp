@@ -14,17 +14,6 @@ namespace {
 // The Japanese drill's window with one more line above the keyboard.
 constexpr int kExtra = 88;
 
-const PracticeWindowLayout& tmain4Layout(bool kana)
-{
-    static const auto make = [](bool kanaLegends) {
-        return wordWindowLayout(QStringLiteral("Tmain4"), QStringLiteral("苦手克服練習"), Drill::Coach,
-                                kExtra, kanaLegends);
-    };
-    static const PracticeWindowLayout keys = make(false);
-    static const PracticeWindowLayout kanaLayout = make(true);
-    return kana ? kanaLayout : keys;
-}
-
 // An orange frame over a key box, letting the box show through.
 class KeyMark final : public QWidget
 {
@@ -65,7 +54,10 @@ WeaknessModel modelFor(AppServices& services)
 } // namespace
 
 Tmain4::Tmain4(AppServices& services, QWidget* parent)
-    : PracticeWindowFor<CoachView>(services, tmain4Layout(services.state.CourseNo == 2), parent)
+    : PracticeWindowFor<CoachView>(services,
+                                   wordWindowLayout(QStringLiteral("Tmain4"), QStringLiteral("苦手克服練習"),
+                                                    Drill::Coach, kExtra, services.state.CourseNo == 2),
+                                   parent)
 {
     m_written = addLabel(QStringLiteral("Label1"), QRect(8, 56, 473, 33));
     m_reading = addLabel(QStringLiteral("Label14"), QRect(8, 88, 473, 25));

@@ -17,17 +17,6 @@ namespace {
 // The word drill's window with two more lines of text above the keyboard.
 constexpr int kExtra = 64;
 
-const PracticeWindowLayout& tmain3Layout(bool kana)
-{
-    static const auto make = [](bool kanaLegends) {
-        return wordWindowLayout(QStringLiteral("Tmain3"), QStringLiteral("日本語入力練習"), Drill::Japanese,
-                                kExtra, kanaLegends);
-    };
-    static const PracticeWindowLayout romaji = make(false);
-    static const PracticeWindowLayout kanaLayout = make(true);
-    return kana ? kanaLayout : romaji;
-}
-
 // The largest size from points down to kSmallestPoints at which text fits the label's width on
 // one line; at the smallest, the label wraps it.
 void fitToLine(QLabel* label, const QString& text, int points)
@@ -50,7 +39,11 @@ void fitToLine(QLabel* label, const QString& text, int points)
 } // namespace
 
 Tmain3::Tmain3(AppServices& services, QWidget* parent)
-    : PracticeWindowFor<JapaneseView>(services, tmain3Layout(services.state.InputWay == 1), parent),
+    : PracticeWindowFor<JapaneseView>(services,
+                                      wordWindowLayout(QStringLiteral("Tmain3"),
+                                                       QStringLiteral("日本語入力練習"), Drill::Japanese,
+                                                       kExtra, services.state.InputWay == 1),
+                                      parent),
       m_engine(std::make_unique<JapaneseEngine>(services.state, *this, keyboard(), m_random))
 {
     m_written = addLabel(QStringLiteral("Label1"), QRect(8, 56, 473, 33));

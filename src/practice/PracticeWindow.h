@@ -24,8 +24,8 @@ class QLabel;
 class QPushButton;
 class QTimer;
 
-// Where one practice window puts the controls that both practice windows have, in client-area
-// pixels.
+// Where one practice window puts the controls that every practice window has, in client-area
+// pixels; read only while the window is made.
 struct PracticeWindowLayout
 {
     QString objectName; // the window's class name, also its objectName

@@ -6,19 +6,10 @@
 
 #include <QLabel>
 
-namespace {
-
-const PracticeWindowLayout& tmain2Layout()
-{
-    static const PracticeWindowLayout layout =
-        wordWindowLayout(QStringLiteral("Tmain2"), QStringLiteral("単語練習"), Drill::Word);
-    return layout;
-}
-
-} // namespace
-
 Tmain2::Tmain2(AppServices& services, QWidget* parent)
-    : PracticeWindowFor<WordView>(services, tmain2Layout(), parent),
+    : PracticeWindowFor<WordView>(
+          services, wordWindowLayout(QStringLiteral("Tmain2"), QStringLiteral("単語練習"), Drill::Word),
+          parent),
       m_engine(services.state, *this, keyboard(), m_random)
 {
     // The same place across, the same width, the same fixed-pitch font and centred text, blanks
