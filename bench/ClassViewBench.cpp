@@ -4,6 +4,7 @@
 #include "app/AppState.h"
 #include "classview/ClassLoader.h"
 #include "history/HistoryStore.h"
+#include "levels/Ladder.h"
 #include "support/PostgresServer.h"
 
 #include <QCoreApplication>
@@ -32,6 +33,7 @@ namespace {
 constexpr int kPupils = 40;
 constexpr int kRunsEach = 1200;
 constexpr int kRepeats = 5;
+constexpr int kLevels = 10;
 // A school's whole history: 25,000 runs a pupil over the same six years, one class alone.
 constexpr int kLongRunsEach = 25000;
 constexpr int kLongRepeats = 3;
@@ -56,6 +58,9 @@ void fillRunOf(qint64 i, RunRecord& run, int runsEach)
     run.hits = 40 + int(n % 50);
     run.misses = int(n % 7);
     run.score = run.hits - run.misses;
+    // Each pupil of the class passes 10級 to 1級 with its first ten runs.
+    run.level =
+        !otherClass && n / kPupils < kLevels ? QStringLiteral("%1級").arg(kLevels - n / kPupils) : QString();
     // Twelve keys asked two or three times each: no more than the run typed, as the server checks.
     for (int k = 0; k < 12; ++k) {
         const int key = 14 + int((n + k * 3) % 34);
@@ -114,6 +119,37 @@ void timeLoads(RunBackend& backend, const char* where)
     char line[160];
     std::snprintf(line, sizeof line, "bench %s pupils=%d runs=%lld ms=%.1f max_ms=%.1f", where, kPupils,
                   load.figures.runs, times[times.size() / 2], times.back());
+    addSummaryLine(line);
+}
+
+// The class's levels read and ranked after its runs (ClassLoader::addLevels), on a ladder of
+// 10級 to 1級.
+void timeLevels(RunBackend& backend, const char* where)
+{
+    QByteArray text;
+    for (int level = kLevels; level >= 1; --level)
+        text += QStringLiteral("ポジション・単語\t%1級\tポジション\tホームポジション\t%2\t90\n")
+                    .arg(level)
+                    .arg(30 + 20 * (kLevels - level))
+                    .toUtf8();
+    const Levels::Ladder ladder = Levels::parse(text).ladder;
+    ClassLoad load = ClassLoader::load(backend, kQuery, {});
+    std::vector<double> times;
+    for (int repeat = 0; repeat < kRepeats; ++repeat) {
+        QElapsedTimer timer;
+        timer.start();
+        ClassLoader::addLevels(backend, ladder, load);
+        times.push_back(msSince(timer));
+    }
+    std::sort(times.begin(), times.end());
+    int passed = 0;
+    for (const PupilFigures& pupil : load.figures.pupils)
+        passed += pupil.levels[0].rank + 1;
+    std::printf("%s: %d levels held by %zu pupils%s\n", where, passed, load.figures.pupils.size(),
+                qUtf8Printable(load.problem()));
+    char line[160];
+    std::snprintf(line, sizeof line, "bench %s pupils=%d passes=%d ms=%.1f max_ms=%.1f", where, kPupils,
+                  passed, times[times.size() / 2], times.back());
     addSummaryLine(line);
 }
 
@@ -192,13 +228,24 @@ void serverBench()
             "FROM generate_series(0, %2) i; ANALYZE runs")
             .arg(qint64{kPupils} * kRunsEach)
             .arg(2 * qint64{kPupils} * kRunsEach - 1));
-    if (!filled) {
+    // fillRun's levels: each pupil's first ten runs pass 10級 to 1級.
+    const bool passed =
+        filled &&
+        server.psql(database, QStringLiteral("INSERT INTO level_passes (class_name, user_key, family, "
+                                             "level, run_uid) SELECT '3年1組', convert_to('生徒' || "
+                                             "lpad((i % 40 + 1)::text, 2, '0'), 'UTF8'), 0, "
+                                             "(%1 - i / 40) || '級', md5('bench-' || i)::uuid::text "
+                                             "FROM generate_series(0, %2) i; ANALYZE level_passes")
+                                  .arg(kLevels)
+                                  .arg(kPupils * kLevels - 1));
+    if (!filled || !passed) {
         addSummaryLine("bench class_view_server pupils=40 runs=48000 ms=failed");
         return;
     }
     std::printf("class_view_server: %lld runs of two classes stored in %.0f ms\n",
                 2 * qint64{kPupils} * kRunsEach, msSince(timer));
     timeLoads(history.backend(), "class_view_server");
+    timeLevels(history.backend(), "class_view_levels_server");
 }
 
 } // namespace
@@ -231,6 +278,7 @@ void runClassViewBench()
         std::printf("class_view: reading the %lld runs alone %.1f ms\n", seen, msSince(timer));
     }
     timeLoads(history.backend(), "class_view");
+    timeLevels(history.backend(), "class_view_levels");
     longHistoryBench();
 
     int argc = 1;

@@ -1,6 +1,7 @@
 #include "assignments/AssignmentDialog.h"
 
 #include "japanese/JapaneseList.h"
+#include "look/AccessibleRoles.h"
 #include "report/ReportFigures.h"
 
 #include <QCheckBox>
@@ -71,6 +72,7 @@ AssignmentDialog::AssignmentDialog(const Assignment& assignment, const QStringLi
     form->addRow(m_closed);
     m_problem = new QLabel;
     m_problem->setObjectName(QStringLiteral("AssignmentProblem"));
+    AccessibleRoles::setNote(*m_problem);
     form->addRow(m_problem);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
     form->addRow(buttons);
@@ -138,20 +140,17 @@ Assignment AssignmentDialog::assignment() const
 void AssignmentDialog::accept()
 {
     const Assignment a = assignment();
-    if (a.title.isEmpty()) {
-        m_problem->setText(QStringLiteral("題名を入れてください。"));
-        m_title->setFocus();
-        return;
-    }
-    if (a.lastDay < a.firstDay) {
-        m_problem->setText(QStringLiteral("最終日は初日と同じか、その後の日にしてください。"));
-        m_to->setFocus();
-        return;
-    }
-    if (a.goal == AssignmentGoal::Level && a.level.isEmpty()) {
-        m_problem->setText(QStringLiteral("合格する級を選んでください。"));
-        m_level->setFocus();
-        return;
-    }
+    // Said as an alert, the cursor put where it is mended.
+    const auto refuse = [this](const QString& problem, QWidget* mend) {
+        m_problem->setText(problem);
+        AccessibleRoles::announce(*m_problem);
+        mend->setFocus();
+    };
+    if (a.title.isEmpty())
+        return refuse(QStringLiteral("題名を入れてください。"), m_title);
+    if (a.lastDay < a.firstDay)
+        return refuse(QStringLiteral("最終日は初日と同じか、その後の日にしてください。"), m_to);
+    if (a.goal == AssignmentGoal::Level && a.level.isEmpty())
+        return refuse(QStringLiteral("合格する級を選んでください。"), m_level);
     QDialog::accept();
 }

@@ -37,6 +37,11 @@ public:
     {
         return m_lent.levelPasses(owner, passes);
     }
+    HistoryResult classLevelPasses(const QString& className, const QDate& to,
+                                   std::vector<LevelPass>& passes) override
+    {
+        return m_lent.classLevelPasses(className, to, passes);
+    }
     HistoryResult assignments(const QString& className, std::vector<Assignment>& found) override
     {
         return m_lent.assignments(className, found);

@@ -12,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <array>
 #include <deque>
 #include <map>
 #include <optional>
@@ -61,6 +62,15 @@ struct PupilFigures
     QDateTime lastAt;
     std::vector<ChoiceFigures> choices; // by drill, course and time mode
 
+    // The highest level (級) passed in each key family (a Levels::Family), by the last day read:
+    // ClassLevels::add fills them in.
+    struct Level
+    {
+        int rank = -1; // in its family's ladder; -1 when none is passed
+        QString name;
+    };
+    std::array<Level, 3> levels;
+
     // nullptr when the pupil has no comparable run of that choice.
     const ChoiceFigures* find(const CourseChoice& choice) const;
 };
@@ -93,6 +103,9 @@ struct ClassFigures
     std::vector<ClassChoice> choices; // by drill, course and time mode
     // Each pupil's latest query.keyRuns runs added up; runs counts the runs of all pupils added.
     WeakKeys weak;
+    // The names of each key family's levels, lowest first, in the ladder the pupils' levels were
+    // ranked by: the count per level lists them.
+    std::array<QStringList, 3> ladder;
     // The store says how many runs each pupil erased (a server's tombstones); a pupil who erased
     // every run of the days has a row of no runs.
     bool erasuresKnown = false;

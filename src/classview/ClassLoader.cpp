@@ -1,5 +1,6 @@
 #include "classview/ClassLoader.h"
 
+#include "classview/ClassLevels.h"
 #include "history/RunBackend.h"
 
 #include <QElapsedTimer>
@@ -10,8 +11,10 @@ QString ClassLoad::problem() const
 {
     if (stopped)
         return QStringLiteral("読み込みを中止しました。表示は途中までの練習のものです。");
-    if (complete())
+    if (complete() && (levels.ok() || levels.status == HistoryStatus::NotKept))
         return {};
+    if (complete())
+        return QStringLiteral("級の記録を読めませんでした。級の列は空です。%1").arg(levels.problem);
     if (result.fault == HistoryFault::Denied)
         return QStringLiteral("この接続には、クラス全体の成績を読む権限がありません。"
                               "先生用のデータベースユーザーで接続してください。（%1）")
@@ -50,6 +53,16 @@ ClassLoad load(RunBackend& backend, const ClassQuery& query, const Progress& pro
             load.figures.addExtras(extras);
     }
     return load;
+}
+
+void addLevels(RunBackend& backend, const Levels::Ladder& ladder, ClassLoad& load)
+{
+    std::vector<LevelPass> passes;
+    if (load.complete())
+        load.levels = backend.classLevelPasses(load.figures.query.className, load.figures.query.to, passes);
+    if (!load.levels.ok())
+        passes.clear();
+    ClassLevels::add(load.figures, ladder, passes);
 }
 
 } // namespace ClassLoader

@@ -1,5 +1,7 @@
 #include "classview/ClassSheet.h"
 
+#include "classview/ClassLevels.h"
+
 #include <limits>
 
 namespace {
@@ -34,11 +36,14 @@ SheetColumn pupilColumn(ClassSheet::PupilColumn column)
         return {QStringLiteral("最新"), SheetAlignment::Right, 38};
     case C::Trend:
         return {QStringLiteral("傾向"), SheetAlignment::Right, 40};
+    case C::Level:
+        return {QStringLiteral("級"), SheetAlignment::Centre, 40};
     }
     return {};
 }
 
-QString pupilCell(const PupilFigures& pupil, ClassSheet::PupilColumn column, const ChoiceFigures* choice)
+QString pupilCell(const PupilFigures& pupil, ClassSheet::PupilColumn column, const ChoiceFigures* choice,
+                  Levels::Family family)
 {
     using C = ClassSheet::PupilColumn;
     switch (column) {
@@ -64,8 +69,26 @@ QString pupilCell(const PupilFigures& pupil, ClassSheet::PupilColumn column, con
         return choice ? QString::number(choice->latest) : kDash;
     case C::Trend:
         return choice && choice->trend ? ClassFiguresText::trend(*choice->trend) : kDash;
+    case C::Level: {
+        const PupilFigures::Level& level = pupil.levels[size_t(family)];
+        return level.rank >= 0 ? level.name : kDash;
+    }
     }
     return {};
+}
+
+// The pupils per level of the shown drill's key family.
+SheetTable levelCountsTable(const ClassFigures& figures, Levels::Family family)
+{
+    SheetTable table{QStringLiteral("LevelCounts"),
+                     QStringLiteral("級ごとの人数（%1）").arg(Levels::familyName(family)),
+                     {{QStringLiteral("級"), SheetAlignment::Centre, 60},
+                      {QStringLiteral("人数"), SheetAlignment::Right, 40}},
+                     {}};
+    for (const ClassLevels::Count& count : ClassLevels::counts(figures, family))
+        table.rows.push_back({count.level.isEmpty() ? QStringLiteral("未合格") : count.level,
+                              QStringLiteral("%1人").arg(count.pupils)});
+    return table;
 }
 
 SheetPart pupilsPart(const ClassFigures& figures, const CourseChoice& shown)
@@ -86,13 +109,14 @@ SheetPart pupilsPart(const ClassFigures& figures, const CourseChoice& shown)
 
     SheetTable table{QStringLiteral("Pupils"), QStringLiteral("生徒ごとの成績"), {}, {}};
     const std::vector<ClassSheet::PupilColumn> columns = ClassSheet::pupilColumns(figures);
+    const Levels::Family family = ClassLevels::familyOf(shown);
     for (ClassSheet::PupilColumn column : columns)
         table.columns.push_back(pupilColumn(column));
     for (const PupilFigures& pupil : figures.pupils) {
         const ChoiceFigures* choice = pupil.find(shown);
         QStringList row;
         for (ClassSheet::PupilColumn column : columns)
-            row.append(pupilCell(pupil, column, choice));
+            row.append(pupilCell(pupil, column, choice, family));
         table.rows.push_back(row);
     }
     part.blocks.push_back(SheetBlock::ofTable(std::move(table)));
@@ -121,6 +145,12 @@ SheetPart pupilsPart(const ClassFigures& figures, const CourseChoice& shown)
             .arg(ChoiceFigures::kTrendRuns)
             .arg(2 * ChoiceFigures::kTrendRuns),
         NoteStyle::Small));
+    part.blocks.push_back(SheetBlock::ofNote(
+        QStringLiteral("LevelNote"),
+        QStringLiteral("級は、上の練習の系統（%1）で期間の最終日までに合格したいちばん上の級。")
+            .arg(Levels::familyName(family)),
+        NoteStyle::Small));
+    part.blocks.push_back(SheetBlock::ofTable(levelCountsTable(figures, family)));
     return part;
 }
 
@@ -232,8 +262,8 @@ std::vector<PupilColumn> pupilColumns(const ClassFigures& figures)
         columns.push_back(column);
     if (figures.erasuresKnown)
         columns.push_back(PupilColumn::Erased);
-    for (PupilColumn column :
-         {PupilColumn::ChoiceRuns, PupilColumn::Best, PupilColumn::Latest, PupilColumn::Trend})
+    for (PupilColumn column : {PupilColumn::ChoiceRuns, PupilColumn::Best, PupilColumn::Latest,
+                               PupilColumn::Trend, PupilColumn::Level})
         columns.push_back(column);
     return columns;
 }
@@ -264,6 +294,11 @@ double sortValue(const PupilFigures& pupil, PupilColumn column, const CourseChoi
         return choice ? choice->latest : none;
     case PupilColumn::Trend:
         return choice && choice->trend ? *choice->trend : none;
+    case PupilColumn::Level: {
+        // By the level's rank in its ladder, not its name: 10級 below 9級, 1級 below 初段.
+        const int rank = pupil.levels[size_t(ClassLevels::familyOf(shown))].rank;
+        return rank >= 0 ? rank : none;
+    }
     }
     return none;
 }

@@ -5,8 +5,8 @@
 
 // The class view's texts, made once from its figures as the report's sheet is: the window shows
 // them, the page writer draws them and the CSV writes them. Three parts: the pupils with the
-// figures of one drill, course and time mode; the class's median score per week of that choice;
-// the class's weak keys and fingers.
+// figures of one drill, course and time mode and their levels (級) in its key family with the count
+// per level; the class's median score per week of that choice; the class's weak keys and fingers.
 namespace ClassSheet {
 
 // The sheet for the figures, its best, latest and trend columns and its weeks those of `shown`.
@@ -28,6 +28,7 @@ enum class PupilColumn
     Best,
     Latest,
     Trend,
+    Level, // the highest level passed in the key family of the drill shown
 };
 std::vector<PupilColumn> pupilColumns(const ClassFigures& figures);
 // The number a column sorts by, for one pupil: a pupil without a figure sorts below every other.

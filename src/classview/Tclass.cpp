@@ -11,6 +11,7 @@
 #include "classview/ClassSheet.h"
 #include "classview/WeekChart.h"
 #include "history/HistoryStore.h"
+#include "levels/Ladder.h"
 #include "look/WindowLook.h"
 #include "practice/DateTimeSource.h"
 #include "report/KeyShadeView.h"
@@ -39,6 +40,7 @@
 #include <QPrinter>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSettings>
 #include <QShortcut>
 #include <QSortFilterProxyModel>
@@ -357,12 +359,22 @@ QTabWidget* Tclass::makeViews()
         if (current.isValid())
             erasePupil(current.row());
     });
+    // The count per level beside the pupils, narrow: a level and a number a row.
+    m_levelCounts = makeTable(QStringLiteral("LevelCounts"));
+    auto* countsTitle = namedLabel(QStringLiteral("LevelCountsTitle"), true);
+    auto* counts = new QVBoxLayout;
+    counts->addWidget(countsTitle);
+    counts->addWidget(m_levelCounts, 1);
+    auto* tableRow = new QHBoxLayout;
+    tableRow->addWidget(m_pupils, 1);
+    tableRow->addLayout(counts);
     auto* pupilsLayout = new QVBoxLayout(pupils);
     pupilsLayout->addWidget(namedLabel(QStringLiteral("Facts")));
     pupilsLayout->addWidget(namedLabel(QStringLiteral("ChoiceText")));
-    pupilsLayout->addWidget(m_pupils, 1);
-    for (const QString& note : {QStringLiteral("ScopeNote"), QStringLiteral("PupilsNote"),
-                                QStringLiteral("ChoiceNote"), QStringLiteral("TrendNote")})
+    pupilsLayout->addLayout(tableRow, 1);
+    for (const QString& note :
+         {QStringLiteral("ScopeNote"), QStringLiteral("PupilsNote"), QStringLiteral("ChoiceNote"),
+          QStringLiteral("TrendNote"), QStringLiteral("LevelNote")})
         pupilsLayout->addWidget(namedLabel(note, true));
     pupilsLayout->addWidget(new QLabel(QStringLiteral("見出しをクリックすると並べ替えます。行をダブルクリック"
                                                       "するか Enter で、その生徒の成績印刷を開きます。")));
@@ -550,7 +562,7 @@ void Tclass::load()
 
     // The window keeps answering while the history is read: events are handled between runs, so
     // the stop button works and a close waits for the reading to stop.
-    const ClassLoad loaded = ClassLoader::load(
+    ClassLoad loaded = ClassLoader::load(
         m_services.history.backend(), wanted,
         [this](qint64 runs, double share) {
             if (share >= 0) {
@@ -562,6 +574,10 @@ void Tclass::load()
             return !m_stopAsked;
         },
         m_progressMs);
+    // The levels passed, through the same backend: on a server, off this thread too.
+    if (loaded.complete())
+        m_status->setText(QStringLiteral("級を読んでいます..."));
+    ClassLoader::addLevels(m_services.history.backend(), Levels::load(m_services.state.AppDir), loaded);
     m_figures = loaded.figures;
     m_loading = false;
     setReading(false);
@@ -634,6 +650,14 @@ void Tclass::showSheet()
         }
     }
     fillPupils();
+    // The count per level as narrow as its columns, its title wrapped to that width.
+    int countsWidth =
+        2 * m_levelCounts->frameWidth() + m_levelCounts->verticalScrollBar()->sizeHint().width();
+    for (int c = 0; c < m_levelCounts->columnCount(); ++c)
+        countsWidth += m_levelCounts->horizontalHeader()->sectionSize(c);
+    m_levelCounts->setFixedWidth(countsWidth);
+    if (auto* title = findChild<QLabel*>(QStringLiteral("LevelCountsTitle")))
+        title->setFixedWidth(countsWidth);
     m_keyboard->setWeakKeys(m_sheet.keyboards.at(0));
     m_speedKeyboard->setWeakKeys(m_sheet.keyboards.at(1));
     QChart* old = m_chart->chart();

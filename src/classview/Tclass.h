@@ -28,8 +28,9 @@ class QTableView;
 class QTableWidget;
 
 // The class view "クラス成績": for one class (or every class) and a range of days, one row per
-// pupil (runs, time practised, share of misses, and the best, latest and trend of one drill,
-// course and time mode), sortable by any column; the class's weak keys and fingers over each
+// pupil (runs, time practised, share of misses, the best, latest and trend of one drill, course and
+// time mode, and the level passed in its key family), sortable by any column, with the class's count
+// per level; the class's weak keys and fingers over each
 // pupil's latest runs, and its median score per week. Printed, previewed, saved as PDF or CSV as
 // the report window is. Activating a pupil's row (double-click or Enter) opens the report window
 // on that pupil, reading the pupil's class.
@@ -117,6 +118,7 @@ private:
     QSortFilterProxyModel* m_sorted = nullptr;
     QChartView* m_chart = nullptr;
     QTableWidget* m_weeks = nullptr;
+    QTableWidget* m_levelCounts = nullptr;
     KeyShadeView* m_keyboard = nullptr;
     KeyShadeView* m_speedKeyboard = nullptr; // beside it, shaded by the keys' times
     QTableWidget* m_weakest = nullptr;

@@ -463,6 +463,20 @@ HistoryResult DeadlineBackend::levelPasses(const RunOwner& owner, std::vector<Le
     return result;
 }
 
+HistoryResult DeadlineBackend::classLevelPasses(const QString& className, const QDate& to,
+                                                std::vector<LevelPass>& passes)
+{
+    passes.clear();
+    auto found = std::make_shared<std::vector<LevelPass>>();
+    const HistoryResult result =
+        call([className, to, found](RunBackend& backend,
+                                    Job&) { return backend.classLevelPasses(className, to, *found); },
+             Patience::Ask, true);
+    if (result.ok())
+        passes = std::move(*found);
+    return result;
+}
+
 HistoryResult DeadlineBackend::assignments(const QString& className, std::vector<Assignment>& found)
 {
     found.clear();

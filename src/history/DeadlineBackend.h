@@ -59,6 +59,9 @@ public:
     HistoryErasure erasePupil(const RunOwner& owner) override;
     // The levels passed: at a run's end, so given up at the deadline without asking.
     HistoryResult levelPasses(const RunOwner& owner, std::vector<LevelPass>& passes) override;
+    // A class's levels: a reading, so past the deadline the waiting is asked.
+    HistoryResult classLevelPasses(const QString& className, const QDate& to,
+                                   std::vector<LevelPass>& passes) override;
     HistoryResult assignments(const QString& className, std::vector<Assignment>& found) override;
     HistoryResult saveAssignment(const Assignment& assignment) override;
     void setWaiting(ServerWaiting* waiting) override;

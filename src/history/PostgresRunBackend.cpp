@@ -321,6 +321,28 @@ HistoryResult PostgresRunBackend::levelPasses(const RunOwner& owner, std::vector
     return HistoryResult::written();
 }
 
+HistoryResult PostgresRunBackend::classLevelPasses(const QString& className, const QDate& to,
+                                                   std::vector<LevelPass>& passes)
+{
+    passes.clear();
+    HistoryResult opened = open(false);
+    if (!opened.ok())
+        return opened;
+    QSqlQuery query(m_connection->database());
+    query.setForwardOnly(true);
+    query.prepare(RunQueries::classLevelPasses(!className.isEmpty()));
+    if (!className.isEmpty())
+        query.addBindValue(className);
+    query.addBindValue(RunQueries::dayRange(QDate(), to).past);
+    if (!query.exec())
+        return failure(query.lastError());
+    while (query.next())
+        passes.push_back(RunQueries::levelPassFrom(query));
+    if (query.lastError().type() != QSqlError::NoError)
+        return failure(query.lastError());
+    return HistoryResult::written();
+}
+
 HistoryResult PostgresRunBackend::latestRuns(const RunOwner& owner, const CourseChoice& choice, int limit,
                                              std::vector<RunRecord>& runs)
 {

@@ -164,6 +164,18 @@ public:
         return HistoryResult::written();
     }
 
+    // The levels passed in a class (in every class for an empty name) by runs that started on `to` or
+    // before (an invalid date: any day), each with its run, whose class and name say whose it is, in
+    // the order passed: the class view's column of levels.
+    virtual HistoryResult classLevelPasses(const QString& className, const QDate& to,
+                                           std::vector<LevelPass>& passes)
+    {
+        (void)className;
+        (void)to;
+        passes.clear();
+        return HistoryResult::written();
+    }
+
     // The assignments of a class, closed ones included, oldest first. A store without them has none.
     virtual HistoryResult assignments(const QString& className, std::vector<Assignment>& found)
     {

@@ -179,6 +179,16 @@ QString classRuns(bool oneClass)
            (oneClass ? QStringLiteral("class_name, started_at, id") : QStringLiteral("started_at, id"));
 }
 
+QString classLevelPasses(bool oneClass)
+{
+    // The passes are few beside the runs: each is looked up by its run's uid.
+    return QStringLiteral("SELECT ") + kRunColumns +
+           QStringLiteral(
+               ", family, level FROM (SELECT run_uid AS pass_uid, family, level FROM level_passes") +
+           (oneClass ? QStringLiteral(" WHERE class_name = ?") : QString()) +
+           QStringLiteral(") AS passes JOIN runs ON run_uid = pass_uid WHERE started_at < ? ORDER BY id");
+}
+
 DayRange dayRange(const QDate& from, const QDate& to)
 {
     return {from.isValid() ? from.toString(QStringLiteral("yyyy-MM-dd")) : QStringLiteral(""),

@@ -33,6 +33,11 @@ extern const QString kUserRuns;
 // The levels a user passed with their runs, in the order passed; binds class and user key.
 extern const QString kLevelPasses;
 
+// The levels passed in a class (oneClass) or in every class, by runs that started before a time text,
+// in the order passed; binds the class when named, then the time text (DayRange::past). Its rows
+// read as kLevelPasses' do.
+QString classLevelPasses(bool oneClass);
+
 // The run read from a row that starts with kRunColumns.
 RunRecord runFrom(const QSqlQuery& query);
 

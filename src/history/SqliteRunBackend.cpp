@@ -644,6 +644,28 @@ HistoryResult SqliteRunBackend::levelPasses(const RunOwner& owner, std::vector<L
     return HistoryResult::written();
 }
 
+HistoryResult SqliteRunBackend::classLevelPasses(const QString& className, const QDate& to,
+                                                 std::vector<LevelPass>& passes)
+{
+    passes.clear();
+    HistoryResult opened = open();
+    if (!opened.ok())
+        return opened;
+    QSqlQuery query(QSqlDatabase::database(m_connection, false));
+    query.setForwardOnly(true);
+    query.prepare(RunQueries::classLevelPasses(!className.isEmpty()));
+    if (!className.isEmpty())
+        query.addBindValue(className);
+    query.addBindValue(RunQueries::dayRange(QDate(), to).past);
+    if (!query.exec())
+        return readFailure(query.lastError());
+    while (query.next())
+        passes.push_back(RunQueries::levelPassFrom(query));
+    if (query.lastError().type() != QSqlError::NoError)
+        return readFailure(query.lastError());
+    return HistoryResult::written();
+}
+
 HistoryResult SqliteRunBackend::writeOnce(const std::function<HistoryResult()>& statements)
 {
     HistoryResult result;

@@ -48,6 +48,8 @@ public:
     HistoryResult store(qint64 count, const std::function<const RunRecord&(qint64)>& runAt,
                         qint64& added) override;
     HistoryResult levelPasses(const RunOwner& owner, std::vector<LevelPass>& passes) override;
+    HistoryResult classLevelPasses(const QString& className, const QDate& to,
+                                   std::vector<LevelPass>& passes) override;
     HistoryResult assignments(const QString& className, std::vector<Assignment>& found) override;
     HistoryResult saveAssignment(const Assignment& assignment) override;
     HistoryResult latestRuns(const RunOwner& owner, const CourseChoice& choice, int limit,

@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QTest>
 
 #include <algorithm>
 #include <vector>
@@ -119,6 +120,41 @@ inline std::vector<RunRecord> runs()
                      [](const RunRecord& a, const RunRecord& b) { return a.startedAt < b.startedAt; });
     for (size_t i = 0; i < all.size(); ++i)
         all[i].id = qint64(i + 1);
+    return all;
+}
+
+// The same runs, some of them carrying the level (級) they passed, which the history keeps with
+// them (the view shows the passes kept; it does not judge the runs again). All of the position
+// and word family, ranked as the program's ladder ranks them (10級 the lowest, then 9級 ...):
+// 田中 10級 on 1 April, 9級 on 5 April, 8級 on 10 April, and 7級 with the run of 1 May;
+// Sato 9級 on 2 April (as "sato") and 10級, lower and later, on 9 April;
+// 伊藤 10級 on 3 April; 山本 "名人", a level no ladder of the tests has; 鈴木 of 1年3組 5級.
+// So in April: 田中 8級, Sato 9級, 伊藤 10級, 山本 none.
+inline std::vector<RunRecord> runsWithLevels()
+{
+    std::vector<RunRecord> all = runs();
+    const auto pass = [&all](const QString& user, const QDate& day, const QString& level) {
+        for (RunRecord& run : all) {
+            if (run.user == user && run.startedAt.date() == day && run.ending == RunEnding::Timed) {
+                run.level = level;
+                return;
+            }
+        }
+        QFAIL("the fixture has no such run");
+    };
+    const QString tanaka = QStringLiteral("田中");
+    pass(tanaka, QDate(2024, 4, 1), QStringLiteral("10級"));
+    pass(tanaka, QDate(2024, 4, 5), QStringLiteral("9級"));
+    pass(tanaka, QDate(2024, 4, 10), QStringLiteral("8級"));
+    pass(tanaka, QDate(2024, 5, 1), QStringLiteral("7級"));
+    pass(QStringLiteral("sato"), QDate(2024, 4, 2), QStringLiteral("9級"));
+    pass(QStringLiteral("sato"), QDate(2024, 4, 9), QStringLiteral("10級"));
+    pass(QStringLiteral("伊藤"), QDate(2024, 4, 3), QStringLiteral("10級"));
+    pass(QStringLiteral("鈴木"), QDate(2024, 4, 8), QStringLiteral("5級"));
+    // 山本's one run is unlimited, left by EXIT.
+    for (RunRecord& run : all)
+        if (run.user == QStringLiteral("山本"))
+            run.level = QStringLiteral("名人");
     return all;
 }
 

@@ -1,10 +1,13 @@
 #include "classview/ClassFigures.h"
 
 #include "classview/ClassFixture.h"
+#include "classview/ClassLevels.h"
 #include "classview/ClassLoader.h"
+#include "classview/ClassSheet.h"
 #include "app/AppState.h"
 #include "history/HistoryStore.h"
 #include "practice/KeyboardModel.h"
+#include "support/CoreSupport.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -37,6 +40,52 @@ QString choiceLine(const ChoiceFigures& c)
         .arg(c.trend ? QString::number(*c.trend, 'f', 2) : QStringLiteral("none"));
 }
 
+// The passes the history keeps with the runs that carry a level, as the store keeps them.
+std::vector<LevelPass> passesOf(const std::vector<RunRecord>& runs)
+{
+    std::vector<LevelPass> passes;
+    for (const RunRecord& run : runs)
+        if (!run.level.isEmpty())
+            passes.push_back({levelFamilyOf(run.drill, run.inputWay), run.level, run});
+    return passes;
+}
+
+// "Sato 9級,伊藤 10級,...": each pupil's 級 cell as the sheet writes it, in the order given.
+QString levelCells(const ReportSheet& sheet)
+{
+    const SheetTable* pupils = sheet.table(QStringLiteral("Pupils"));
+    QStringList cells;
+    for (const QStringList& row : pupils->rows)
+        cells.append(row.first() + u' ' + row.last());
+    return cells.join(u',');
+}
+
+// The count table's rows that count anyone: "8級 1人,9級 1人,...".
+QString countedRows(const ReportSheet& sheet)
+{
+    QStringList counted;
+    for (const QStringList& row : sheet.table(QStringLiteral("LevelCounts"))->rows)
+        if (row.at(1) != QStringLiteral("0人"))
+            counted.append(row.join(u' '));
+    return counted.join(u',');
+}
+
+// The pupils as the 級 column sorts them, highest first (a stable sort: equals keep their order).
+QString byLevel(const ClassFigures& figures, const CourseChoice& shown)
+{
+    std::vector<const PupilFigures*> pupils;
+    for (const PupilFigures& pupil : figures.pupils)
+        pupils.push_back(&pupil);
+    std::stable_sort(pupils.begin(), pupils.end(), [&shown](const PupilFigures* a, const PupilFigures* b) {
+        return ClassSheet::sortValue(*a, ClassSheet::PupilColumn::Level, shown) >
+               ClassSheet::sortValue(*b, ClassSheet::PupilColumn::Level, shown);
+    });
+    QStringList names;
+    for (const PupilFigures* pupil : pupils)
+        names.append(pupil->name);
+    return names.join(u',');
+}
+
 } // namespace
 
 class tst_ClassFigures : public QObject
@@ -53,6 +102,9 @@ private Q_SLOTS:
     void trendNeedsTwentyComparableRuns_data();
     void trendNeedsTwentyComparableRuns();
     void readsTheHistoryFileAndStopsWhenAsked();
+    void levelsOfTheShownFamily_data();
+    void levelsOfTheShownFamily();
+    void levelsFromTheHistoryFile();
     void problemsInWords_data();
     void problemsInWords();
     void texts_data();
@@ -294,6 +346,132 @@ void tst_ClassFigures::readsTheHistoryFileAndStopsWhenAsked()
     QCOMPARE(stopped.problem(), QStringLiteral("読み込みを中止しました。表示は途中までの練習のものです。"));
 }
 
+void tst_ClassFigures::levelsOfTheShownFamily_data()
+{
+    QTest::addColumn<QDate>("to");
+    QTest::addColumn<int>("drill");
+    QTest::addColumn<int>("course");
+    QTest::addColumn<QString>("cells");   // the 級 column, pupils by name
+    QTest::addColumn<QString>("counted"); // the count table's rows that count anyone
+    QTest::addColumn<QString>("sorted");  // by the 級 column, highest first
+    // Worked out beside the fixture's passes. Sato's later 10級 does not lower his 9級, 山本's
+    // "名人" is no level of the ladder, 鈴木 is of another class.
+    QTest::newRow("April, the position drill")
+        << ClassFixture::kTo << int(Drill::Position) << 0
+        << QStringLiteral("Sato 9級,伊藤 10級,山本 －,田中 8級")
+        << QStringLiteral("8級 1人,9級 1人,10級 1人,未合格 1人") << QStringLiteral("田中,Sato,伊藤,山本");
+    // The word drill is of the same family.
+    QTest::newRow("the word drill: the same levels")
+        << ClassFixture::kTo << int(Drill::Word) << 1 << QStringLiteral("Sato 9級,伊藤 10級,山本 －,田中 8級")
+        << QStringLiteral("8級 1人,9級 1人,10級 1人,未合格 1人") << QStringLiteral("田中,Sato,伊藤,山本");
+    // Up to 1 May: 田中's 7級 of that day counts (the run of 1 May is in the days too).
+    QTest::newRow("to 1 May") << QDate(2024, 5, 1) << int(Drill::Position) << 0
+                              << QStringLiteral("Sato 9級,伊藤 10級,山本 －,田中 7級")
+                              << QStringLiteral("7級 1人,9級 1人,10級 1人,未合格 1人")
+                              << QStringLiteral("田中,Sato,伊藤,山本");
+    // Up to 2 April: 田中 10級 of 1 April, Sato 9級 of the 2nd, still spelt "sato"; 伊藤's of the
+    // 3rd not yet.
+    QTest::newRow("to 2 April") << QDate(2024, 4, 2) << int(Drill::Position) << 0
+                                << QStringLiteral("sato 9級,田中 10級") << QStringLiteral("9級 1人,10級 1人")
+                                << QStringLiteral("sato,田中");
+    // The Japanese drill's list 1 in ローマ字 (course 2) and in かな (course 3): 伊藤's passes of
+    // those families alone, which no position level outranks.
+    QTest::newRow("the Japanese drill in romaji")
+        << ClassFixture::kTo << int(Drill::Japanese) << 2
+        << QStringLiteral("Sato －,伊藤 8級,山本 －,田中 －") << QStringLiteral("8級 1人,未合格 3人")
+        << QStringLiteral("伊藤,Sato,山本,田中");
+    QTest::newRow("the Japanese drill in kana")
+        << ClassFixture::kTo << int(Drill::Japanese) << 3
+        << QStringLiteral("Sato －,伊藤 10級,山本 －,田中 －") << QStringLiteral("10級 1人,未合格 3人")
+        << QStringLiteral("伊藤,Sato,山本,田中");
+}
+
+void tst_ClassFigures::levelsOfTheShownFamily()
+{
+    QFETCH(QDate, to);
+    QFETCH(int, drill);
+    QFETCH(int, course);
+    QFETCH(QString, cells);
+    QFETCH(QString, counted);
+    QFETCH(QString, sorted);
+    QString problem;
+    const Levels::Ladder ladder = Levels::load(TestSupport::builtAppDir(), {}, &problem);
+    QVERIFY2(problem.isEmpty(), qUtf8Printable(problem));
+
+    const std::vector<RunRecord> runs = ClassFixture::runsWithLevels();
+    std::vector<LevelPass> passes = passesOf(runs);
+    // 伊藤's Japanese passes: 10級 and 8級 in romaji (7級 after the month), 10級 in kana.
+    for (const auto& [inputWay, day, level] :
+         {std::tuple{0, 4, QStringLiteral("10級")}, std::tuple{0, 6, QStringLiteral("8級")},
+          std::tuple{1, 7, QStringLiteral("10級")}}) {
+        RunRecord run = ClassFixture::run(QStringLiteral("伊藤"), Drill::Japanese, 2 + inputWay, 1,
+                                          ClassFixture::april(day), 40);
+        run.inputWay = inputWay;
+        passes.push_back({levelFamilyOf(Drill::Japanese, inputWay), level, run});
+    }
+    RunRecord may = passes.back().run;
+    may.inputWay = 0;
+    may.course = 2;
+    may.startedAt = QDateTime(QDate(2024, 5, 2), QTime(9, 0));
+    passes.push_back({levelFamilyOf(Drill::Japanese, 0), QStringLiteral("7級"), may});
+
+    ClassFiguresBuilder builder({ClassFixture::kClass, ClassFixture::kFrom, to, 2});
+    for (const RunRecord& run : runs)
+        builder.add(run);
+    ClassFigures figures = builder.finish();
+    ClassLevels::add(figures, ladder, passes);
+    const CourseChoice shown{static_cast<Drill>(drill), course, 1};
+    const ReportSheet sheet = ClassSheet::of(figures, shown);
+    QCOMPARE(levelCells(sheet), cells);
+    QCOMPARE(countedRows(sheet), counted);
+    QCOMPARE(byLevel(figures, shown), sorted);
+    // Every level of the family, the highest first, then the pupils with none.
+    const std::vector<const Levels::Level*> family = ladder.family(ClassLevels::familyOf(shown));
+    const SheetTable* counts = sheet.table(QStringLiteral("LevelCounts"));
+    QCOMPARE(counts->rows.size(), family.size() + 1);
+    QCOMPARE(counts->rows.front().first(), family.back()->name);
+    QCOMPARE(counts->rows.back().first(), QStringLiteral("未合格"));
+    QCOMPARE(counts->title,
+             QStringLiteral("級ごとの人数（%1）").arg(Levels::familyName(family.front()->family)));
+}
+
+void tst_ClassFigures::levelsFromTheHistoryFile()
+{
+    // The passes kept with the runs in the file, read for the class and up to the last day.
+    QTemporaryDir dir;
+    AppState state;
+    state.DataDir = dir.path() + u'/';
+    HistoryStore history(state);
+    const std::vector<RunRecord> runs = ClassFixture::runsWithLevels();
+    QCOMPARE(
+        history.recordAll(qint64(runs.size()), [&runs](qint64 i, RunRecord& run) { run = runs[size_t(i)]; }),
+        HistoryStatus::Written);
+    const Levels::Ladder ladder = Levels::load(TestSupport::builtAppDir(), {});
+    const CourseChoice shown{Drill::Position, 0, 0};
+    for (const auto& [className, to, cells] :
+         {std::tuple{ClassFixture::kClass, ClassFixture::kTo,
+                     QStringLiteral("Sato 9級,伊藤 10級,山本 －,田中 8級")},
+          std::tuple{ClassFixture::kClass, QDate(2024, 5, 1),
+                     QStringLiteral("Sato 9級,伊藤 10級,山本 －,田中 7級")},
+          // Every class: 鈴木 of 1年3組 too.
+          std::tuple{QString(), ClassFixture::kTo,
+                     QStringLiteral("Sato 9級,伊藤 10級,山本 －,田中 8級,鈴木 5級")}}) {
+        ClassLoad load = ClassLoader::load(history.backend(), {className, ClassFixture::kFrom, to, 2}, {});
+        ClassLoader::addLevels(history.backend(), ladder, load);
+        QVERIFY2(load.problem().isEmpty(), qUtf8Printable(load.problem()));
+        QCOMPARE(levelCells(ClassSheet::of(load.figures, shown)), cells);
+    }
+
+    // A reading stopped short reads no levels.
+    ClassLoad stopped = ClassLoader::load(
+        history.backend(), {ClassFixture::kClass, ClassFixture::kFrom, ClassFixture::kTo, 2},
+        [](qint64, double) { return false; }, 0);
+    ClassLoader::addLevels(history.backend(), ladder, stopped);
+    QVERIFY(stopped.stopped);
+    for (const PupilFigures& pupil : stopped.figures.pupils)
+        QCOMPARE(pupil.levels[0].rank, -1);
+}
+
 void tst_ClassFigures::problemsInWords_data()
 {
     QTest::addColumn<int>("fault");
@@ -320,6 +498,10 @@ void tst_ClassFigures::problemsInWords()
     load.result = HistoryResult::notKept();
     QVERIFY(load.complete());
     QVERIFY(load.problem().isEmpty());
+    // The runs read but not the levels: the figures stand, the 級 column is empty and says why.
+    load.levels = HistoryResult::failed(static_cast<HistoryFault>(fault), cause);
+    QVERIFY(load.complete());
+    QCOMPARE(load.problem(), QStringLiteral("級の記録を読めませんでした。級の列は空です。") + cause);
 }
 
 void tst_ClassFigures::texts_data()

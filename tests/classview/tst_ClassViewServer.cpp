@@ -8,6 +8,8 @@
 #include "app/AppState.h"
 #include "history/HistoryStore.h"
 #include "history/PostgresRunBackend.h"
+#include "levels/Ladder.h"
+#include "support/CoreSupport.h"
 #include "support/PostgresServer.h"
 
 #include <QFile>
@@ -35,18 +37,34 @@ RunRecord run(const QString& user, int day, int score)
     return r;
 }
 
-// A PC of the class connected as one role.
+// A PC of the class connected as one role; the program's own way, off its thread, when asked.
 struct As
 {
-    explicit As(const QString& uri)
+    explicit As(const QString& uri, bool offThread = false)
     {
         state.ClassName = kClass;
-        history.useBackend(
-            std::make_unique<PostgresRunBackend>(state, PostgresAddresses::parse(uri).address));
+        const PostgresAddress address = PostgresAddresses::parse(uri).address;
+        if (offThread)
+            history.useBackend(PostgresRunBackend::offThread(state, address));
+        else
+            history.useBackend(std::make_unique<PostgresRunBackend>(state, address));
     }
     ClassLoad load()
     {
         return ClassLoader::load(history.backend(), {kClass, QDate(2024, 4, 1), QDate(2024, 4, 30), 20}, {});
+    }
+    // April's figures with their levels: "佐藤 10級,田中 9級".
+    QString levels()
+    {
+        ClassLoad loaded = load();
+        ClassLoader::addLevels(history.backend(), Levels::load(TestSupport::builtAppDir(), {}), loaded);
+        if (!loaded.problem().isEmpty())
+            return loaded.problem();
+        QStringList cells;
+        for (const PupilFigures& pupil : loaded.figures.pupils)
+            cells.append(pupil.name + u' ' +
+                         (pupil.levels[0].rank >= 0 ? pupil.levels[0].name : QStringLiteral("－")));
+        return cells.join(u',');
     }
     AppState state;
     HistoryStore history{state};
@@ -62,6 +80,7 @@ private Q_SLOTS:
     void initTestCase();
     void eachRoleReadsWhatItMay();
     void theTeacherSeesHowManyRunsWereErased();
+    void levelsAsEachRoleMay();
 
 private:
     QString uriAs(const QString& role) const;
@@ -196,6 +215,38 @@ void tst_ClassViewServer::theTeacherSeesHowManyRunsWereErased()
     const ClassLoad own = pupil.load();
     QVERIFY(own.complete());
     QVERIFY(!own.figures.erasuresKnown);
+}
+
+void tst_ClassViewServer::levelsAsEachRoleMay()
+{
+    // The passes go in with their runs, as each role records them: 田中 10級 then 9級 and, after
+    // April, 8級; 佐藤 10級; 鈴木 (the superuser's, as another PC would have) 8級.
+    As pupil(uriAs(QStringLiteral("cv_pupil")));
+    const auto passing = [](const QString& user, int day, const QString& level, int month = 4) {
+        RunRecord r = run(user, day, 60);
+        r.startedAt = QDateTime(QDate(2024, month, day), QTime(11, 0));
+        r.level = level;
+        return r;
+    };
+    QCOMPARE(pupil.history.record(passing(QStringLiteral("田中"), 4, QStringLiteral("10級"))),
+             HistoryStatus::Written);
+    QCOMPARE(pupil.history.record(passing(QStringLiteral("田中"), 11, QStringLiteral("9級"))),
+             HistoryStatus::Written);
+    QCOMPARE(pupil.history.record(passing(QStringLiteral("田中"), 2, QStringLiteral("8級"), 5)),
+             HistoryStatus::Written);
+    QCOMPARE(pupil.history.record(passing(QStringLiteral("佐藤"), 5, QStringLiteral("10級"))),
+             HistoryStatus::Written);
+    As owner(PostgresServer::shared().uri(m_database));
+    QCOMPARE(owner.history.record(passing(QStringLiteral("鈴木"), 6, QStringLiteral("8級"))),
+             HistoryStatus::Written);
+
+    // The teacher, through the program's off-thread backend: every pupil's, up to 30 April (伊藤
+    // and 小林, whose runs the tests before added or erased, have passed none).
+    QCOMPARE(As(uriAs(QStringLiteral("cv_teacher")), true).levels(),
+             QStringLiteral("伊藤 －,佐藤 10級,小林 －,田中 9級,鈴木 8級"));
+    // The pupils' role reads the passes it recorded, as it reads its runs.
+    QCOMPARE(As(uriAs(QStringLiteral("cv_pupil")), true).levels(),
+             QStringLiteral("伊藤 －,佐藤 10級,田中 9級"));
 }
 
 QTEST_GUILESS_MAIN(tst_ClassViewServer)

@@ -35,6 +35,7 @@
 #include <QTabWidget>
 #include <QTimer>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -62,7 +63,10 @@ struct ClassProgram : ProgramFlow, ServicesFixture
             registry.AppendUserName(name);
         }
         state.CurrentUser.clear();
-        const std::vector<RunRecord> runs = ClassFixture::runs();
+        // The program's ladder, which ranks the levels the fixture's runs passed.
+        QFile::copy(TestSupport::builtAppDir() + QStringLiteral("levels.txt"),
+                    state.AppDir + QStringLiteral("levels.txt"));
+        const std::vector<RunRecord> runs = ClassFixture::runsWithLevels();
         history.recordAll(qint64(runs.size()), [&runs](qint64 i, RunRecord& run) { run = runs[size_t(i)]; });
         ProgramWindows::registerAll(flow, services, historyEraser);
         title = std::make_unique<Ttitle>(services, dir.path());
@@ -167,10 +171,10 @@ void tst_Tclass::showsTheClassFromTheTitleMenu()
     QCOMPARE(view->findChild<QComboBox*>(QStringLiteral("Choice"))->currentText(),
              QStringLiteral("ポジション練習 ホームポジション ３０秒（3人、26回）"));
     QCOMPARE(rowsOf(view->findChild<QTableView*>(QStringLiteral("Pupils"))),
-             (QStringList{QStringLiteral("Sato|4|2分|5.1%|2024/04/10|3|40|30|－"),
-                          QStringLiteral("伊藤|1|0分|22.2%|2024/04/03|1|5|5|－"),
-                          QStringLiteral("山本|1|1分|10.5%|2024/04/05|0|－|－|－"),
-                          QStringLiteral("田中|23|11分|8.7%|2024/04/23|22|31|31|+10.0")}));
+             (QStringList{QStringLiteral("Sato|4|2分|5.1%|2024/04/10|3|40|30|－|9級"),
+                          QStringLiteral("伊藤|1|0分|22.2%|2024/04/03|1|5|5|－|10級"),
+                          QStringLiteral("山本|1|1分|10.5%|2024/04/05|0|－|－|－|－"),
+                          QStringLiteral("田中|23|11分|8.7%|2024/04/23|22|31|31|+10.0|8級")}));
     const auto* weeks = view->findChild<QTableWidget*>(QStringLiteral("Weeks"));
     QCOMPARE(weeks->rowCount(), 4);
     QCOMPARE(weeks->item(1, 0)->text() + u' ' + weeks->item(1, 1)->text() + u' ' + weeks->item(1, 2)->text(),
@@ -179,6 +183,15 @@ void tst_Tclass::showsTheClassFromTheTitleMenu()
              QStringLiteral("各生徒の直近20回の練習が対象：計26回分（2024/04/02〜2024/04/23）"));
     const auto* weakest = view->findChild<QTableWidget*>(QStringLiteral("Weakest"));
     QCOMPARE(weakest->item(0, 1)->text(), QStringLiteral("S"));
+    // The count per level beside the pupils: the ladder's 13 levels, the highest first, and none.
+    const auto* counts = view->findChild<QTableWidget*>(QStringLiteral("LevelCounts"));
+    QCOMPARE(TestSupport::labelText(view, "LevelCountsTitle"),
+             QStringLiteral("級ごとの人数（ポジション・単語）"));
+    QCOMPARE(counts->accessibleName(), QStringLiteral("級ごとの人数（ポジション・単語）"));
+    QCOMPARE(counts->rowCount(), 14);
+    QCOMPARE(counts->item(0, 0)->text(), QStringLiteral("三段"));
+    QCOMPARE(counts->item(10, 0)->text() + counts->item(10, 1)->text(), QStringLiteral("8級1人"));
+    QCOMPARE(counts->item(13, 0)->text() + counts->item(13, 1)->text(), QStringLiteral("未合格1人"));
     QVERIFY(p.boxes.shown.isEmpty());
 
     view->close();
@@ -205,6 +218,19 @@ void tst_Tclass::sortsByAnyColumnAndOpensThePupilsReport()
         names.append(row.section(u'|', 0, 0));
     QCOMPARE(names, (QStringList{QStringLiteral("Sato"), QStringLiteral("田中"), QStringLiteral("伊藤"),
                                  QStringLiteral("山本")}));
+    // By level, by its rank and not its text: 8級 above 9級 above 10級, 山本 with none below.
+    for (const Qt::SortOrder order : {Qt::DescendingOrder, Qt::AscendingOrder}) {
+        table->sortByColumn(9, order);
+        names.clear();
+        for (const QString& row : rowsOf(table))
+            names.append(row.section(u'|', 0, 0) + u' ' + row.section(u'|', 9, 9));
+        QStringList highestFirst{QStringLiteral("田中 8級"), QStringLiteral("Sato 9級"),
+                                 QStringLiteral("伊藤 10級"), QStringLiteral("山本 －")};
+        if (order == Qt::AscendingOrder)
+            std::reverse(highestFirst.begin(), highestFirst.end());
+        QCOMPARE(names, highestFirst);
+    }
+    table->sortByColumn(6, Qt::DescendingOrder);
 
     // Enter on the second row opens 田中's report, reading 田中's runs of the class: all 25 of
     // them, those of March and May too.
@@ -238,8 +264,8 @@ void tst_Tclass::anotherChoiceChangesTheColumnsAndTheWeeks()
              QStringLiteral("対象回数・最高・最新・傾向：単語練習 ") +
                  ReportFigures::courseName(Drill::Word, 1) + QStringLiteral(" １分"));
     const QStringList rows = rowsOf(view->findChild<QTableView*>(QStringLiteral("Pupils")));
-    QCOMPARE(rows.first(), QStringLiteral("Sato|4|2分|5.1%|2024/04/10|1|50|50|－"));
-    QCOMPARE(rows.last(), QStringLiteral("田中|23|11分|8.7%|2024/04/23|0|－|－|－"));
+    QCOMPARE(rows.first(), QStringLiteral("Sato|4|2分|5.1%|2024/04/10|1|50|50|－|9級"));
+    QCOMPARE(rows.last(), QStringLiteral("田中|23|11分|8.7%|2024/04/23|0|－|－|－|8級"));
     QCOMPARE(view->findChild<QTableWidget*>(QStringLiteral("Weeks"))->rowCount(), 1);
 
     // Every class: the other class's pupil joins, with a column for the class.
@@ -279,15 +305,33 @@ void tst_Tclass::csvBytes()
         u"対象回数・最高・最新・傾向：ポジション練習 ホームポジション ３０秒\r\n"
         u"\r\n"
         u"生徒ごとの成績\r\n"
-        u"名前,練習回数,練習時間,ミス率,最終練習日,対象回数,最高,最新,傾向\r\n"
-        u"Sato,4,2分,5.1%,2024/04/10,3,40,30,－\r\n"
-        u"伊藤,1,0分,22.2%,2024/04/03,1,5,5,－\r\n"
-        u"山本,1,1分,10.5%,2024/04/05,0,－,－,－\r\n"
-        u"田中,23,11分,8.7%,2024/04/23,22,31,31,+10.0\r\n"
+        u"名前,練習回数,練習時間,ミス率,最終練習日,対象回数,最高,最新,傾向,級\r\n"
+        u"Sato,4,2分,5.1%,2024/04/10,3,40,30,－,9級\r\n"
+        u"伊藤,1,0分,22.2%,2024/04/03,1,5,5,－,10級\r\n"
+        u"山本,1,1分,10.5%,2024/04/05,0,－,－,－,－\r\n"
+        u"田中,23,11分,8.7%,2024/04/23,22,31,31,+10.0,8級\r\n"
         u"練習回数・練習時間・ミス率（打鍵のうちミスの割合）は、期間中のすべての練習から。\r\n"
         u"対象回数・最高・最新・傾向は、上の練習で時間いっぱい練習した回（時間無制限ではすべての回）から。\r"
         u"\n"
         u"傾向は、最新10回の平均スコアからその前の10回の平均を引いた差。20回に満たなければ「－」。\r\n"
+        u"級は、上の練習の系統（ポジション・単語）で期間の最終日までに合格したいちばん上の級。\r\n"
+        u"\r\n"
+        u"級ごとの人数（ポジション・単語）\r\n"
+        u"級,人数\r\n"
+        u"三段,0人\r\n"
+        u"二段,0人\r\n"
+        u"初段,0人\r\n"
+        u"1級,0人\r\n"
+        u"2級,0人\r\n"
+        u"3級,0人\r\n"
+        u"4級,0人\r\n"
+        u"5級,0人\r\n"
+        u"6級,0人\r\n"
+        u"7級,0人\r\n"
+        u"8級,1人\r\n"
+        u"9級,1人\r\n"
+        u"10級,1人\r\n"
+        u"未合格,1人\r\n"
         u"\r\n"
         u"週ごとの推移\r\n"
         u"ポジション練習 ホームポジション ３０秒\r\n"
@@ -375,9 +419,16 @@ void tst_Tclass::pdfThroughPdftotext()
                  QStringLiteral("田中\\s+23\\s+11分\\s+8.7%\\s+2024/04/23\\s+22\\s+31\\s+31\\s+\\+10.0"))),
              qPrintable(pages[0]));
     QVERIFY(pages[0].contains(QRegularExpression(QStringLiteral("山本\\s+1\\s+1分\\s+10.5%"))));
+    // The level column and the count per level, on the pupils' page.
+    QVERIFY2(pages[0].contains(QRegularExpression(QStringLiteral("\\+10.0\\s+8級"))), qPrintable(pages[0]));
+    QVERIFY(pages[0].contains(QStringLiteral("級ごとの人数（ポジション・単語）")));
+    for (const QString& count :
+         {QStringLiteral("三段\\s+0人"), QStringLiteral("8級\\s+1人"), QStringLiteral("未合格\\s+1人")})
+        QVERIFY2(pages[0].contains(QRegularExpression(count)), qPrintable(count));
     // Every note whole on the paper, to its last words.
-    for (const QString& end : {QStringLiteral("期間中のすべての練習から。"),
-                               QStringLiteral("すべての回）から。"), QStringLiteral("満たなければ「－」。")})
+    for (const QString& end :
+         {QStringLiteral("期間中のすべての練習から。"), QStringLiteral("すべての回）から。"),
+          QStringLiteral("満たなければ「－」。"), QStringLiteral("いちばん上の級。")})
         QVERIFY2(pages[0].contains(end), qPrintable(end));
     QVERIFY(pages[1].contains(QStringLiteral("真ん中の二人の平均）。")));
     QVERIFY2(pages[1].contains(QRegularExpression(QStringLiteral("2024/04/08\\s+2人\\s+27.5"))),
