@@ -66,9 +66,11 @@ AssignmentDialog::AssignmentDialog(const Assignment& assignment, const QStringLi
     field(m_from, "AssignmentFrom", QStringLiteral("初日(&F):"));
     m_from->setDate(assignment.firstDay);
     m_from->setCalendarPopup(true);
+    m_from->setDisplayFormat(QStringLiteral("yyyy/MM/dd"));
     field(m_to, "AssignmentTo", QStringLiteral("最終日(&E):"));
     m_to->setDate(assignment.lastDay);
     m_to->setCalendarPopup(true);
+    m_to->setDisplayFormat(QStringLiteral("yyyy/MM/dd"));
     m_closed = WindowLook::place<QCheckBox>(this, QStringLiteral("AssignmentClosed"),
                                             QRect(kFieldLeft, top, kFieldWidth, 25));
     m_closed->setText(QStringLiteral("締め切る(&K)"));

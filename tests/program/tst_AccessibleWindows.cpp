@@ -47,14 +47,10 @@ struct Program : ProgramFlow, ServicesFixture
 {
     Program() : ServicesFixture(flow)
     {
-        state.AppDir = TestSupport::builtAppDir();
         state.DataDir = folder();
-        state.SettingsPath = folder() + QStringLiteral("kibarin.ini");
-        settings.setPath(state.SettingsPath);
-        TestSupport::writeFile(state.SettingsPath, TestSupport::cp932(QStringLiteral(
-                                                       "[KB_SYSTEM]\r\nNOW_USER=花子\r\nENTRY=1\r\n"
-                                                       "[ENTRY_NAME]\r\nNAME=花子\r\n"
-                                                       "[花子]\r\nTOTAL_HIT=100\r\nTOTAL_USE=4\r\n")));
+        useBuiltProgram(TestSupport::cp932(QStringLiteral("[KB_SYSTEM]\r\nNOW_USER=花子\r\nENTRY=1\r\n"
+                                                          "[ENTRY_NAME]\r\nNAME=花子\r\n"
+                                                          "[花子]\r\nTOTAL_HIT=100\r\nTOTAL_USE=4\r\n")));
         state.CurrentUser = QStringLiteral("花子");
         UserRegistry registry(state, settings);
         registry.SeedUserRecords();
