@@ -38,6 +38,9 @@ bool install(QCoreApplication& application)
     // choice of a PDF file.
     if (QLocale::system().language() != QLocale::Japanese)
         QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
+    // Month and day names (the calendars of the date fields, the charts' dates) come from the
+    // locale, not the catalogue.
+    QLocale::setDefault(QLocale(QLocale::Japanese, QLocale::Japan));
     auto* translator = new QTranslator(&application);
     // By file name, not by the desktop's locale: the program is Japanese on every desktop.
     if (!translator->load(QStringLiteral("qtbase_ja"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {

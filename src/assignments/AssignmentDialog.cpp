@@ -2,16 +2,16 @@
 
 #include "japanese/JapaneseList.h"
 #include "look/AccessibleRoles.h"
+#include "look/WindowLook.h"
 #include "report/ReportFigures.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QDialogButtonBox>
-#include <QFormLayout>
+#include <QEventLoop>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
+#include <QPushButton>
 #include <QSpinBox>
 
 namespace {
@@ -23,61 +23,81 @@ const QStringList kGoals{QStringLiteral("時間いっぱいの練習の回数"),
 
 AssignmentDialog::AssignmentDialog(const Assignment& assignment, const QStringList& levelNames,
                                    QWidget* parent)
-    : QDialog(parent), m_assignment(assignment)
+    : BevelDialog(parent), m_assignment(assignment)
 {
     setObjectName(QStringLiteral("AssignmentDialog"));
-    setWindowTitle(QStringLiteral("課題の設定"));
+    setUpFrame(QStringLiteral("課題の設定"), QSize(440, 452));
     setAccessibleName(QStringLiteral("課題の設定"));
-    auto* form = new QFormLayout(this);
-    m_title = new QLineEdit(assignment.title);
-    m_title->setObjectName(QStringLiteral("AssignmentTitle"));
+
+    // One row a field: its label on the left, which names it and gives its access key.
+    constexpr int kLabelLeft = 16;
+    constexpr int kLabelWidth = 112;
+    constexpr int kFieldLeft = 136;
+    constexpr int kFieldWidth = 280;
+    constexpr int kPitch = 32;
+    int top = 16;
+    std::vector<FramedControl> framed;
+    const auto field = [&]<typename Control>(Control*& control, const char* name, const QString& caption) {
+        auto* label = WindowLook::place<QLabel>(this, QString::fromLatin1(name) + QStringLiteral("Label"),
+                                                QRect(kLabelLeft, top + 4, kLabelWidth, 20));
+        label->setText(caption);
+        control = WindowLook::place<Control>(this, QString::fromLatin1(name),
+                                             QRect(kFieldLeft, top, kFieldWidth, 25));
+        label->setBuddy(control);
+        framed.push_back({control, -3});
+        top += kPitch;
+    };
+    field(m_title, "AssignmentTitle", QStringLiteral("題名(&T):"));
+    m_title->setText(assignment.title);
     m_title->setMaxLength(200);
-    m_drill = new QComboBox;
-    m_drill->setObjectName(QStringLiteral("AssignmentDrill"));
+    field(m_drill, "AssignmentDrill", QStringLiteral("練習(&L):"));
     for (const Drill drill : {Drill::Position, Drill::Word, Drill::Japanese})
         m_drill->addItem(ReportFigures::drillName(drill), int(drill));
-    m_course = new QComboBox;
-    m_course->setObjectName(QStringLiteral("AssignmentCourse"));
-    m_mode = new QComboBox;
-    m_mode->setObjectName(QStringLiteral("AssignmentMode"));
+    field(m_course, "AssignmentCourse", QStringLiteral("コース(&O):"));
+    field(m_mode, "AssignmentMode", QStringLiteral("時間(&M):"));
     for (int mode = 0; mode < 3; ++mode)
         m_mode->addItem(ReportFigures::timeModeName(mode), mode);
-    m_goal = new QComboBox;
-    m_goal->setObjectName(QStringLiteral("AssignmentGoal"));
+    field(m_goal, "AssignmentGoal", QStringLiteral("目標(&G):"));
     m_goal->addItems(kGoals);
-    m_target = new QSpinBox;
-    m_target->setObjectName(QStringLiteral("AssignmentTarget"));
+    field(m_target, "AssignmentTarget", QStringLiteral("目標の数(&N):"));
     m_target->setRange(1, 100000);
-    m_level = new QComboBox;
-    m_level->setObjectName(QStringLiteral("AssignmentLevel"));
+    field(m_level, "AssignmentLevel", QStringLiteral("級(&V):"));
     m_level->addItems(levelNames);
-    m_from = new QDateEdit(assignment.firstDay);
-    m_from->setObjectName(QStringLiteral("AssignmentFrom"));
+    field(m_from, "AssignmentFrom", QStringLiteral("初日(&F):"));
+    m_from->setDate(assignment.firstDay);
     m_from->setCalendarPopup(true);
-    m_to = new QDateEdit(assignment.lastDay);
-    m_to->setObjectName(QStringLiteral("AssignmentTo"));
+    m_from->setDisplayFormat(QStringLiteral("yyyy/MM/dd"));
+    field(m_to, "AssignmentTo", QStringLiteral("最終日(&E):"));
+    m_to->setDate(assignment.lastDay);
     m_to->setCalendarPopup(true);
-    m_closed = new QCheckBox(QStringLiteral("締め切る(&K)"));
-    m_closed->setObjectName(QStringLiteral("AssignmentClosed"));
+    m_to->setDisplayFormat(QStringLiteral("yyyy/MM/dd"));
+    m_closed = WindowLook::place<QCheckBox>(this, QStringLiteral("AssignmentClosed"),
+                                            QRect(kFieldLeft, top, kFieldWidth, 25));
+    m_closed->setText(QStringLiteral("締め切る(&K)"));
     m_closed->setChecked(assignment.closed);
-    form->addRow(QStringLiteral("題名(&T):"), m_title);
-    form->addRow(QStringLiteral("練習(&L):"), m_drill);
-    form->addRow(QStringLiteral("コース(&O):"), m_course);
-    form->addRow(QStringLiteral("時間(&M):"), m_mode);
-    form->addRow(QStringLiteral("目標(&G):"), m_goal);
-    form->addRow(QStringLiteral("目標の数(&N):"), m_target);
-    form->addRow(QStringLiteral("級(&V):"), m_level);
-    form->addRow(QStringLiteral("初日(&F):"), m_from);
-    form->addRow(QStringLiteral("最終日(&E):"), m_to);
-    form->addRow(m_closed);
-    m_problem = new QLabel;
-    m_problem->setObjectName(QStringLiteral("AssignmentProblem"));
+    top += kPitch;
+    // Two lines, so that the longest problem is read whole.
+    m_problem = WindowLook::place<QLabel>(this, QStringLiteral("AssignmentProblem"),
+                                          QRect(kLabelLeft, top, kFieldLeft + kFieldWidth - kLabelLeft, 40));
+    m_problem->setWordWrap(true);
+    m_problem->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     AccessibleRoles::setNote(*m_problem);
-    form->addRow(m_problem);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
-    form->addRow(buttons);
-    connect(buttons, &QDialogButtonBox::accepted, this, &AssignmentDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    top += 48;
+    m_ok = WindowLook::placeButton(this, QStringLiteral("AssignmentOk"), QStringLiteral("OK"),
+                                   QRect(kFieldLeft + kFieldWidth - 170, top, 81, 25));
+    m_cancel = WindowLook::placeButton(this, QStringLiteral("AssignmentCancel"), QStringLiteral("ｷｬﾝｾﾙ"),
+                                       QRect(kFieldLeft + kFieldWidth - 81, top, 81, 25));
+    setDefaultButton(m_ok);
+    setCancelButton(m_cancel);
+    for (QPushButton* button : {m_ok, m_cancel})
+        WindowLook::useWindowColour(*button);
+    framed.push_back({m_ok, -3});
+    framed.push_back({m_cancel, -3});
+    setBevels(std::move(framed));
+    WindowLook::fitClientToChildren(*this);
+
+    connect(m_ok, &QPushButton::clicked, this, &AssignmentDialog::accept);
+    connect(m_cancel, &QPushButton::clicked, this, [this] { finish(false); });
     connect(m_drill, &QComboBox::currentIndexChanged, this, [this] { fillCourses(); });
     connect(m_goal, &QComboBox::currentIndexChanged, this, [this](int goal) {
         m_target->setEnabled(goal != int(AssignmentGoal::Level));
@@ -152,5 +172,24 @@ void AssignmentDialog::accept()
         return refuse(QStringLiteral("最終日は初日と同じか、その後の日にしてください。"), m_to);
     if (a.goal == AssignmentGoal::Level && a.level.isEmpty())
         return refuse(QStringLiteral("合格する級を選んでください。"), m_level);
-    QDialog::accept();
+    finish(true);
+}
+
+void AssignmentDialog::finish(bool accepted)
+{
+    m_accepted = accepted;
+    closeDialog();
+    Q_EMIT finished(accepted);
+}
+
+bool AssignmentDialog::ask()
+{
+    m_accepted = false;
+    setWindowModality(Qt::ApplicationModal);
+    QEventLoop waiting;
+    connect(this, &AssignmentDialog::finished, &waiting, &QEventLoop::quit);
+    show();
+    m_title->setFocus();
+    waiting.exec();
+    return m_accepted;
 }

@@ -69,7 +69,7 @@ AssignmentsTab::AssignmentsTab(AppServices& services, QWidget* parent)
             if (!levels.contains(level.name))
                 levels.append(level.name);
         AssignmentDialog dialog(assignment, levels, this);
-        if (dialog.exec() != QDialog::Accepted)
+        if (!dialog.ask())
             return std::nullopt;
         return dialog.assignment();
     };

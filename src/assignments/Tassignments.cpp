@@ -6,32 +6,29 @@
 #include "app/Navigator.h"
 #include "assignments/AssignmentStart.h"
 #include "history/HistoryStore.h"
+#include "look/WindowLook.h"
 #include "practice/DateTimeSource.h"
 
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
-#include <QShortcut>
 #include <QTableWidget>
-#include <QVBoxLayout>
 
-Tassignments::Tassignments(AppServices& services, QWidget* parent) : QWidget(parent), m_services(services)
+Tassignments::Tassignments(AppServices& services, QWidget* parent) : BevelDialog(parent), m_services(services)
 {
     setObjectName(QStringLiteral("Tassignments"));
-    setWindowTitle(QStringLiteral("課題"));
+    setUpFrame(QStringLiteral("課題"), QSize(726, 400));
     setAttribute(Qt::WA_DeleteOnClose);
     const AppState& state = services.state;
     const QDate today = services.clock.now().date();
     m_own =
         AssignmentProgressOf::own(services.history, state.CurrentUser, today, !state.HistoryServer.isEmpty());
 
-    auto* layout = new QVBoxLayout(this);
-    auto* title = new QLabel(QStringLiteral("%1 さんの課題").arg(state.CurrentUser));
-    title->setObjectName(QStringLiteral("Title"));
-    layout->addWidget(title);
-    m_table = new QTableWidget(int(m_own.size()), 5);
-    m_table->setObjectName(QStringLiteral("Assignments"));
+    auto* title = WindowLook::place<QLabel>(this, QStringLiteral("Title"), QRect(16, 12, 688, 20));
+    title->setText(QStringLiteral("%1 さんの課題").arg(state.CurrentUser));
+    m_table = WindowLook::place<QTableWidget>(this, QStringLiteral("Assignments"), QRect(16, 40, 688, 224));
+    m_table->setRowCount(int(m_own.size()));
+    m_table->setColumnCount(5);
     m_table->setAccessibleName(QStringLiteral("課題の一覧"));
     m_table->setHorizontalHeaderLabels({QStringLiteral("課題"), QStringLiteral("内容"),
                                         QStringLiteral("期間"), QStringLiteral("進み具合"),
@@ -54,41 +51,45 @@ Tassignments::Tassignments(AppServices& services, QWidget* parent) : QWidget(par
         for (int column = 0; column < cells.size(); ++column)
             m_table->setItem(row, column, new QTableWidgetItem(cells[column]));
     }
+    // A long goal wraps in its column: its row grows to show every line, the others keep theirs.
+    const int usualHeight = m_table->verticalHeader()->defaultSectionSize();
+    for (int row = 0; row < m_table->rowCount(); ++row) {
+        m_table->resizeRowToContents(row);
+        m_table->setRowHeight(row, std::max(usualHeight, m_table->rowHeight(row)));
+    }
     if (!m_own.empty())
         m_table->selectRow(0);
-    layout->addWidget(m_table, 1);
-    m_note = new QLabel(m_own.empty()
-                            ? QStringLiteral("いま出ている課題はありません。")
-                            : QStringLiteral("課題を選んで「練習を始める」を押すと、その練習が始まります。"));
-    m_note->setObjectName(QStringLiteral("Note"));
-    m_note->setWordWrap(true);
-    layout->addWidget(m_note);
+    // Two lines on the field colours, as the other windows' notes.
+    m_note = WindowLook::place<QLabel>(this, QStringLiteral("Note"), QRect(16, 276, 688, 44));
+    m_note->setText(m_own.empty()
+                        ? QStringLiteral("いま出ている課題はありません。")
+                        : QStringLiteral("課題を選んで「練習を始める」を押すと、その練習が始まります。"));
+    WindowLook::useNoteLook(*m_note);
 
-    auto* row = new QHBoxLayout;
-    m_start = new QPushButton(QStringLiteral("練習を始める(&S)"));
-    m_start->setObjectName(QStringLiteral("Start"));
+    m_start = WindowLook::placeButton(this, QStringLiteral("Start"), QStringLiteral("練習を始める(&S)"),
+                                      QRect(440, 336, 125, 25));
     m_start->setEnabled(!m_own.empty());
-    m_start->setDefault(true);
-    m_close = new QPushButton(QStringLiteral("練習メニューへ(&X)"));
-    m_close->setObjectName(QStringLiteral("Close"));
-    row->addStretch(1);
-    row->addWidget(m_start);
-    row->addWidget(m_close);
-    layout->addLayout(row);
+    m_close = WindowLook::placeButton(this, QStringLiteral("Close"), QStringLiteral("練習メニューへ(&X)"),
+                                      QRect(579, 336, 125, 25));
+    setDefaultButton(m_start);
+    setCancelButton(m_close);
+    for (QPushButton* button : {m_start, m_close})
+        WindowLook::useWindowColour(*button);
+    setBevels({{m_table, -3}, {m_note, -3}, {m_start, -3}, {m_close, -3}});
+    WindowLook::fitClientToChildren(*this);
+
     connect(m_start, &QPushButton::clicked, this, [this] {
         const QList<QTableWidgetSelectionRange> ranges = m_table->selectedRanges();
         startRow(ranges.isEmpty() ? -1 : ranges.first().topRow());
     });
     connect(m_table, &QTableWidget::cellDoubleClicked, this, [this](int row, int) { startRow(row); });
     connect(m_close, &QPushButton::clicked, this, [this] { goOn(WindowId::PracticeMenu); });
-    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    connect(escape, &QShortcut::activated, this, [this] { goOn(WindowId::PracticeMenu); });
-    resize(720, 360);
+    m_table->setFocus();
 }
 
 void Tassignments::showEvent(QShowEvent* event)
 {
-    QWidget::showEvent(event);
+    BevelDialog::showEvent(event);
     if (m_toldDone)
         return;
     m_toldDone = true;
@@ -115,6 +116,6 @@ bool Tassignments::startRow(int row)
 
 void Tassignments::goOn(WindowId next)
 {
-    close();
+    closeDialog();
     m_services.navigator.show(next);
 }

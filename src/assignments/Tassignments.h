@@ -2,8 +2,7 @@
 
 #include "app/Navigator.h"
 #include "assignments/AssignmentProgress.h"
-
-#include <QWidget>
+#include "look/BevelDialog.h"
 
 #include <vector>
 
@@ -16,7 +15,8 @@ class QTableWidget;
 // button that starts exactly that drill. Closing goes on to the practice menu. An assignment
 // finished is told once (AssignmentProgressOf::newlyDone). Reads the history once as it opens; with
 // a server for the history, the copy kept in the data folder, so the window never waits on the network.
-class Tassignments final : public QWidget
+// Enter starts the assignment chosen, Escape (and the window system's close) goes to the practice menu.
+class Tassignments final : public BevelDialog
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(Tassignments)

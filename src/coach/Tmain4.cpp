@@ -14,36 +14,6 @@ namespace {
 // The Japanese drill's window with one more line above the keyboard.
 constexpr int kExtra = 88;
 
-const PracticeWindowLayout& tmain4Layout(bool kana)
-{
-    static const auto make = [](bool kanaLegends) {
-        return PracticeWindowLayout{
-            .objectName = QStringLiteral("Tmain4"),
-            .caption = QStringLiteral("苦手克服練習"),
-            .outerSize = QSize(492, 340 + kExtra),
-            .drill = Drill::Coach,
-            .keyOrigin = KeyboardPanel::kWordKeys + QPoint(0, kExtra),
-            .fingerOrigin = KeyboardPanel::kWordFingers + QPoint(0, kExtra),
-            .label11 = QRect(0, 8, 81, 17),
-            .label12 = QRect(80, 8, 257, 17),
-            .label9 = QRect(0, 24, 81, 17),
-            .label7 = QRect(80, 24, 129, 17),
-            .label10 = QRect(0, 40, 81, 17),
-            .label8 = QRect(80, 40, 129, 17),
-            .label6 = QRect(48, 8, 73, 17),
-            .label2 = QRect(344, 16, 57, 17),
-            .label4 = QRect(408, 16, 81, 17),
-            .label3 = QRect(344, 32, 57, 17),
-            .label5 = QRect(408, 32, 81, 17),
-            .command1 = QRect(424, 304 + kExtra, 49, 25),
-            .kanaLegends = kanaLegends,
-        };
-    };
-    static const PracticeWindowLayout keys = make(false);
-    static const PracticeWindowLayout kanaLayout = make(true);
-    return kana ? kanaLayout : keys;
-}
-
 // An orange frame over a key box, letting the box show through.
 class KeyMark final : public QWidget
 {
@@ -84,7 +54,10 @@ WeaknessModel modelFor(AppServices& services)
 } // namespace
 
 Tmain4::Tmain4(AppServices& services, QWidget* parent)
-    : PracticeWindowFor<CoachView>(services, tmain4Layout(services.state.CourseNo == 2), parent)
+    : PracticeWindowFor<CoachView>(services,
+                                   wordWindowLayout(QStringLiteral("Tmain4"), QStringLiteral("苦手克服練習"),
+                                                    Drill::Coach, kExtra, services.state.CourseNo == 2),
+                                   parent)
 {
     m_written = addLabel(QStringLiteral("Label1"), QRect(8, 56, 473, 33));
     m_reading = addLabel(QStringLiteral("Label14"), QRect(8, 88, 473, 25));
@@ -101,15 +74,9 @@ Tmain4::Tmain4(AppServices& services, QWidget* parent)
     m_focus->setFont(QFont(JapaneseFont::kGothic, 11));
     for (QLabel* line : {m_written, m_reading, m_guide, m_typed, m_focus})
         line->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    QPalette yellow = m_reading->palette();
-    yellow.setColor(QPalette::WindowText, QColor(0xFF, 0xFF, 0x00));
-    m_reading->setPalette(yellow);
-    QPalette green = m_typed->palette();
-    green.setColor(QPalette::WindowText, QColor(0x00, 0xFF, 0x00));
-    m_typed->setPalette(green);
-    QPalette orange = m_focus->palette();
-    orange.setColor(QPalette::WindowText, QColor(0xFF, 0xA0, 0x40));
-    m_focus->setPalette(orange);
+    setTextColour(*m_reading, QColor(0xFF, 0xFF, 0x00));
+    setTextColour(*m_typed, QColor(0x00, 0xFF, 0x00));
+    setTextColour(*m_focus, QColor(0xFF, 0xA0, 0x40));
     for (int box = 0; box < KeyboardPanel::kKeyBoxes; ++box) {
         QWidget* keyBox = keyboardPanel().keyBox(box);
         auto* mark = new KeyMark(*this, keyBox ? keyBox->geometry() : QRect());
@@ -181,13 +148,7 @@ void Tmain4::judgeKey(QChar typed)
         return;
     }
     const KeyPress& press = currentKeyPress();
-    if (const std::optional<int> key = JisKeys::keyOfScanCode(press.scanCode)) {
-        m_engine->JudgeKanaKey({*key, press.shift});
-        return;
-    }
-    const std::optional<KeyStroke> stroke =
-        typed.unicode() < 0x80 ? JisKeys::strokeOfCharacter(char(typed.unicode())) : std::nullopt;
-    m_engine->JudgeKanaKey(stroke ? KeyStroke{stroke->key, stroke->shift || press.shift} : KeyStroke{});
+    m_engine->JudgeKanaKey(JisKeys::strokeOfKeyPress(press.scanCode, press.shift, typed));
 }
 
 KeyboardTarget Tmain4::keyboardTarget() const

@@ -28,12 +28,13 @@ QString paddedTo(const QString& part, const QString& whole)
 }
 
 // A key as its ASCII legend, Shift marked in front; the ¥ key and the ろ key as their JIS caps
-// print them, ¥ and \ (an underscore would read as Shift on the ろ key).
+// print them, ¥ and a backslash (an underscore would read as Shift on the ろ key). The backslash is
+// the full-width one: Japanese fonts draw U+005C as a yen sign, which would name the other key.
 QString legendOf(KeyStroke stroke)
 {
     QString legend = stroke.shift ? QStringLiteral("⇧") : QString();
     if (stroke.key == JisKeys::kRoKey)
-        return legend + u'\\';
+        return legend + u'\uFF3C';
     if (stroke.key == JisKeys::kYenKey)
         return legend + u'¥';
     if (stroke.key == JisKeys::kSpaceKey)

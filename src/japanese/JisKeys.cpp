@@ -108,4 +108,13 @@ std::optional<KeyStroke> strokeOfCharacter(char character)
     return std::nullopt;
 }
 
+KeyStroke strokeOfKeyPress(uint32_t nativeScanCode, bool shift, QChar typed)
+{
+    if (const std::optional<int> key = keyOfScanCode(nativeScanCode))
+        return {*key, shift};
+    const std::optional<KeyStroke> stroke =
+        typed.unicode() < 0x80 ? strokeOfCharacter(char(typed.unicode())) : std::nullopt;
+    return stroke ? KeyStroke{stroke->key, stroke->shift || shift} : KeyStroke{};
+}
+
 } // namespace JisKeys

@@ -41,4 +41,9 @@ std::optional<KanaStrokes> strokesOfKana(QChar kana);
 // case as their key, unshifted); none for a character no key types.
 std::optional<KeyStroke> strokeOfCharacter(char character);
 
+// The key of one key press in kana input: its place by the scan code, or, when the desktop gives
+// no scan code it knows, the key of the character it typed by the JIS legends, Shift held added.
+// The empty stroke (key 0) for a character no key types.
+KeyStroke strokeOfKeyPress(uint32_t nativeScanCode, bool shift, QChar typed);
+
 } // namespace JisKeys

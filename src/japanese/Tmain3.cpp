@@ -17,36 +17,6 @@ namespace {
 // The word drill's window with two more lines of text above the keyboard.
 constexpr int kExtra = 64;
 
-const PracticeWindowLayout& tmain3Layout(bool kana)
-{
-    static const auto make = [](bool kanaLegends) {
-        return PracticeWindowLayout{
-            .objectName = QStringLiteral("Tmain3"),
-            .caption = QStringLiteral("日本語入力練習"),
-            .outerSize = QSize(492, 340 + kExtra),
-            .drill = Drill::Japanese,
-            .keyOrigin = KeyboardPanel::kWordKeys + QPoint(0, kExtra),
-            .fingerOrigin = KeyboardPanel::kWordFingers + QPoint(0, kExtra),
-            .label11 = QRect(0, 8, 81, 17),
-            .label12 = QRect(80, 8, 257, 17),
-            .label9 = QRect(0, 24, 81, 17),
-            .label7 = QRect(80, 24, 129, 17),
-            .label10 = QRect(0, 40, 81, 17),
-            .label8 = QRect(80, 40, 129, 17),
-            .label6 = QRect(48, 8, 73, 17),
-            .label2 = QRect(344, 16, 57, 17),
-            .label4 = QRect(408, 16, 81, 17),
-            .label3 = QRect(344, 32, 57, 17),
-            .label5 = QRect(408, 32, 81, 17),
-            .command1 = QRect(424, 304 + kExtra, 49, 25),
-            .kanaLegends = kanaLegends,
-        };
-    };
-    static const PracticeWindowLayout romaji = make(false);
-    static const PracticeWindowLayout kanaLayout = make(true);
-    return kana ? kanaLayout : romaji;
-}
-
 // The largest size from points down to kSmallestPoints at which text fits the label's width on
 // one line; at the smallest, the label wraps it.
 void fitToLine(QLabel* label, const QString& text, int points)
@@ -69,7 +39,11 @@ void fitToLine(QLabel* label, const QString& text, int points)
 } // namespace
 
 Tmain3::Tmain3(AppServices& services, QWidget* parent)
-    : PracticeWindowFor<JapaneseView>(services, tmain3Layout(services.state.InputWay == 1), parent),
+    : PracticeWindowFor<JapaneseView>(services,
+                                      wordWindowLayout(QStringLiteral("Tmain3"),
+                                                       QStringLiteral("日本語入力練習"), Drill::Japanese,
+                                                       kExtra, services.state.InputWay == 1),
+                                      parent),
       m_engine(std::make_unique<JapaneseEngine>(services.state, *this, keyboard(), m_random))
 {
     m_written = addLabel(QStringLiteral("Label1"), QRect(8, 56, 473, 33));
@@ -78,9 +52,7 @@ Tmain3::Tmain3(AppServices& services, QWidget* parent)
     m_reading->setFont(QFont(JapaneseFont::kGothic, kReadingPoints));
     for (QLabel* line : {m_written, m_reading})
         line->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
-    QPalette yellow = m_reading->palette();
-    yellow.setColor(QPalette::WindowText, QColor(0xFF, 0xFF, 0x00));
-    m_reading->setPalette(yellow);
+    setTextColour(*m_reading, QColor(0xFF, 0xFF, 0x00));
     // The guide and the typed part under it, character for character: one fixed-pitch layout.
     QFont gothic(JapaneseFont::kGothic, 12);
     gothic.setStyleHint(QFont::TypeWriter);
@@ -162,17 +134,9 @@ void Tmain3::judgeKey(QChar typed)
         showShift();
         return;
     }
-    // The key's place decides, not the character the desktop made of it; a desktop that gives no
-    // scan code leaves the character, by the JIS legends.
+    // The key's place decides, not the character the desktop made of it.
     const KeyPress& press = currentKeyPress();
-    if (const std::optional<int> key = JisKeys::keyOfScanCode(press.scanCode)) {
-        m_engine->JudgeKanaKey({*key, press.shift}, typed);
-    } else {
-        const std::optional<KeyStroke> stroke =
-            typed.unicode() < 0x80 ? JisKeys::strokeOfCharacter(char(typed.unicode())) : std::nullopt;
-        m_engine->JudgeKanaKey(stroke ? KeyStroke{stroke->key, stroke->shift || press.shift} : KeyStroke{},
-                               typed);
-    }
+    m_engine->JudgeKanaKey(JisKeys::strokeOfKeyPress(press.scanCode, press.shift, typed), typed);
     showShift();
 }
 

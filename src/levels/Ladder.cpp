@@ -4,10 +4,10 @@
 #include "japanese/JapaneseList.h"
 #include "practice/KeyboardModel.h"
 #include "settings/FileReader.h"
+#include "settings/SystemConfig.h"
 #include "word/WordLists.h"
 
 #include <QDir>
-#include <QProcessEnvironment>
 
 namespace Levels {
 
@@ -167,13 +167,7 @@ Parsed parse(const QByteArray& text)
 
 QStringList systemPaths()
 {
-    QString folders = QProcessEnvironment::systemEnvironment().value(QStringLiteral("XDG_CONFIG_DIRS"));
-    if (folders.isEmpty())
-        folders = QStringLiteral("/etc/xdg");
-    QStringList paths;
-    for (const QString& folder : folders.split(u':', Qt::SkipEmptyParts))
-        paths.append(QDir(folder).filePath(QStringLiteral("kibarin/") + kFileName));
-    return paths;
+    return SystemConfig::paths(kFileName);
 }
 
 Ladder load(const QString& appDir, const QStringList& systemFiles, QString* problem)

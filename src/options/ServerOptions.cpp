@@ -4,9 +4,8 @@
 #include "history/RunLimits.h"
 #include "options/OptionsStore.h"
 #include "settings/OwnSettingsFile.h"
+#include "settings/SystemConfig.h"
 
-#include <QDir>
-#include <QProcessEnvironment>
 #include <QSettings>
 
 namespace ServerOptions {
@@ -55,13 +54,7 @@ void readFile(const QString& path, Values& values)
 
 QStringList systemPaths()
 {
-    QString folders = QProcessEnvironment::systemEnvironment().value(QStringLiteral("XDG_CONFIG_DIRS"));
-    if (folders.isEmpty())
-        folders = QStringLiteral("/etc/xdg");
-    QStringList paths;
-    for (const QString& folder : folders.split(u':', Qt::SkipEmptyParts))
-        paths.append(QDir(folder).filePath(QStringLiteral("kibarin/options.ini")));
-    return paths;
+    return SystemConfig::paths(QStringLiteral("options.ini"));
 }
 
 Values read(const QString& dataDir, const QStringList& systemFiles)

@@ -19,6 +19,32 @@
 
 #include <limits>
 
+PracticeWindowLayout wordWindowLayout(const QString& objectName, const QString& caption, Drill drill,
+                                      int extra, bool kanaLegends)
+{
+    return PracticeWindowLayout{
+        .objectName = objectName,
+        .caption = caption,
+        .outerSize = QSize(492, 340 + extra),
+        .drill = drill,
+        .keyOrigin = KeyboardPanel::kWordKeys + QPoint(0, extra),
+        .fingerOrigin = KeyboardPanel::kWordFingers + QPoint(0, extra),
+        .label11 = QRect(0, 8, 81, 17),
+        .label12 = QRect(80, 8, 257, 17),
+        .label9 = QRect(0, 24, 81, 17),
+        .label7 = QRect(80, 24, 129, 17),
+        .label10 = QRect(0, 40, 81, 17),
+        .label8 = QRect(80, 40, 129, 17),
+        .label6 = QRect(48, 8, 73, 17),
+        .label2 = QRect(344, 16, 57, 17),
+        .label4 = QRect(408, 16, 81, 17),
+        .label3 = QRect(344, 32, 57, 17),
+        .label5 = QRect(408, 32, 81, 17),
+        .command1 = QRect(424, 304 + extra, 49, 25),
+        .kanaLegends = kanaLegends,
+    };
+}
+
 PracticeWindow::PracticeWindow(AppServices& services, const PracticeWindowLayout& layout, QWidget* parent)
     : QWidget(parent), m_services(services), m_boxes(services), m_drill(layout.drill),
       m_timer1(new QTimer(this)), m_clock(layout.drill, services.state, services.settings, m_boxes, *this,
@@ -49,12 +75,8 @@ PracticeWindow::PracticeWindow(AppServices& services, const PracticeWindowLayout
     m_label4 = addLabel(QStringLiteral("Label4"), layout.label4);
     QLabel* missCaption = addLabel(QStringLiteral("Label3"), layout.label3, QStringLiteral("Miss =>"));
     m_label5 = addLabel(QStringLiteral("Label5"), layout.label5);
-    QPalette green = hitCaption->palette();
-    green.setColor(QPalette::WindowText, QColor(0x00, 0xFF, 0x00));
-    hitCaption->setPalette(green);
-    QPalette red = missCaption->palette();
-    red.setColor(QPalette::WindowText, QColor(0xFF, 0x00, 0x00));
-    missCaption->setPalette(red);
+    setTextColour(*hitCaption, QColor(0x00, 0xFF, 0x00));
+    setTextColour(*missCaption, QColor(0xFF, 0x00, 0x00));
 
     m_command1 = WindowLook::place<QPushButton>(this, QStringLiteral("Command1"), layout.command1);
     m_command1->setText(QStringLiteral("EXIT"));
@@ -100,6 +122,13 @@ QLabel* PracticeWindow::addLabel(const QString& name, const QRect& place, const 
     label->setText(text);
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     return label;
+}
+
+void PracticeWindow::setTextColour(QLabel& label, const QColor& colour)
+{
+    QPalette palette = label.palette();
+    palette.setColor(QPalette::WindowText, colour);
+    label.setPalette(palette);
 }
 
 AppState& PracticeWindow::state() const

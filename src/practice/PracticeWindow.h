@@ -19,12 +19,13 @@
 #include <memory>
 
 struct AppServices;
+class QColor;
 class QLabel;
 class QPushButton;
 class QTimer;
 
-// Where one practice window puts the controls that both practice windows have, in client-area
-// pixels.
+// Where one practice window puts the controls that every practice window has, in client-area
+// pixels; read only while the window is made.
 struct PracticeWindowLayout
 {
     QString objectName; // the window's class name, also its objectName
@@ -47,6 +48,11 @@ struct PracticeWindowLayout
     QRect command1;           // "EXIT"
     bool kanaLegends = false; // the keyboard picture shows the JIS kana legends
 };
+
+// The word drill window's layout, which the Japanese and weak-key drill windows share with `extra`
+// pixels more above the keyboard for their further lines.
+PracticeWindowLayout wordWindowLayout(const QString& objectName, const QString& caption, Drill drill,
+                                      int extra = 0, bool kanaLegends = false);
 
 // What the keyboard picture lights when the window is redrawn.
 struct KeyboardTarget
@@ -100,6 +106,8 @@ protected:
 
     // A white label on the window's black, in the system font unless the caller changes it.
     QLabel* addLabel(const QString& name, const QRect& place, const QString& text = {});
+    // A label's text in another colour than the window's white.
+    static void setTextColour(QLabel& label, const QColor& colour);
 
     AppState& state() const;
     KeyboardDisplay& keyboard() { return m_display; }

@@ -21,6 +21,26 @@
 
 #include <memory>
 
+namespace {
+
+// Opens the history server once on a worker thread, for no window waits on the network; `then`
+// is given what came back on the main thread, unless `context` has gone by then.
+void checkServerOffThread(const AppState& state, QObject* context,
+                          std::function<void(const PostgresCheck&)> then)
+{
+    const PostgresAddress address = PostgresAddresses::parse(state.HistoryServer).address;
+    const QString password = state.HistoryServerPassword;
+    auto result = std::make_shared<PostgresCheck>();
+    QThread* worker = QThread::create(
+        [address, password, result] { *result = PostgresConnection(address, password).open(); });
+    QObject::connect(worker, &QThread::finished, worker, &QObject::deleteLater);
+    QObject::connect(worker, &QThread::finished, context,
+                     [result, then = std::move(then)] { then(*result); });
+    worker->start();
+}
+
+} // namespace
+
 Application::Application(int& argc, char** argv, const QString& dataFolder, const QString& historyDb,
                          const QString& className)
     : m_qt(argc, argv), m_programFolder(Startup::programFilesFolder(QCoreApplication::applicationDirPath()))
@@ -85,50 +105,36 @@ void Application::useHistoryServer()
 
 void Application::checkHistoryServer()
 {
-    const PostgresAddress address = PostgresAddresses::parse(m_state.HistoryServer).address;
-    const QString password = m_state.HistoryServerPassword;
-    auto result = std::make_shared<PostgresCheck>();
-    QThread* worker = QThread::create(
-        [address, password, result] { *result = PostgresConnection(address, password).open(); });
-    QObject::connect(worker, &QThread::finished, worker, &QObject::deleteLater);
-    QObject::connect(worker, &QThread::finished, m_title.get(), [this, result] {
-        if (result->reachable()) {
+    checkServerOffThread(m_state, m_title.get(), [this](const PostgresCheck& result) {
+        if (result.reachable()) {
             PendingDelivery::start(m_history, m_title.get());
             // The class's assignments, kept in the data folder for the sign-in and the 課題 window,
             // which read that copy alone; a reading bounded as every reading of the server is.
             m_history.assignments();
         } else
-            qWarning("practice history: %s", qUtf8Printable(result->message));
+            qWarning("practice history: %s", qUtf8Printable(result.message));
         // A box only over the title window: never over a practice that began meanwhile.
         if (!m_title->isVisible() || QApplication::activeModalWidget())
             return;
         m_passwordAsker.setParent(m_title.get());
-        if (ServerPassword::askIfNeeded(*result, m_state, m_passwordAsker, m_passwordAsked))
+        if (ServerPassword::askIfNeeded(result, m_state, m_passwordAsker, m_passwordAsked))
             checkHistoryServer();
     });
-    worker->start();
 }
 
 void Application::askPasswordOver(QWidget* window, std::function<void()> readAgain)
 {
     if (m_state.HistoryServer.isEmpty())
         return;
-    const PostgresAddress address = PostgresAddresses::parse(m_state.HistoryServer).address;
-    const QString password = m_state.HistoryServerPassword;
-    auto result = std::make_shared<PostgresCheck>();
-    QThread* worker = QThread::create(
-        [address, password, result] { *result = PostgresConnection(address, password).open(); });
-    QObject::connect(worker, &QThread::finished, worker, &QObject::deleteLater);
     QPointer<QWidget> over(window);
-    QObject::connect(worker, &QThread::finished, window, [this, result, over, readAgain] {
+    checkServerOffThread(m_state, window, [this, over, readAgain](const PostgresCheck& result) {
         if (!over || !over->isVisible() || QApplication::activeModalWidget())
             return;
         m_passwordAsker.setParent(over);
         bool asked = false;
-        if (ServerPassword::askIfNeeded(*result, m_state, m_passwordAsker, asked) && over) {
+        if (ServerPassword::askIfNeeded(result, m_state, m_passwordAsker, asked) && over) {
             m_history.deliverPending();
             readAgain();
         }
     });
-    worker->start();
 }

@@ -6,37 +6,10 @@
 
 #include <QLabel>
 
-namespace {
-
-const PracticeWindowLayout& tmain2Layout()
-{
-    static const PracticeWindowLayout layout{
-        .objectName = QStringLiteral("Tmain2"),
-        .caption = QStringLiteral("単語練習"),
-        .outerSize = QSize(492, 340),
-        .drill = Drill::Word,
-        .keyOrigin = KeyboardPanel::kWordKeys,
-        .fingerOrigin = KeyboardPanel::kWordFingers,
-        .label11 = QRect(0, 8, 81, 17),
-        .label12 = QRect(80, 8, 257, 17),
-        .label9 = QRect(0, 24, 81, 17),
-        .label7 = QRect(80, 24, 129, 17),
-        .label10 = QRect(0, 40, 81, 17),
-        .label8 = QRect(80, 40, 129, 17),
-        .label6 = QRect(48, 8, 73, 17),
-        .label2 = QRect(344, 16, 57, 17),
-        .label4 = QRect(408, 16, 81, 17),
-        .label3 = QRect(344, 32, 57, 17),
-        .label5 = QRect(408, 32, 81, 17),
-        .command1 = QRect(424, 304, 49, 25),
-    };
-    return layout;
-}
-
-} // namespace
-
 Tmain2::Tmain2(AppServices& services, QWidget* parent)
-    : PracticeWindowFor<WordView>(services, tmain2Layout(), parent),
+    : PracticeWindowFor<WordView>(
+          services, wordWindowLayout(QStringLiteral("Tmain2"), QStringLiteral("単語練習"), Drill::Word),
+          parent),
       m_engine(services.state, *this, keyboard(), m_random)
 {
     // The same place across, the same width, the same fixed-pitch font and centred text, blanks
@@ -49,9 +22,7 @@ Tmain2::Tmain2(AppServices& services, QWidget* parent)
         line->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
         line->setFont(gothic);
     }
-    QPalette green = m_label13->palette();
-    green.setColor(QPalette::WindowText, QColor(0x00, 0xFF, 0x00));
-    m_label13->setPalette(green);
+    setTextColour(*m_label13, QColor(0x00, 0xFF, 0x00));
     load();
 }
 

@@ -6,7 +6,9 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QLabel>
@@ -26,6 +28,7 @@ private Q_SLOTS:
     void initTestCase();
     void fileDialogIsTheToolkitsOwnInJapanese();
     void printPropertiesAreJapanese();
+    void calendarsNameMonthsAndDaysInJapanese();
 };
 
 namespace {
@@ -95,6 +98,19 @@ void tst_ToolkitTexts::printPropertiesAreJapanese()
     // The printer's properties: the catalogue has its first tab, the program the second.
     QCOMPARE(QCoreApplication::translate("QPrintPropertiesWidget", "Page"), QStringLiteral("ページ"));
     QCOMPARE(QCoreApplication::translate("QPrintPropertiesWidget", "Advanced"), QStringLiteral("詳細設定"));
+}
+
+void tst_ToolkitTexts::calendarsNameMonthsAndDaysInJapanese()
+{
+    // A date field's calendar, as the class view and the assignments open it, on a desktop in
+    // another language.
+    QDateEdit edit(QDate(2027, 1, 4));
+    edit.setCalendarPopup(true);
+    QCalendarWidget* calendar = edit.calendarWidget();
+    QVERIFY(calendar);
+    QCOMPARE(calendar->locale().language(), QLocale::Japanese);
+    QCOMPARE(calendar->locale().monthName(1), QStringLiteral("1月"));
+    QCOMPARE(calendar->locale().dayName(1, QLocale::ShortFormat), QStringLiteral("月"));
 }
 
 QTEST_MAIN(tst_ToolkitTexts)

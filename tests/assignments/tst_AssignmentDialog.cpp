@@ -9,13 +9,13 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QDialogButtonBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -59,8 +59,7 @@ void choose(QComboBox* box, const QVariant& data)
 
 void clickOk(AssignmentDialog& dialog)
 {
-    QPushButton* ok = dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok);
-    QTest::mouseClick(ok, Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>(dialog, "AssignmentOk"), Qt::LeftButton);
 }
 
 // "drill/course/way list mode goal target level first..last closed"
@@ -93,6 +92,8 @@ private Q_SLOTS:
     void showsTheAssignmentItIsGiven();
     void refusesAnIncompleteOne_data();
     void refusesAnIncompleteOne();
+    void asksModalUntilClosed_data();
+    void asksModalUntilClosed();
 };
 
 void tst_AssignmentDialog::makesTheAssignmentItsFieldsSay_data()
@@ -159,7 +160,7 @@ void tst_AssignmentDialog::makesTheAssignmentItsFieldsSay()
     if (closed)
         QTest::keyClick(control<QCheckBox>(dialog, "AssignmentClosed"), Qt::Key_Space);
     clickOk(dialog);
-    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    QVERIFY(dialog.isAccepted());
     QVERIFY(!dialog.isVisible());
     const Assignment a = dialog.assignment();
     QCOMPARE(fieldsOf(a), made);
@@ -187,7 +188,7 @@ void tst_AssignmentDialog::showsTheAssignmentItIsGiven()
              ReportFigures::courseName(Drill::Japanese, 5));
     QCOMPARE(control<QComboBox>(dialog, "AssignmentLevel")->currentText(), QStringLiteral("9級"));
     clickOk(dialog);
-    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    QVERIFY(dialog.isAccepted());
     QCOMPARE(fieldsOf(dialog.assignment()), fieldsOf(given));
 }
 
@@ -232,7 +233,7 @@ void tst_AssignmentDialog::refusesAnIncompleteOne()
     clickOk(dialog);
     // Still open, saying what is missing, the cursor where it is mended.
     QVERIFY(dialog.isVisible());
-    QCOMPARE(dialog.result(), int(QDialog::Rejected));
+    QVERIFY(!dialog.isAccepted());
     QCOMPARE(TestSupport::labelText(&dialog, "AssignmentProblem"), problem);
     // An alert, which a screen reader says when it appears.
     QAccessibleInterface* note =
@@ -250,7 +251,39 @@ void tst_AssignmentDialog::refusesAnIncompleteOne()
     else
         control<QComboBox>(dialog, "AssignmentGoal")->setCurrentIndex(int(AssignmentGoal::Runs));
     clickOk(dialog);
-    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    QVERIFY(dialog.isAccepted());
+}
+
+void tst_AssignmentDialog::asksModalUntilClosed_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("Enter presses OK") << QStringLiteral("enter") << true;
+    QTest::newRow("Escape presses ｷｬﾝｾﾙ") << QStringLiteral("escape") << false;
+    // Alt+F4: the window system's close is ｷｬﾝｾﾙ too, and ends the wait.
+    QTest::newRow("closed by the window system") << QStringLiteral("close") << false;
+}
+
+void tst_AssignmentDialog::asksModalUntilClosed()
+{
+    QFETCH(QString, how);
+    QFETCH(bool, accepted);
+    Assignment given = blank();
+    given.title = QStringLiteral("今週の練習");
+    AssignmentDialog dialog(given, kLevels);
+    bool wasModal = false;
+    QTimer::singleShot(0, &dialog, [&] {
+        wasModal = dialog.isVisible() && dialog.isModal();
+        if (how == QStringLiteral("close"))
+            dialog.close();
+        else
+            QTest::keyClick(control<QLineEdit>(dialog, "AssignmentTitle"),
+                            how == QStringLiteral("enter") ? Qt::Key_Return : Qt::Key_Escape);
+    });
+    QCOMPARE(dialog.ask(), accepted);
+    QVERIFY(wasModal);
+    QVERIFY(!dialog.isVisible());
+    QCOMPARE(dialog.assignment().title, given.title);
 }
 
 QTEST_MAIN(tst_AssignmentDialog)

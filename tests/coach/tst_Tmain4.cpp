@@ -21,10 +21,7 @@ struct Fixture : ServicesFixture
 {
     Fixture()
     {
-        state.AppDir = TestSupport::builtAppDir();
-        state.SettingsPath = dir.filePath(QStringLiteral("kibarin.ini"));
-        settings.setPath(state.SettingsPath);
-        TestSupport::writeFile(state.SettingsPath, "[taro]\r\nTOTAL_HIT=0\r\nTOTAL_USE=0\r\n");
+        useBuiltProgram("[taro]\r\nTOTAL_HIT=0\r\nTOTAL_USE=0\r\n");
         state.DataDir = folder();
         state.CurrentUser = QStringLiteral("taro");
         state.TimeMode = TimeModeValue::Unlimited;

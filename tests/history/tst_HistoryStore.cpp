@@ -55,6 +55,23 @@ struct Folder
     AppState state;
 };
 
+// A data folder that a group shares, under the usual umask (022) while it lives: what the history
+// makes there is the group's only if it makes it so.
+struct GroupFolder : Folder
+{
+    GroupFolder()
+        : shared(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                                       QFile::ReadGroup | QFile::WriteGroup |
+                                                       QFile::ExeGroup)),
+          before(::umask(022))
+    {}
+    ~GroupFolder() { ::umask(before); }
+    Q_DISABLE_COPY_MOVE(GroupFolder)
+
+    const bool shared;
+    const mode_t before;
+};
+
 // Runs SQL on the file through a connection of its own, as another program would.
 void execOn(const QString& file, const QStringList& statements)
 {
@@ -1115,12 +1132,8 @@ void tst_HistoryStore::aFullDiskIsNamedAsTheCause()
 
 void tst_HistoryStore::newFilesInAGroupFolderAreTheGroups()
 {
-    Folder folder;
-    QVERIFY(QFile::setPermissions(folder.dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
-                                                         QFile::ReadGroup | QFile::WriteGroup |
-                                                         QFile::ExeGroup));
-    const mode_t before = ::umask(022);
-    const auto restore = qScopeGuard([before] { ::umask(before); });
+    GroupFolder folder;
+    QVERIFY(folder.shared);
     HistoryStore history(folder.state);
     QCOMPARE(history.record(run(QStringLiteral("abcd"), 0, 0, 0, RunEnding::Timed, 1)),
              HistoryStatus::Written);
@@ -1141,12 +1154,8 @@ void tst_HistoryStore::newFilesInAGroupFolderAreTheGroups()
 
 void tst_HistoryStore::filesMadeInAReadOnlySpellAreTheGroupsToo()
 {
-    Folder folder;
-    QVERIFY(QFile::setPermissions(folder.dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
-                                                         QFile::ReadGroup | QFile::WriteGroup |
-                                                         QFile::ExeGroup));
-    const mode_t before = ::umask(022);
-    const auto restore = qScopeGuard([before] { ::umask(before); });
+    GroupFolder folder;
+    QVERIFY(folder.shared);
     {
         HistoryStore history(folder.state);
         QCOMPARE(history.record(run(QStringLiteral("abcd"), 0, 0, 0, RunEnding::Timed, 1)),

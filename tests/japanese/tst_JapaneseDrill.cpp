@@ -437,9 +437,9 @@ void tst_JapaneseDrill::yenKeyAndRoKeyAreTwoKeys()
     QCOMPARE(boxPicture(run->keyboardPanel().keyBox(0)),
              sheet.copy(QRect(KeyboardModel::TileOrigin(1, KeyboardModel::TileSet::Normal), QSize(32, 32)))
                  .convertToFormat(QImage::Format_RGB32));
-    // The guide names them as their caps print them: the ろ key \, the ¥ key ¥ (an underscore would
+    // The guide names them as their caps print them: the ろ key ＼, the ¥ key ¥ (an underscore would
     // read as Shift+ろ).
-    QCOMPARE(run->guideLines().shownGuide(), QStringLiteral("ろ[\\] ー[¥] ろ[\\] ー[¥]"));
+    QCOMPARE(run->guideLines().shownGuide(), QStringLiteral("ろ[＼] ー[¥] ろ[＼] ー[¥]"));
     // Both keys type a backslash in a latin layout; only the scan code tells them apart.
     pressKey(13, false, QStringLiteral("\\")); // the yen key, where ろ is asked for
     QCOMPARE(labelText(run, "Label5"), QStringLiteral("1"));

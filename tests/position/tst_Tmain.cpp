@@ -39,10 +39,7 @@ struct Fixture : ServicesFixture
 {
     Fixture()
     {
-        state.AppDir = TestSupport::builtAppDir();
-        state.SettingsPath = dir.filePath(QStringLiteral("kibarin.ini"));
-        settings.setPath(state.SettingsPath);
-        TestSupport::writeFile(state.SettingsPath, seededSettings());
+        useBuiltProgram(seededSettings());
         state.CurrentUser = QStringLiteral("taro");
         state.TotalHits = 100;
         state.TotalUses = 4;

@@ -106,10 +106,7 @@ struct Fixture : ServicesFixture
 {
     Fixture()
     {
-        state.AppDir = TestSupport::builtAppDir();
-        state.SettingsPath = dir.filePath(QStringLiteral("kibarin.ini"));
-        settings.setPath(state.SettingsPath);
-        TestSupport::writeFile(state.SettingsPath, "[taro]\r\nTOTAL_HIT=100\r\nTOTAL_USE=4\r\n");
+        useBuiltProgram("[taro]\r\nTOTAL_HIT=100\r\nTOTAL_USE=4\r\n");
         state.CurrentUser = QStringLiteral("taro");
         state.TimeMode = TimeModeValue::Unlimited;
         services.speech = &speech;

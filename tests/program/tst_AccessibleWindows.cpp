@@ -8,6 +8,7 @@
 #include "app/Tabout.h"
 #include "app/Ttitle.h"
 #include "app/WindowFlow.h"
+#include "assignments/AssignmentDialog.h"
 #include "look/AccessibleRoles.h"
 #include "program/ProgramWindows.h"
 #include "program/StoredHistoryEraser.h"
@@ -46,14 +47,10 @@ struct Program : ProgramFlow, ServicesFixture
 {
     Program() : ServicesFixture(flow)
     {
-        state.AppDir = TestSupport::builtAppDir();
         state.DataDir = folder();
-        state.SettingsPath = folder() + QStringLiteral("kibarin.ini");
-        settings.setPath(state.SettingsPath);
-        TestSupport::writeFile(state.SettingsPath, TestSupport::cp932(QStringLiteral(
-                                                       "[KB_SYSTEM]\r\nNOW_USER=花子\r\nENTRY=1\r\n"
-                                                       "[ENTRY_NAME]\r\nNAME=花子\r\n"
-                                                       "[花子]\r\nTOTAL_HIT=100\r\nTOTAL_USE=4\r\n")));
+        useBuiltProgram(TestSupport::cp932(QStringLiteral("[KB_SYSTEM]\r\nNOW_USER=花子\r\nENTRY=1\r\n"
+                                                          "[ENTRY_NAME]\r\nNAME=花子\r\n"
+                                                          "[花子]\r\nTOTAL_HIT=100\r\nTOTAL_USE=4\r\n")));
         state.CurrentUser = QStringLiteral("花子");
         UserRegistry registry(state, settings);
         registry.SeedUserRecords();
@@ -269,6 +266,10 @@ void tst_AccessibleWindows::everyWindowIsNamedAndStructured_data()
     QTest::newRow("環境設定") << byFlow(WindowId::Options) << dialog << QStringLiteral("OptionsDialog");
     QTest::newRow("成績印刷") << byFlow(WindowId::Report) << window << QStringLiteral("Treport");
     QTest::newRow("クラス成績") << byFlow(WindowId::ClassView) << window << QStringLiteral("Tclass");
+    QTest::newRow("課題") << byFlow(WindowId::Assignments) << dialog << QStringLiteral("Tassignments");
+    QTest::newRow("課題の設定") << made([](Program&) {
+        return new AssignmentDialog(Assignment(), {QStringLiteral("10級"), QStringLiteral("9級")});
+    }) << dialog << QStringLiteral("AssignmentDialog");
 }
 
 void tst_AccessibleWindows::everyWindowIsNamedAndStructured()

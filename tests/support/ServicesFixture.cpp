@@ -12,3 +12,11 @@ void ServicesFixture::useFolder()
     state.SettingsPath = state.AppDir + QStringLiteral("kibarin.ini");
     settings.setPath(state.SettingsPath);
 }
+
+void ServicesFixture::useBuiltProgram(const QByteArray& settingsFile)
+{
+    state.AppDir = TestSupport::builtAppDir();
+    state.SettingsPath = folder() + QStringLiteral("kibarin.ini");
+    settings.setPath(state.SettingsPath);
+    TestSupport::writeFile(state.SettingsPath, settingsFile);
+}

@@ -48,6 +48,9 @@ struct ServicesFixture
     // The temporary folder as the program folder and its kibarin.ini as the settings file, as the
     // start-up fixes them.
     void useFolder();
+    // The built program folder (its pictures) as the program folder and the temporary folder's
+    // kibarin.ini, written with settingsFile, as the settings file: where a practice window starts.
+    void useBuiltProgram(const QByteArray& settingsFile);
 
     QTemporaryDir dir;
     AppState state;
