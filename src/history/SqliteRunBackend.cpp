@@ -372,18 +372,9 @@ void SqliteRunBackend::shareSideFiles() const
     const QByteArray folder = QFile::encodeName(QFileInfo(m_openPath).absolutePath());
     if (!SharedFolder::isGroupFolder(folder))
         return;
-    for (const QString& side : {QStringLiteral("-wal"), QStringLiteral("-shm")}) {
-        const FileDescriptor fd = FileDescriptor::open(QFile::encodeName(m_openPath + side),
-                                                       O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-        struct stat info
-        {
-        };
-        if (!fd.valid() || ::fstat(fd.get(), &info) != 0 || info.st_uid != ::geteuid())
-            continue;
-        SharedFolder::shareNew(fd.get(), folder);
-        if ((info.st_mode & 0660) != 0660)
-            (void)!::fchmod(fd.get(), (info.st_mode & 07777) | 0660);
-    }
+    // By path: the connection holds locks on both files, which a descriptor's close would drop.
+    for (const QString& side : {QStringLiteral("-wal"), QStringLiteral("-shm")})
+        SharedFolder::shareNewPath(m_openPath + side, S_IRUSR | S_IWUSR);
 }
 
 HistoryResult SqliteRunBackend::prepareSchema(bool toWrite)

@@ -55,13 +55,32 @@ void shareNew(int fd, const QByteArray& folder)
         (void)!::fchmod(fd, mode);
 }
 
-void shareNewPath(const QString& path)
+void shareNewPath(const QString& path, mode_t alsoFor)
 {
+    // Through an O_PATH descriptor: SQLite holds POSIX locks on the history and its shared memory,
+    // and the close of an ordinary descriptor of the same file would drop every lock this process
+    // holds on it (another copy would then take the shared memory for unused and start it again
+    // under this one). A descriptor for the path alone leaves them, and does not follow a link.
     const QByteArray native = QFile::encodeName(QFileInfo(path).absoluteFilePath());
-    const FileDescriptor fd =
-        FileDescriptor::open(native, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd.valid())
-        shareNew(fd.get(), QFile::encodeName(QFileInfo(path).absolutePath()));
+    const FileDescriptor fd = FileDescriptor::open(native, O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    struct stat parent
+    {
+    };
+    struct stat made
+    {
+    };
+    if (!fd.valid() || !folderInfo(QFile::encodeName(QFileInfo(path).absolutePath()), parent) ||
+        !sharedByGroup(parent.st_mode) || ::fstat(fd.get(), &made) != 0 || made.st_uid != ::geteuid() ||
+        !(S_ISREG(made.st_mode) || S_ISDIR(made.st_mode)))
+        return;
+    if (made.st_gid != parent.st_gid)
+        (void)!::fchownat(fd.get(), "", static_cast<uid_t>(-1), parent.st_gid, AT_EMPTY_PATH);
+    mode_t mode = (made.st_mode & 07777) | S_IRGRP | S_IWGRP | alsoFor;
+    if (S_ISDIR(made.st_mode))
+        mode |= S_IXGRP | (parent.st_mode & S_ISGID);
+    // fchmod does not take a path descriptor; its entry in /proc/self/fd names the very file.
+    if (mode != (made.st_mode & 07777))
+        (void)!::chmod(QByteArray("/proc/self/fd/" + QByteArray::number(fd.get())).constData(), mode);
 }
 
 } // namespace SharedFolder

@@ -20,7 +20,9 @@ bool isGroupFolder(const QByteArray& folder);
 // when the folder is not a group folder. Best effort: a group the account is not in is left out.
 void shareNew(int fd, const QByteArray& folder);
 
-// The same for a file or folder made by someone else (SQLite making the history), by its path.
-void shareNewPath(const QString& path);
+// The same for a file or folder this account owns that someone else made (SQLite making the
+// history, its log and shared memory), by its path, with the mode bits alsoFor besides; it leaves
+// the locks this process holds on the file as they are.
+void shareNewPath(const QString& path, mode_t alsoFor = 0);
 
 } // namespace SharedFolder

@@ -13,7 +13,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QScopeGuard>
@@ -124,6 +127,7 @@ private Q_SLOTS:
     void anEraseWhileAnotherCopyReadsSaysSo();
     void aFullDiskIsNamedAsTheCause();
     void newFilesInAGroupFolderAreTheGroups();
+    void sharingTheLogKeepsTheConnectionsLocks();
     void filesMadeInAReadOnlySpellAreTheGroupsToo();
 };
 
@@ -1150,6 +1154,39 @@ void tst_HistoryStore::newFilesInAGroupFolderAreTheGroups()
         QVERIFY2(permissions.testFlag(QFile::ReadGroup) && permissions.testFlag(QFile::WriteGroup),
                  qPrintable(name));
     }
+}
+
+// A connection holds a read lock on its shared memory while it has the log open; another copy
+// that finds no such lock takes the shared memory for unused and starts it again under this one
+// (seen as "locking protocol" and a bus error). Sharing the log and the shared memory with the
+// group must leave that lock, which the close of an ordinary descriptor of the file would drop.
+void tst_HistoryStore::sharingTheLogKeepsTheConnectionsLocks()
+{
+    GroupFolder folder;
+    QVERIFY(folder.shared);
+    HistoryStore history(folder.state);
+    QCOMPARE(history.record(run(QStringLiteral("abcd"), 0, 0, 0, RunEnding::Timed, 1)),
+             HistoryStatus::Written);
+    const QByteArray shm = QFile::encodeName(folder.file() + QStringLiteral("-shm"));
+    // Only another process sees this process's locks.
+    const pid_t child = ::fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        const int fd = ::open(shm.constData(), O_RDONLY | O_CLOEXEC);
+        struct flock probe
+        {
+        };
+        probe.l_type = F_WRLCK;
+        probe.l_whence = SEEK_SET;
+        probe.l_start = 128; // the byte after the index header's eight locks
+        probe.l_len = 1;
+        const bool locked = fd >= 0 && ::fcntl(fd, F_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
+        ::_exit(locked ? 0 : 1);
+    }
+    int status = 0;
+    QCOMPARE(::waitpid(child, &status, 0), child);
+    QVERIFY2(WIFEXITED(status) && WEXITSTATUS(status) == 0,
+             "the connection's lock on its shared memory is gone");
 }
 
 void tst_HistoryStore::filesMadeInAReadOnlySpellAreTheGroupsToo()
