@@ -12,9 +12,11 @@
 #include "app/HelpViewer.h"
 #include "look/JapaneseFont.h"
 #include "app/Tabout.h"
+#include "assignments/Tassignments.h"
 #include "app/Tmenu1.h"
 #include "app/Ttitle.h"
 #include "classview/Tclass.h"
+#include "coach/Tmain4.h"
 #include "japanese/JapaneseEditor.h"
 #include "japanese/JapaneseEngine.h"
 #include "japanese/JapaneseSetup.h"
@@ -51,6 +53,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
+#include <QScrollArea>
 #include <QScopeGuard>
 #include <QTabWidget>
 #include <QTest>
@@ -296,7 +299,28 @@ void keepYamadasHistory(Gallery& g)
             const bool weak = key == u'Z' || key == u'/' || key == u';' || key == u'B' || key == u'.';
             run.keys.count(*KeyboardModel::KeyIndexOf(key), (n + int(i)) % (weak ? 4 : 19) == 0);
         }
+        // Every hit timed: the weak keys slow, all of them getting quicker run by run.
+        for (int k = 1; k <= KeyTally::kKeys; ++k) {
+            const auto index = size_t(k);
+            const bool weak = run.keys.misses[index] * 5 > run.keys.targets[index];
+            run.keys.timedHits[index] = run.keys.targets[index];
+            run.keys.hitMs[index] = run.keys.targets[index] * ((weak ? 950 : 520) - int(i) * (weak ? 6 : 3));
+        }
     });
+    // Two levels passed in one-minute runs of the home row.
+    for (const auto& [level, hits, misses, day] :
+         {std::tuple{QStringLiteral("10級"), 41, 5, 24}, std::tuple{QStringLiteral("9級"), 58, 4, 28}}) {
+        RunRecord run;
+        run.user = kYamada;
+        run.timeMode = int(TimeModeValue::Minute);
+        run.startedAt = QDateTime(QDate(2024, 4, day), QTime(20, 30));
+        run.seconds = 60;
+        run.hits = hits;
+        run.misses = misses;
+        run.score = hits - misses;
+        run.level = level;
+        g.services.history.record(run);
+    }
 }
 
 QWidget* report(Gallery& g)
@@ -313,6 +337,109 @@ std::function<QWidget*(QWidget*)> reportView(int tab)
         window->findChild<QTabWidget*>(QStringLiteral("Views"))->setCurrentIndex(tab);
         return static_cast<Treport*>(window)->user() == kYamada ? window : nullptr;
     };
+}
+
+// The report's tables scrolled down to the levels, for the user it opened on.
+QWidget* reportLevels(QWidget* window)
+{
+    auto* scroll = window->findChild<QScrollArea*>(QStringLiteral("TablesScroll"));
+    scroll->ensureWidgetVisible(window->findChild<QWidget*>(QStringLiteral("LevelsTitle")), 0, 0);
+    const bool passed = window->findChild<QComboBox*>(QStringLiteral("CertificateLevel"))->count() > 0;
+    return static_cast<Treport*>(window)->user() == kYamada && passed ? window : nullptr;
+}
+
+// The weak-key drill of the position and word keys on Yamada's history.
+QWidget* weakKeyDrill(Gallery& g)
+{
+    g.registerUsers(sampleUsers());
+    keepYamadasHistory(g);
+    g.state.CourseNo = 0;
+    g.state.TimeMode = TimeModeValue::Seconds30;
+    return new Tmain4(g.services);
+}
+
+// Some keys typed and two misses, the keys aimed at marked and named.
+QWidget* typeWeakKeyRun(QWidget* window)
+{
+    auto* run = qobject_cast<Tmain4*>(window);
+    for (int key = 0; key < 26; ++key) {
+        const std::optional<QChar> target = KeyboardModel::KeyCharacter(run->engine().targetKeyIndex());
+        if (!target)
+            return nullptr;
+        const QChar wrong = *target == u'A' ? u'S' : u'A';
+        typeInto(window, key % 11 == 7 ? wrong : *target);
+    }
+    const bool aimed =
+        !run->markedKeys().empty() &&
+        shownText(window, "Label16").startsWith(QStringLiteral("いま重点的に練習しているキー: "));
+    return aimed ? countedBoth(window) : nullptr;
+}
+
+// Yamada's assignments this fortnight: so many runs of the home row, a score on the lower row and
+// the next level, each part done.
+QWidget* assignments(Gallery& g)
+{
+    g.registerUsers(sampleUsers());
+    keepYamadasHistory(g);
+    g.clock.moment = QDateTime(QDate(2024, 5, 11), QTime(20, 0));
+    Assignment runs;
+    runs.title = QStringLiteral("ホームポジションを20回");
+    runs.course = 0;
+    runs.timeMode = int(TimeModeValue::Seconds30);
+    runs.goal = AssignmentGoal::Runs;
+    runs.target = 20;
+    runs.firstDay = QDate(2024, 5, 6);
+    runs.lastDay = QDate(2024, 5, 19);
+    Assignment score = runs;
+    score.title = QStringLiteral("下一段でスコア70");
+    score.course = 2;
+    score.goal = AssignmentGoal::Score;
+    score.target = 70;
+    Assignment level = runs;
+    level.title = QStringLiteral("8級に合格");
+    level.course = 5;
+    level.timeMode = int(TimeModeValue::Minute);
+    level.goal = AssignmentGoal::Level;
+    level.level = QStringLiteral("8級");
+    level.lastDay = QDate(2024, 5, 31);
+    for (Assignment* assignment : {&runs, &score, &level}) {
+        if (!g.services.history.saveAssignment(*assignment))
+            return nullptr;
+    }
+    return new Tassignments(g.services);
+}
+
+// The three assignments read back.
+QWidget* assignmentsInProgress(QWidget* window)
+{
+    const auto& shown = static_cast<Tassignments*>(window)->shown();
+    return shown.size() == 3 ? window : nullptr;
+}
+
+// The Japanese drill right after a miss: some keys typed, then a wrong one.
+QWidget* missJapaneseRun(QWidget* window)
+{
+    auto* run = qobject_cast<Tmain3*>(window);
+    const auto typeNext = [&] {
+        const std::optional<KeyStroke> stroke = run->engine().nextStroke();
+        const std::optional<QChar> key = stroke ? KeyboardModel::KeyCharacter(stroke->key) : std::nullopt;
+        if (!key)
+            return false;
+        QTest::keyClick(window, KeyboardModel::AsciiLower(*key).toLatin1(),
+                        stroke->shift ? Qt::ShiftModifier : Qt::NoModifier);
+        return true;
+    };
+    for (int key = 0; key < 30 || run->guideLines().typed() < 2; ++key) {
+        if (key > 200 || !typeNext())
+            return nullptr;
+    }
+    // As above, the key may turn out to be no miss; then the next key is typed and it is tried again.
+    for (int tries = 0; tries < 20 && shownText(window, "Label5") == QLatin1String("0"); ++tries) {
+        typeInto(window, QLatin1Char('@'));
+        if (shownText(window, "Label5") == QLatin1String("0") && !typeNext())
+            return nullptr;
+    }
+    return countedBoth(window);
 }
 
 // A class of twelve in its first term, three runs a week of the home row in 30 seconds (and
@@ -438,6 +565,7 @@ QList<Shot> shots()
          [](QWidget* w) { return chooseCourse(w, 0); }},
         {QStringLiteral("Tmain3_romaji"), [](Gallery& g) { return japaneseRun(g, 0); }, typeJapaneseRun},
         {QStringLiteral("Tmain3_kana"), [](Gallery& g) { return japaneseRun(g, 1); }, typeJapaneseRun},
+        {QStringLiteral("Tmain3_miss"), [](Gallery& g) { return japaneseRun(g, 0); }, missJapaneseRun},
         {QStringLiteral("Tsmode"),
          [](Gallery& g) -> QWidget* {
              g.registerUsers(sampleUsers());
@@ -483,7 +611,10 @@ QList<Shot> shots()
          }},
         {QStringLiteral("Treport_tables"), report, reportView(0)},
         {QStringLiteral("Treport_progress"), report, reportView(1)},
+        {QStringLiteral("Treport_levels"), report, [](QWidget* w) { return reportLevels(reportView(0)(w)); }},
         {QStringLiteral("Treport_weakkeys"), report, reportView(2)},
+        {QStringLiteral("Tmain4"), weakKeyDrill, typeWeakKeyRun},
+        {QStringLiteral("Tassignments"), assignments, assignmentsInProgress},
         {QStringLiteral("Tclass_pupils"), classView, classViewTab(0)},
         {QStringLiteral("Tclass_weeks"), classView, classViewTab(1)},
         {QStringLiteral("HelpViewer"),
