@@ -54,6 +54,7 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QScopeGuard>
 #include <QTabWidget>
 #include <QTest>
@@ -280,7 +281,8 @@ QWidget* japaneseRun(Gallery& g, int inputWay)
 }
 
 // Yamada's last weeks in the practice history: the home row at 30 seconds getting better run
-// by run, with the lower row's keys (and the little fingers) missed most.
+// by run, with the lower row's keys (and the little fingers) missed most and slowest, and two
+// levels passed.
 void keepYamadasHistory(Gallery& g)
 {
     g.state.DataDir = g.folder();
@@ -292,6 +294,15 @@ void keepYamadasHistory(Gallery& g)
         const int wobble = int((i * 37) % 11) - 5;
         run.hits = int(34 + i / 2 + wobble);
         run.misses = int(7 - i / 12 + (i % 3));
+        // Two one-minute tests of the home row, each passing a level.
+        if (i == 8 || i == 40) {
+            run.course = 0;
+            run.timeMode = int(TimeModeValue::Minute);
+            run.seconds = 60;
+            run.hits = i == 8 ? 44 : 104;
+            run.misses = i == 8 ? 6 : 5;
+            run.level = i == 8 ? QStringLiteral("10級") : QStringLiteral("9級");
+        }
         run.score = run.hits - run.misses;
         const QString keys = run.course == 0 ? QStringLiteral("ASDFGHJKL;:]") : QStringLiteral("ZXCVBNM,./");
         for (int n = 0; n < run.hits + run.misses; ++n) {
@@ -307,20 +318,6 @@ void keepYamadasHistory(Gallery& g)
             run.keys.hitMs[index] = run.keys.targets[index] * ((weak ? 950 : 520) - int(i) * (weak ? 6 : 3));
         }
     });
-    // Two levels passed in one-minute runs of the home row.
-    for (const auto& [level, hits, misses, day] :
-         {std::tuple{QStringLiteral("10級"), 41, 5, 24}, std::tuple{QStringLiteral("9級"), 58, 4, 28}}) {
-        RunRecord run;
-        run.user = kYamada;
-        run.timeMode = int(TimeModeValue::Minute);
-        run.startedAt = QDateTime(QDate(2024, 4, day), QTime(20, 30));
-        run.seconds = 60;
-        run.hits = hits;
-        run.misses = misses;
-        run.score = hits - misses;
-        run.level = level;
-        g.services.history.record(run);
-    }
 }
 
 QWidget* report(Gallery& g)
@@ -342,8 +339,10 @@ std::function<QWidget*(QWidget*)> reportView(int tab)
 // The report's tables scrolled down to the levels, for the user it opened on.
 QWidget* reportLevels(QWidget* window)
 {
+    // The levels and the certificate's row are the last on the page, once it is laid out.
+    QTest::qWait(50);
     auto* scroll = window->findChild<QScrollArea*>(QStringLiteral("TablesScroll"));
-    scroll->ensureWidgetVisible(window->findChild<QWidget*>(QStringLiteral("LevelsTitle")), 0, 0);
+    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
     const bool passed = window->findChild<QComboBox*>(QStringLiteral("CertificateLevel"))->count() > 0;
     return static_cast<Treport*>(window)->user() == kYamada && passed ? window : nullptr;
 }
@@ -439,7 +438,16 @@ QWidget* missJapaneseRun(QWidget* window)
         if (shownText(window, "Label5") == QLatin1String("0") && !typeNext())
             return nullptr;
     }
-    return countedBoth(window);
+    // The wrong key shows in the colour of a miss.
+    const int wrong = *KeyboardModel::KeyIndexOf(QLatin1Char('@'));
+    const QImage box =
+        window->findChild<QWidget*>(QStringLiteral("Picture1(%1)").arg(wrong - 1))->grab().toImage();
+    int red = 0;
+    for (int y = 0; y < box.height(); ++y) {
+        for (int x = 0; x < box.width(); ++x)
+            red += qRed(box.pixel(x, y)) > 150 && qGreen(box.pixel(x, y)) < 100 ? 1 : 0;
+    }
+    return red > 0 ? countedBoth(window) : nullptr;
 }
 
 // A class of twelve in its first term, three runs a week of the home row in 30 seconds (and
@@ -807,6 +815,9 @@ void tst_Screenshots::window()
     window->activateWindow();
     if (!QTest::qWaitForWindowActive(window.get()))
         qWarning("%s did not become active", qPrintable(entry.name));
+    // The repaint that follows the first activation lights the keyboard afresh; it comes before
+    // anything is typed, as it does for a user.
+    QTest::qWait(50);
     QWidget* subject = entry.subject ? entry.subject(window.get()) : window.get();
     QVERIFY2(subject, "the steps before the picture left the window as it should be pictured");
     QVERIFY(QTest::qWaitForWindowExposed(subject));
