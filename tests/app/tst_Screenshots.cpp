@@ -53,6 +53,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
+#include <QPixmap>
+#include <QProcess>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QScopeGuard>
@@ -347,6 +349,30 @@ QWidget* reportLevels(QWidget* window)
     return static_cast<Treport*>(window)->user() == kYamada && passed ? window : nullptr;
 }
 
+// The certificate of Yamada's level as the report saves it, its PDF page drawn by pdftoppm at
+// 72 dots per inch (a point a pixel); none when the PDF could not be made or drawn.
+QWidget* certificate(Gallery& g)
+{
+    g.registerUsers(sampleUsers());
+    keepYamadasHistory(g);
+    const QString pdf = g.folder() + QStringLiteral("certificate.pdf");
+    if (!Treport(g.services).saveCertificateTo(pdf))
+        return nullptr;
+    const QString page = g.folder() + QStringLiteral("certificate");
+    if (QProcess::execute(QStringLiteral("pdftoppm"),
+                          {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("72"),
+                           QStringLiteral("-singlefile"), pdf, page}) != 0)
+        return nullptr;
+    const QPixmap picture(page + QStringLiteral(".png"));
+    if (picture.isNull())
+        return nullptr;
+    auto* shown = new QLabel;
+    shown->setWindowTitle(QStringLiteral("認定証"));
+    shown->setPixmap(picture);
+    shown->setFixedSize(picture.size());
+    return shown;
+}
+
 // The weak-key drill of the position and word keys on Yamada's history.
 QWidget* weakKeyDrill(Gallery& g)
 {
@@ -620,6 +646,7 @@ QList<Shot> shots()
         {QStringLiteral("Treport_tables"), report, reportView(0)},
         {QStringLiteral("Treport_progress"), report, reportView(1)},
         {QStringLiteral("Treport_levels"), report, [](QWidget* w) { return reportLevels(reportView(0)(w)); }},
+        {QStringLiteral("Certificate"), certificate},
         {QStringLiteral("Treport_weakkeys"), report, reportView(2)},
         {QStringLiteral("Tmain4"), weakKeyDrill, typeWeakKeyRun},
         {QStringLiteral("Tassignments"), assignments, assignmentsInProgress},
@@ -862,8 +889,10 @@ void tst_Screenshots::readableOnEveryDesktop_data()
     const QList<Shot> all = shots();
     for (int s = 0; s < kSchemes.size(); ++s) {
         for (int i = 0; i < all.size(); ++i) {
-            // The title window's only texts are its menus, which take the desktop's colours as they are.
-            if (all[i].name.startsWith(QLatin1String("Ttitle")))
+            // The title window's only texts are its menus, which take the desktop's colours as they
+            // are; the certificate is a picture of a printed page.
+            if (all[i].name.startsWith(QLatin1String("Ttitle")) ||
+                all[i].name == QLatin1String("Certificate"))
                 continue;
             QTest::addRow("%s, %s", qPrintable(all[i].name), kSchemes[s].name) << i << s;
         }
