@@ -341,6 +341,8 @@ std::function<QWidget*(QWidget*)> reportView(int tab)
 // The report's tables scrolled down to the levels, for the user it opened on.
 QWidget* reportLevels(QWidget* window)
 {
+    if (!window)
+        return nullptr;
     // The levels and the certificate's row are the last on the page, once it is laid out.
     QTest::qWait(50);
     auto* scroll = window->findChild<QScrollArea*>(QStringLiteral("TablesScroll"));
@@ -361,8 +363,10 @@ QWidget* certificate(Gallery& g)
     const QString page = g.folder() + QStringLiteral("certificate");
     if (QProcess::execute(QStringLiteral("pdftoppm"),
                           {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("72"),
-                           QStringLiteral("-singlefile"), pdf, page}) != 0)
+                           QStringLiteral("-singlefile"), pdf, page}) != 0) {
+        qWarning("pdftoppm (poppler-utils, installed by scripts/setup) could not draw the certificate");
         return nullptr;
+    }
     const QPixmap picture(page + QStringLiteral(".png"));
     if (picture.isNull())
         return nullptr;
@@ -401,7 +405,7 @@ QWidget* typeWeakKeyRun(QWidget* window)
 }
 
 // Yamada's assignments this fortnight: so many runs of the home row, a score on the lower row and
-// the next level, each part done.
+// the next level, none of them done yet.
 QWidget* assignments(Gallery& g)
 {
     g.registerUsers(sampleUsers());
