@@ -12,9 +12,11 @@
 #include "app/HelpViewer.h"
 #include "look/JapaneseFont.h"
 #include "app/Tabout.h"
+#include "assignments/Tassignments.h"
 #include "app/Tmenu1.h"
 #include "app/Ttitle.h"
 #include "classview/Tclass.h"
+#include "coach/Tmain4.h"
 #include "japanese/JapaneseEditor.h"
 #include "japanese/JapaneseEngine.h"
 #include "japanese/JapaneseSetup.h"
@@ -51,6 +53,10 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
+#include <QPixmap>
+#include <QProcess>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QScopeGuard>
 #include <QTabWidget>
 #include <QTest>
@@ -277,7 +283,8 @@ QWidget* japaneseRun(Gallery& g, int inputWay)
 }
 
 // Yamada's last weeks in the practice history: the home row at 30 seconds getting better run
-// by run, with the lower row's keys (and the little fingers) missed most.
+// by run, with the lower row's keys (and the little fingers) missed most and slowest, and two
+// levels passed.
 void keepYamadasHistory(Gallery& g)
 {
     g.state.DataDir = g.folder();
@@ -289,12 +296,28 @@ void keepYamadasHistory(Gallery& g)
         const int wobble = int((i * 37) % 11) - 5;
         run.hits = int(34 + i / 2 + wobble);
         run.misses = int(7 - i / 12 + (i % 3));
+        // Two one-minute tests of the home row, each passing a level.
+        if (i == 8 || i == 40) {
+            run.course = 0;
+            run.timeMode = int(TimeModeValue::Minute);
+            run.seconds = 60;
+            run.hits = i == 8 ? 44 : 104;
+            run.misses = i == 8 ? 6 : 5;
+            run.level = i == 8 ? QStringLiteral("10級") : QStringLiteral("9級");
+        }
         run.score = run.hits - run.misses;
         const QString keys = run.course == 0 ? QStringLiteral("ASDFGHJKL;:]") : QStringLiteral("ZXCVBNM,./");
         for (int n = 0; n < run.hits + run.misses; ++n) {
             const QChar key = keys[(n * 7 + int(i)) % keys.size()];
             const bool weak = key == u'Z' || key == u'/' || key == u';' || key == u'B' || key == u'.';
             run.keys.count(*KeyboardModel::KeyIndexOf(key), (n + int(i)) % (weak ? 4 : 19) == 0);
+        }
+        // Every hit timed: the weak keys slow, all of them getting quicker run by run.
+        for (int k = 1; k <= KeyTally::kKeys; ++k) {
+            const auto index = size_t(k);
+            const bool weak = run.keys.misses[index] * 5 > run.keys.targets[index];
+            run.keys.timedHits[index] = run.keys.targets[index];
+            run.keys.hitMs[index] = run.keys.targets[index] * ((weak ? 950 : 520) - int(i) * (weak ? 6 : 3));
         }
     });
 }
@@ -313,6 +336,148 @@ std::function<QWidget*(QWidget*)> reportView(int tab)
         window->findChild<QTabWidget*>(QStringLiteral("Views"))->setCurrentIndex(tab);
         return static_cast<Treport*>(window)->user() == kYamada ? window : nullptr;
     };
+}
+
+// The report's tables scrolled down to the levels, for the user it opened on.
+QWidget* reportLevels(QWidget* window)
+{
+    if (!window)
+        return nullptr;
+    // The levels and the certificate's row are the last on the page, once it is laid out.
+    QTest::qWait(50);
+    auto* scroll = window->findChild<QScrollArea*>(QStringLiteral("TablesScroll"));
+    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+    const bool passed = window->findChild<QComboBox*>(QStringLiteral("CertificateLevel"))->count() > 0;
+    return static_cast<Treport*>(window)->user() == kYamada && passed ? window : nullptr;
+}
+
+// The certificate of Yamada's level as the report saves it, its PDF page drawn by pdftoppm at
+// 72 dots per inch (a point a pixel); none when the PDF could not be made or drawn.
+QWidget* certificate(Gallery& g)
+{
+    g.registerUsers(sampleUsers());
+    keepYamadasHistory(g);
+    const QString pdf = g.folder() + QStringLiteral("certificate.pdf");
+    if (!Treport(g.services).saveCertificateTo(pdf))
+        return nullptr;
+    const QString page = g.folder() + QStringLiteral("certificate");
+    if (QProcess::execute(QStringLiteral("pdftoppm"),
+                          {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("72"),
+                           QStringLiteral("-singlefile"), pdf, page}) != 0) {
+        qWarning("pdftoppm (poppler-utils, installed by scripts/setup) could not draw the certificate");
+        return nullptr;
+    }
+    const QPixmap picture(page + QStringLiteral(".png"));
+    if (picture.isNull())
+        return nullptr;
+    auto* shown = new QLabel;
+    shown->setWindowTitle(QStringLiteral("認定証"));
+    shown->setPixmap(picture);
+    shown->setFixedSize(picture.size());
+    return shown;
+}
+
+// The weak-key drill of the position and word keys on Yamada's history.
+QWidget* weakKeyDrill(Gallery& g)
+{
+    g.registerUsers(sampleUsers());
+    keepYamadasHistory(g);
+    g.state.CourseNo = 0;
+    g.state.TimeMode = TimeModeValue::Seconds30;
+    return new Tmain4(g.services);
+}
+
+// Some keys typed and two misses, the keys aimed at marked and named.
+QWidget* typeWeakKeyRun(QWidget* window)
+{
+    auto* run = qobject_cast<Tmain4*>(window);
+    for (int key = 0; key < 26; ++key) {
+        const std::optional<QChar> target = KeyboardModel::KeyCharacter(run->engine().targetKeyIndex());
+        if (!target)
+            return nullptr;
+        const QChar wrong = *target == u'A' ? u'S' : u'A';
+        typeInto(window, key % 11 == 7 ? wrong : *target);
+    }
+    const bool aimed =
+        !run->markedKeys().empty() &&
+        shownText(window, "Label16").startsWith(QStringLiteral("いま重点的に練習しているキー: "));
+    return aimed ? countedBoth(window) : nullptr;
+}
+
+// Yamada's assignments this fortnight: so many runs of the home row, a score on the lower row and
+// the next level, none of them done yet.
+QWidget* assignments(Gallery& g)
+{
+    g.registerUsers(sampleUsers());
+    keepYamadasHistory(g);
+    g.clock.moment = QDateTime(QDate(2024, 5, 11), QTime(20, 0));
+    Assignment runs;
+    runs.title = QStringLiteral("ホームポジションを20回");
+    runs.course = 0;
+    runs.timeMode = int(TimeModeValue::Seconds30);
+    runs.goal = AssignmentGoal::Runs;
+    runs.target = 20;
+    runs.firstDay = QDate(2024, 5, 6);
+    runs.lastDay = QDate(2024, 5, 19);
+    Assignment score = runs;
+    score.title = QStringLiteral("下一段でスコア70");
+    score.course = 2;
+    score.goal = AssignmentGoal::Score;
+    score.target = 70;
+    Assignment level = runs;
+    level.title = QStringLiteral("8級に合格");
+    level.course = 5;
+    level.timeMode = int(TimeModeValue::Minute);
+    level.goal = AssignmentGoal::Level;
+    level.level = QStringLiteral("8級");
+    level.lastDay = QDate(2024, 5, 31);
+    for (Assignment* assignment : {&runs, &score, &level}) {
+        if (!g.services.history.saveAssignment(*assignment))
+            return nullptr;
+    }
+    return new Tassignments(g.services);
+}
+
+// The three assignments read back.
+QWidget* assignmentsInProgress(QWidget* window)
+{
+    const auto& shown = static_cast<Tassignments*>(window)->shown();
+    return shown.size() == 3 ? window : nullptr;
+}
+
+// The Japanese drill right after a miss: some keys typed, then a wrong one.
+QWidget* missJapaneseRun(QWidget* window)
+{
+    auto* run = qobject_cast<Tmain3*>(window);
+    const auto typeNext = [&] {
+        const std::optional<KeyStroke> stroke = run->engine().nextStroke();
+        const std::optional<QChar> key = stroke ? KeyboardModel::KeyCharacter(stroke->key) : std::nullopt;
+        if (!key)
+            return false;
+        QTest::keyClick(window, KeyboardModel::AsciiLower(*key).toLatin1(),
+                        stroke->shift ? Qt::ShiftModifier : Qt::NoModifier);
+        return true;
+    };
+    for (int key = 0; key < 30 || run->guideLines().typed() < 2; ++key) {
+        if (key > 200 || !typeNext())
+            return nullptr;
+    }
+    // As above, the key may turn out to be no miss; then the next key is typed and it is tried again.
+    for (int tries = 0; tries < 20 && shownText(window, "Label5") == QLatin1String("0"); ++tries) {
+        typeInto(window, QLatin1Char('@'));
+        if (shownText(window, "Label5") == QLatin1String("0") && !typeNext())
+            return nullptr;
+    }
+    // The wrong key shows in the colour of a miss.
+    const int wrong = *KeyboardModel::KeyIndexOf(QLatin1Char('@'));
+    const QImage box =
+        window->findChild<QWidget*>(QStringLiteral("Picture1(%1)").arg(wrong - 1))->grab().toImage();
+    int red = 0;
+    for (int y = 0; y < box.height(); ++y) {
+        for (int x = 0; x < box.width(); ++x)
+            red += qRed(box.pixel(x, y)) > 150 && qGreen(box.pixel(x, y)) < 100 ? 1 : 0;
+    }
+    return red > 0 ? countedBoth(window) : nullptr;
 }
 
 // A class of twelve in its first term, three runs a week of the home row in 30 seconds (and
@@ -438,6 +603,7 @@ QList<Shot> shots()
          [](QWidget* w) { return chooseCourse(w, 0); }},
         {QStringLiteral("Tmain3_romaji"), [](Gallery& g) { return japaneseRun(g, 0); }, typeJapaneseRun},
         {QStringLiteral("Tmain3_kana"), [](Gallery& g) { return japaneseRun(g, 1); }, typeJapaneseRun},
+        {QStringLiteral("Tmain3_miss"), [](Gallery& g) { return japaneseRun(g, 0); }, missJapaneseRun},
         {QStringLiteral("Tsmode"),
          [](Gallery& g) -> QWidget* {
              g.registerUsers(sampleUsers());
@@ -483,7 +649,11 @@ QList<Shot> shots()
          }},
         {QStringLiteral("Treport_tables"), report, reportView(0)},
         {QStringLiteral("Treport_progress"), report, reportView(1)},
+        {QStringLiteral("Treport_levels"), report, [](QWidget* w) { return reportLevels(reportView(0)(w)); }},
+        {QStringLiteral("Certificate"), certificate},
         {QStringLiteral("Treport_weakkeys"), report, reportView(2)},
+        {QStringLiteral("Tmain4"), weakKeyDrill, typeWeakKeyRun},
+        {QStringLiteral("Tassignments"), assignments, assignmentsInProgress},
         {QStringLiteral("Tclass_pupils"), classView, classViewTab(0)},
         {QStringLiteral("Tclass_weeks"), classView, classViewTab(1)},
         {QStringLiteral("HelpViewer"),
@@ -676,6 +846,9 @@ void tst_Screenshots::window()
     window->activateWindow();
     if (!QTest::qWaitForWindowActive(window.get()))
         qWarning("%s did not become active", qPrintable(entry.name));
+    // The repaint that follows the first activation lights the keyboard afresh; it comes before
+    // anything is typed, as it does for a user.
+    QTest::qWait(50);
     QWidget* subject = entry.subject ? entry.subject(window.get()) : window.get();
     QVERIFY2(subject, "the steps before the picture left the window as it should be pictured");
     QVERIFY(QTest::qWaitForWindowExposed(subject));
@@ -720,8 +893,10 @@ void tst_Screenshots::readableOnEveryDesktop_data()
     const QList<Shot> all = shots();
     for (int s = 0; s < kSchemes.size(); ++s) {
         for (int i = 0; i < all.size(); ++i) {
-            // The title window's only texts are its menus, which take the desktop's colours as they are.
-            if (all[i].name.startsWith(QLatin1String("Ttitle")))
+            // The title window's only texts are its menus, which take the desktop's colours as they
+            // are; the certificate is a picture of a printed page.
+            if (all[i].name.startsWith(QLatin1String("Ttitle")) ||
+                all[i].name == QLatin1String("Certificate"))
                 continue;
             QTest::addRow("%s, %s", qPrintable(all[i].name), kSchemes[s].name) << i << s;
         }
