@@ -32,7 +32,12 @@ void runServerHistoryBench();
 void runTmain3Bench();
 void runAssignmentsBench();
 void runCoachBench();
+void runDamageBench();
 
 // The start-up benchmark starts this executable again as the program; main hands such a start on.
 bool isStartupChild(int argc, char* argv[]);
 int runStartupChild(int argc, char* argv[]);
+
+// The damage benchmark starts this executable again as each window it measures.
+bool isDamageChild(int argc, char* argv[]);
+int runDamageChild(int argc, char* argv[]);

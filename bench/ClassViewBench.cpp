@@ -101,7 +101,7 @@ void timeLoads(RunBackend& backend, const char* where)
     for (int repeat = 0; repeat < kRepeats; ++repeat) {
         QElapsedTimer timer;
         timer.start();
-        load = ClassLoader::load(backend, kQuery, [](qint64, double) { return true; });
+        load = ClassLoader::read(backend, kQuery, [](qint64, double) { return true; });
         times.push_back(msSince(timer));
     }
     std::sort(times.begin(), times.end());
@@ -180,7 +180,7 @@ void longHistoryBench()
         const long before = memoryKb("VmRSS:");
         resetPeak();
         timer.start();
-        load = ClassLoader::load(history.backend(), kQuery, [](qint64, double) { return true; });
+        load = ClassLoader::read(history.backend(), kQuery, [](qint64, double) { return true; });
         times.push_back(msSince(timer));
         added = std::max(added, memoryKb("VmHWM:") - before);
     }

@@ -50,6 +50,8 @@ int main(int argc, char* argv[])
 {
     if (isStartupChild(argc, argv))
         return runStartupChild(argc, argv);
+    if (isDamageChild(argc, argv))
+        return runDamageChild(argc, argv);
     // Names on the command line run only those benchmarks ("history"); none runs them all.
     using Bench = void (*)();
     const std::vector<std::pair<std::string, Bench>> benches{
@@ -65,6 +67,7 @@ int main(int argc, char* argv[])
         {"class_view", runClassViewBench},
         {"assignments", runAssignmentsBench},
         {"coach", runCoachBench},
+        {"damage", runDamageBench},
     };
     const std::vector<std::string> chosen(argv + 1, argv + argc);
     // A name that is none of them (a typo) runs nothing, and says which there are.

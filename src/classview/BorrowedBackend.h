@@ -28,6 +28,11 @@ public:
     {
         return m_lent.classExtras(className, from, to, extras);
     }
+    HistoryResult classSums(const QString& className, const QDate& from, const QDate& to, int latestScores,
+                            int keyRuns, ClassSums& sums) override
+    {
+        return m_lent.classSums(className, from, to, latestScores, keyRuns, sums);
+    }
     HistoryErasure eraseUser(const RunOwner& owner) override;
     HistoryErasure erasePupil(const RunOwner& owner) override;
     QString setAsidePath() const override;

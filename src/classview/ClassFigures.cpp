@@ -69,6 +69,86 @@ const ClassChoice* ClassFigures::find(const CourseChoice& wanted) const
     return nullptr;
 }
 
+ClassFigures ClassFigures::fromSums(const ClassQuery& query, const ClassSums& sums)
+{
+    ClassFigures result;
+    result.query = query;
+    result.query.keyRuns = std::max(1, query.keyRuns);
+    using ChoiceKey = std::tuple<int, int, int>;
+    const auto keyOf = [](const CourseChoice& choice) {
+        return ChoiceKey{int(choice.drill), choice.course, choice.timeMode};
+    };
+    std::map<QPair<QString, QByteArray>, std::map<ChoiceKey, const ClassSums::Choice*>> choicesOf;
+    struct ClassChoiceSums
+    {
+        int runs = 0;
+        int pupils = 0;
+    };
+    std::map<ChoiceKey, ClassChoiceSums> classChoices;
+    for (const ClassSums::Choice& choice : sums.choices) {
+        choicesOf[{choice.className, choice.userKey}][keyOf(choice.choice)] = &choice;
+        ClassChoiceSums& total = classChoices[keyOf(choice.choice)];
+        total.runs += choice.runs;
+        ++total.pupils;
+    }
+    for (const ClassSums::Pupil& pupil : sums.pupils) {
+        PupilFigures figures;
+        figures.name = pupil.name;
+        figures.className = pupil.className;
+        figures.runs = int(pupil.runs);
+        figures.seconds = pupil.seconds;
+        figures.hits = pupil.hits;
+        figures.misses = pupil.misses;
+        const qint64 typed = figures.hits + figures.misses;
+        figures.missShare = typed > 0 ? double(figures.misses) / double(typed) : 0.0;
+        figures.firstAt = pupil.firstAt;
+        figures.lastAt = pupil.lastAt;
+        for (const auto& [key, found] : choicesOf[{pupil.className, pupil.userKey}]) {
+            const std::vector<int>& scores = found->latestScores;
+            if (found->runs <= 0 || scores.empty())
+                continue;
+            ChoiceFigures choice;
+            choice.choice = found->choice;
+            choice.runs = found->runs;
+            choice.best = found->best;
+            choice.latest = scores.back();
+            choice.latestAt = found->latestAt;
+            constexpr int n = ChoiceFigures::kTrendRuns;
+            if (found->runs >= 2 * n && scores.size() >= size_t(2 * n)) {
+                const int* end = scores.data() + scores.size();
+                choice.trend = mean(end - n, end) - mean(end - 2 * n, end - n);
+            }
+            figures.choices.push_back(choice);
+        }
+        result.runs += pupil.runs;
+        result.pupils.push_back(std::move(figures));
+    }
+    std::sort(result.pupils.begin(), result.pupils.end(), [](const PupilFigures& a, const PupilFigures& b) {
+        return a.name != b.name ? a.name < b.name : a.className < b.className;
+    });
+    for (const PupilFigures& pupil : result.pupils) {
+        if (!result.classNames.contains(pupil.className))
+            result.classNames.append(pupil.className);
+    }
+    result.classNames.sort();
+    std::map<ChoiceKey, std::vector<WeekMedian>> weeks;
+    for (const ClassSums::Week& week : sums.weeks)
+        weeks[keyOf(week.choice)].push_back({week.monday, week.pupils, week.median});
+    for (const auto& [key, total] : classChoices) {
+        ClassChoice choice;
+        choice.choice = {static_cast<Drill>(std::get<0>(key)), std::get<1>(key), std::get<2>(key)};
+        choice.runs = total.runs;
+        choice.pupils = total.pupils;
+        choice.weeks = std::move(weeks[key]);
+        std::sort(choice.weeks.begin(), choice.weeks.end(),
+                  [](const WeekMedian& a, const WeekMedian& b) { return a.monday < b.monday; });
+        result.choices.push_back(std::move(choice));
+    }
+    result.weak = ReportFigures::weakKeys(sums.keys, result.query.keyRuns);
+    ReportFigures::setChanges(result.weak, sums.then, sums.now, sums.then.runs);
+    return result;
+}
+
 void ClassFigures::addExtras(const ClassExtras& extras)
 {
     ownRunsOnly = extras.ownRunsOnly;

@@ -112,6 +112,10 @@ struct ClassFigures
     // The connection sees its own pupil's runs alone (a pupil's role on the server).
     bool ownRunsOnly = false;
 
+    // The figures of the store's sums (RunBackend::classSums, asked for kTrendRuns twice over and
+    // query.keyRuns), the same as the runs' would be.
+    static ClassFigures fromSums(const ClassQuery& query, const ClassSums& sums);
+
     // Takes in what the store knows beside the runs.
     void addExtras(const ClassExtras& extras);
 

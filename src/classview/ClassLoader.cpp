@@ -24,6 +24,22 @@ QString ClassLoad::problem() const
 
 namespace ClassLoader {
 
+namespace {
+
+void addExtras(RunBackend& backend, ClassLoad& load)
+{
+    if (!load.complete())
+        return;
+    const ClassQuery& query = load.figures.query;
+    ClassExtras extras;
+    // Without them (a server gone meanwhile) the figures of the runs stand, without a count of
+    // the erased runs.
+    if (backend.classExtras(query.className, query.from, query.to, extras).ok())
+        load.figures.addExtras(extras);
+}
+
+} // namespace
+
 ClassLoad load(RunBackend& backend, const ClassQuery& query, const Progress& progress, int intervalMs)
 {
     ClassLoad load;
@@ -45,13 +61,28 @@ ClassLoad load(RunBackend& backend, const ClassQuery& query, const Progress& pro
         return false;
     });
     load.figures = builder.finish();
-    if (load.complete()) {
-        ClassExtras extras;
-        // Without them (a server gone meanwhile) the figures of the runs stand, without a count of
-        // the erased runs.
-        if (backend.classExtras(query.className, query.from, query.to, extras).ok())
-            load.figures.addExtras(extras);
+    addExtras(backend, load);
+    return load;
+}
+
+ClassLoad read(RunBackend& backend, const ClassQuery& query, const Progress& progress, int intervalMs)
+{
+    // Told once, before the store is asked: a window handles what came in meanwhile (a stop).
+    if (progress && !progress(0, -1)) {
+        ClassLoad stopped;
+        stopped.stopped = true;
+        stopped.figures = ClassFiguresBuilder(query).finish();
+        return stopped;
     }
+    ClassSums sums;
+    const HistoryResult summed = backend.classSums(query.className, query.from, query.to,
+                                                   2 * ChoiceFigures::kTrendRuns, query.keyRuns, sums);
+    if (summed.status == HistoryStatus::NotKept)
+        return load(backend, query, progress, intervalMs);
+    ClassLoad load;
+    load.result = summed;
+    load.figures = summed.ok() ? ClassFigures::fromSums(query, sums) : ClassFiguresBuilder(query).finish();
+    addExtras(backend, load);
     return load;
 }
 

@@ -35,6 +35,11 @@ using Progress = std::function<bool(qint64 runs, double share)>;
 // for a read that takes less).
 ClassLoad load(RunBackend& backend, const ClassQuery& query, const Progress& progress, int intervalMs = 40);
 
+// The class's figures from the sums the store keeps, which cost what the pupils and weeks do, not
+// the runs (progress is told once, before the store is asked, and may stop the reading there), or
+// read a run at a time as load does from a store that keeps none.
+ClassLoad read(RunBackend& backend, const ClassQuery& query, const Progress& progress, int intervalMs = 40);
+
 // Then the levels passed in the class by the query's last day, ranked by the ladder, for the pupils
 // read (ClassLevels::add); nothing is read for a load that is not complete. A failure leaves the
 // pupils without levels and is told in problem().

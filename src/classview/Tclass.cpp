@@ -562,9 +562,10 @@ void Tclass::load()
     // Runs that waited for the history are in it before the class is read, as for the report.
     m_services.history.deliverPending();
 
-    // The window keeps answering while the history is read: events are handled between runs, so
-    // the stop button works and a close waits for the reading to stop.
-    ClassLoad loaded = ClassLoader::load(
+    // The window keeps answering while the history is read: events are handled between runs (or
+    // before the store's sums are asked), so the stop button works and a close waits for the reading
+    // to stop.
+    ClassLoad loaded = ClassLoader::read(
         m_services.history.backend(), wanted,
         [this](qint64 runs, double share) {
             if (share >= 0) {

@@ -446,6 +446,21 @@ HistoryResult DeadlineBackend::classExtras(const QString& className, const QDate
     return result;
 }
 
+HistoryResult DeadlineBackend::classSums(const QString& className, const QDate& from, const QDate& to,
+                                         int latestScores, int keyRuns, ClassSums& sums)
+{
+    sums = ClassSums{};
+    auto found = std::make_shared<ClassSums>();
+    const HistoryResult result = call(
+        [className, from, to, latestScores, keyRuns, found](RunBackend& backend, Job&) {
+            return backend.classSums(className, from, to, latestScores, keyRuns, *found);
+        },
+        Patience::Ask, true);
+    if (result.ok())
+        sums = std::move(*found);
+    return result;
+}
+
 HistoryErasure DeadlineBackend::eraseUser(const RunOwner& owner)
 {
     return erase(owner, false);

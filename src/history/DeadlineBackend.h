@@ -55,6 +55,8 @@ public:
                                   const RunVisitor& visit) override;
     HistoryResult classExtras(const QString& className, const QDate& from, const QDate& to,
                               ClassExtras& extras) override;
+    HistoryResult classSums(const QString& className, const QDate& from, const QDate& to, int latestScores,
+                            int keyRuns, ClassSums& sums) override;
     HistoryErasure eraseUser(const RunOwner& owner) override;
     HistoryErasure erasePupil(const RunOwner& owner) override;
     // The levels passed: at a run's end, so given up at the deadline without asking.

@@ -32,7 +32,7 @@ struct PostgresCheck
 class PostgresConnection
 {
 public:
-    static constexpr int kSchemaVersion = 4;
+    static constexpr int kSchemaVersion = 5;
     static constexpr int kConnectTimeoutSeconds = 2;
     static constexpr int kStatementTimeoutMs = 2000;
     static constexpr int kNetworkTimeoutMs = 3000;

@@ -1,6 +1,7 @@
 #include "history/PostgresRunBackend.h"
 
 #include "app/AppState.h"
+#include "history/ClassSumsQueries.h"
 #include "history/DeadlineBackend.h"
 #include "history/RunQueries.h"
 #include "history/StoredTime.h"
@@ -548,6 +549,39 @@ HistoryResult PostgresRunBackend::classExtras(const QString& className, const QD
             {erased.value(0).toString(), erased.value(1).toByteArray(), int(erased.value(2).toLongLong())});
     extras.erasuresKnown = true;
     return HistoryResult::written();
+}
+
+HistoryResult PostgresRunBackend::classSums(const QString& className, const QDate& from, const QDate& to,
+                                            int latestScores, int keyRuns, ClassSums& sums)
+{
+    sums = ClassSums{};
+    HistoryResult opened = open(false);
+    if (!opened.ok())
+        return opened;
+    QSqlDatabase db = m_connection->database();
+    QSqlQuery query(db);
+    // The sums are the teachers' (and a one-person server's owner's): a pupil's role, which sees its
+    // own runs alone, reads them instead, as does a role the rights were not given to yet.
+    if (!query.exec(QStringLiteral(
+            "SELECT CASE WHEN to_regclass('class_weeks') IS NULL OR to_regclass('class_days') IS NULL "
+            "THEN false ELSE has_table_privilege('class_weeks', 'SELECT') "
+            "AND has_table_privilege('class_days', 'SELECT') END")) ||
+        !query.next())
+        return failure(query.lastError());
+    if (!query.value(0).toBool())
+        return HistoryResult::notKept();
+    query.finish();
+    // One snapshot, so that the sums and the runs read beside them are of the same runs.
+    if (!query.exec(QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY")))
+        return failure(query.lastError());
+    const QSqlError error =
+        ClassSumsQueries::read(db, false, className, from, to, latestScores, keyRuns, sums);
+    QSqlQuery(db).exec(error.type() == QSqlError::NoError ? QStringLiteral("COMMIT")
+                                                          : QStringLiteral("ROLLBACK"));
+    if (error.type() == QSqlError::NoError)
+        return HistoryResult::written();
+    sums = ClassSums{};
+    return failure(error);
 }
 
 HistoryErasure PostgresRunBackend::eraseUser(const RunOwner& owner)

@@ -53,6 +53,8 @@ public:
                                   const RunVisitor& visit) override;
     HistoryResult classExtras(const QString& className, const QDate& from, const QDate& to,
                               ClassExtras& extras) override;
+    HistoryResult classSums(const QString& className, const QDate& from, const QDate& to, int latestScores,
+                            int keyRuns, ClassSums& sums) override;
     // Through the server's erasing functions, which leave a tombstone of each run so that it never
     // comes back. A class role shared by several pupils erases nothing and is told so.
     HistoryErasure eraseUser(const RunOwner& owner) override;

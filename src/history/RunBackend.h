@@ -68,6 +68,52 @@ struct ClassExtras
     bool ownRunsOnly = false;
 };
 
+// A class's figures as the store sums them (see RunBackend::classSums): what the class view shows,
+// read without reading every run. Comparable runs are those of the report's progress chart: in a
+// timed mode the runs that went their full time, in the unlimited mode every run.
+struct ClassSums
+{
+    struct Pupil
+    {
+        QString className;
+        QByteArray userKey;
+        QString name; // as the pupil's latest run spelt it
+        qint64 runs = 0;
+        qint64 seconds = 0; // each run's counted from 0 up, as are hits and misses
+        qint64 hits = 0;
+        qint64 misses = 0;
+        QDateTime firstAt;
+        QDateTime lastAt;
+    };
+    // One pupil's comparable runs of one choice.
+    struct Choice
+    {
+        QString className;
+        QByteArray userKey;
+        CourseChoice choice;
+        int runs = 0;
+        int best = 0;
+        std::vector<int> latestScores; // the latest runs' scores (as many as asked), oldest first
+        QDateTime latestAt;
+    };
+    // The class's weekly median of one choice over its pupils' weekly mean scores.
+    struct Week
+    {
+        CourseChoice choice;
+        QDate monday;
+        int pupils = 0;
+        double median = 0;
+    };
+    std::vector<Pupil> pupils;
+    std::vector<Choice> choices;
+    std::vector<Week> weeks;
+    KeyWindow keys; // each pupil's latest runs' key counts and times added up
+    // The older and the newer half of each pupil's latest runs (of an odd number the run in the
+    // middle in neither), added up.
+    KeyWindow then;
+    KeyWindow now;
+};
+
 // Sees one run after another; returns false to stop.
 using RunVisitor = std::function<bool(const RunRecord&)>;
 
@@ -145,6 +191,21 @@ public:
         (void)to;
         extras = ClassExtras{};
         return HistoryResult::written();
+    }
+
+    // The figures of the runs forEachClassRun reads with the same arguments, summed by the store:
+    // each choice's latestScores runs latest scores, and the key counts of each pupil's latest
+    // keyRuns runs. A store that keeps no sums answers NotKept, and the runs are read instead.
+    virtual HistoryResult classSums(const QString& className, const QDate& from, const QDate& to,
+                                    int latestScores, int keyRuns, ClassSums& sums)
+    {
+        (void)className;
+        (void)from;
+        (void)to;
+        (void)latestScores;
+        (void)keyRuns;
+        sums = ClassSums{};
+        return HistoryResult::notKept();
     }
 
     // Removes every run of the owner, in steps short enough that other copies recording meanwhile

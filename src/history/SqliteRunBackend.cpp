@@ -1,6 +1,7 @@
 #include "history/SqliteRunBackend.h"
 
 #include "app/AppState.h"
+#include "history/ClassSumsQueries.h"
 #include "history/HistoryLock.h"
 #include "history/RunQueries.h"
 #include "history/SqliteSchema.h"
@@ -903,6 +904,27 @@ HistoryResult SqliteRunBackend::forEachClassRun(const QString& className, const 
     if (query.lastError().type() != QSqlError::NoError)
         return readFailure(query.lastError());
     return HistoryResult::written();
+}
+
+HistoryResult SqliteRunBackend::classSums(const QString& className, const QDate& from, const QDate& to,
+                                          int latestScores, int keyRuns, ClassSums& sums)
+{
+    sums = ClassSums{};
+    HistoryResult opened = open();
+    if (!opened.ok())
+        return opened;
+    // One reading transaction, so that the sums and the runs read beside them are of the same runs.
+    const QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    QSqlQuery transaction(db);
+    if (!transaction.exec(QStringLiteral("BEGIN")))
+        return readFailure(transaction.lastError());
+    const QSqlError error =
+        ClassSumsQueries::read(db, true, className, from, to, latestScores, keyRuns, sums);
+    transaction.exec(QStringLiteral("COMMIT"));
+    if (error.type() == QSqlError::NoError)
+        return HistoryResult::written();
+    sums = ClassSums{};
+    return readFailure(error);
 }
 
 HistoryErasure SqliteRunBackend::eraseUser(const RunOwner& owner)

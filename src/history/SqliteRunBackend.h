@@ -62,6 +62,8 @@ public:
                                     const RunVisitor& visit) override;
     HistoryResult forEachClassRun(const QString& className, const QDate& from, const QDate& to,
                                   const RunVisitor& visit) override;
+    HistoryResult classSums(const QString& className, const QDate& from, const QDate& to, int latestScores,
+                            int keyRuns, ClassSums& sums) override;
     HistoryErasure eraseUser(const RunOwner& owner) override;
     QString setAsidePath() const override { return m_setAside; }
 

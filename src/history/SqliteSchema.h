@@ -9,7 +9,7 @@
 // goes at the end with the next version, and kVersion follows it.
 namespace SqliteSchema {
 
-constexpr int kVersion = 6;
+constexpr int kVersion = 7;
 
 struct Step
 {

@@ -314,3 +314,112 @@ ALTER TABLE runs
   ADD CONSTRAINT runs_drill CHECK (drill IN (0, 1, 2, 3)) NOT VALID,
   DROP CONSTRAINT runs_course,
   ADD CONSTRAINT runs_course CHECK (course >= 0 AND course <= CASE drill WHEN 0 THEN 7 WHEN 1 THEN 8 WHEN 3 THEN 3 ELSE 63 END) NOT VALID;
+-- version 5
+-- The class view's figures read from sums kept beside the runs, so that reading them costs what the
+-- pupils and weeks do, not the runs: each pupil's runs, time and keys typed a day, and each pupil's
+-- comparable runs of a choice a week (in a timed mode those that went their full time, in the
+-- unlimited mode every run): runs, score sum, best. Written only by the trigger below (as the
+-- schema's owner), read by teachers (scripts/class-server gives the rights). Two indexes read each
+-- pupil's latest runs by start (of a choice, and of any).
+CREATE INDEX runs_by_pupil_time ON runs (class_name, user_key, started_at, id);
+CREATE INDEX runs_by_choice_time ON runs (class_name, user_key, drill, course, time_mode, started_at, id);
+CREATE TABLE class_days (
+  class_name text NOT NULL,
+  user_key bytea NOT NULL,
+  day text COLLATE "C" NOT NULL,          -- yyyy-MM-dd, the day the runs started on
+  runs integer NOT NULL,
+  seconds bigint NOT NULL,                -- each run's counted from 0 up, as are hits and misses
+  hits bigint NOT NULL,
+  misses bigint NOT NULL,
+  PRIMARY KEY (class_name, user_key, day)
+);
+CREATE TABLE class_weeks (
+  class_name text NOT NULL,
+  user_key bytea NOT NULL,
+  drill integer NOT NULL,
+  course integer NOT NULL,
+  time_mode integer NOT NULL,
+  monday text COLLATE "C" NOT NULL,       -- yyyy-MM-dd, the Monday of the runs' week
+  runs integer NOT NULL,
+  score_sum bigint NOT NULL,
+  best integer NOT NULL,
+  best_runs integer NOT NULL,             -- the runs that scored best
+  PRIMARY KEY (class_name, user_key, drill, course, time_mode, monday)
+);
+-- The Monday of a start time's week ('' for a start that is not a time).
+CREATE FUNCTION kibarin_monday_of(p text) RETURNS text LANGUAGE sql IMMUTABLE AS $$
+  SELECT CASE WHEN kibarin_local_time_ok(p) THEN to_char(substr(p, 1, 10)::date
+    - (extract(isodow FROM substr(p, 1, 10)::date)::integer - 1), 'YYYY-MM-DD') ELSE '' END
+$$;
+INSERT INTO class_days SELECT class_name, user_key, substr(started_at, 1, 10), count(*),
+  sum(greatest(0, seconds)), sum(greatest(0, hits)), sum(greatest(0, misses))
+  FROM runs GROUP BY 1, 2, 3;
+INSERT INTO class_weeks SELECT class_name, user_key, drill, course, time_mode, kibarin_monday_of(started_at),
+  count(*), sum(score), max(score), 0 FROM runs WHERE time_mode = 2 OR ending = 0 GROUP BY 1, 2, 3, 4, 5, 6;
+-- The comparable runs of a row of class_weeks.
+CREATE FUNCTION kibarin_week_runs(p_class text, p_user_key bytea, p_drill integer, p_course integer,
+    p_time_mode integer, p_monday text) RETURNS SETOF runs LANGUAGE sql STABLE AS $$
+  SELECT * FROM runs r WHERE r.class_name = p_class AND r.user_key = p_user_key AND r.drill = p_drill
+    AND r.course = p_course AND r.time_mode = p_time_mode AND (r.time_mode = 2 OR r.ending = 0)
+    AND r.started_at >= p_monday
+    AND r.started_at < CASE WHEN p_monday = '' THEN '~' ELSE to_char(p_monday::date + 7, 'YYYY-MM-DD') END
+    AND kibarin_monday_of(r.started_at) = p_monday
+$$;
+UPDATE class_weeks w SET best_runs = (SELECT count(*) FROM kibarin_week_runs(w.class_name, w.user_key, w.drill,
+  w.course, w.time_mode, w.monday) r WHERE r.score = w.best);
+-- A run added or taken away (an erasure): its day and week follow; a week's best is read again from
+-- the runs left (a week's few runs, through runs_by_choice_time).
+CREATE FUNCTION kibarin_run_summed() RETURNS trigger LANGUAGE plpgsql SECURITY DEFINER AS $$
+DECLARE
+  week text;
+  left_runs integer;
+  left_best integer;
+  new_best integer;
+BEGIN
+  IF TG_OP = 'INSERT' THEN
+    INSERT INTO class_days VALUES (NEW.class_name, NEW.user_key, substr(NEW.started_at, 1, 10), 1,
+      greatest(0, NEW.seconds), greatest(0, NEW.hits), greatest(0, NEW.misses))
+    ON CONFLICT (class_name, user_key, day) DO UPDATE SET runs = class_days.runs + 1,
+      seconds = class_days.seconds + excluded.seconds, hits = class_days.hits + excluded.hits,
+      misses = class_days.misses + excluded.misses;
+    IF NEW.time_mode = 2 OR NEW.ending = 0 THEN
+      INSERT INTO class_weeks VALUES (NEW.class_name, NEW.user_key, NEW.drill, NEW.course, NEW.time_mode,
+        kibarin_monday_of(NEW.started_at), 1, NEW.score, NEW.score, 1)
+      ON CONFLICT (class_name, user_key, drill, course, time_mode, monday) DO UPDATE SET
+        runs = class_weeks.runs + 1, score_sum = class_weeks.score_sum + excluded.score_sum,
+        best_runs = CASE WHEN excluded.best > class_weeks.best THEN 1
+          WHEN excluded.best = class_weeks.best THEN class_weeks.best_runs + 1 ELSE class_weeks.best_runs END,
+        best = greatest(class_weeks.best, excluded.best);
+    END IF;
+    RETURN NULL;
+  END IF;
+  UPDATE class_days SET runs = runs - 1, seconds = seconds - greatest(0, OLD.seconds),
+    hits = hits - greatest(0, OLD.hits), misses = misses - greatest(0, OLD.misses)
+    WHERE class_name = OLD.class_name AND user_key = OLD.user_key AND day = substr(OLD.started_at, 1, 10);
+  DELETE FROM class_days WHERE class_name = OLD.class_name AND user_key = OLD.user_key
+    AND day = substr(OLD.started_at, 1, 10) AND runs <= 0;
+  IF OLD.time_mode = 2 OR OLD.ending = 0 THEN
+    week := kibarin_monday_of(OLD.started_at);
+    UPDATE class_weeks w SET runs = w.runs - 1, score_sum = w.score_sum - OLD.score,
+      best_runs = w.best_runs - CASE WHEN OLD.score = w.best THEN 1 ELSE 0 END
+      WHERE w.class_name = OLD.class_name AND w.user_key = OLD.user_key AND w.drill = OLD.drill
+        AND w.course = OLD.course AND w.time_mode = OLD.time_mode AND w.monday = week
+      RETURNING w.runs, w.best_runs INTO left_runs, left_best;
+    IF left_runs <= 0 THEN
+      DELETE FROM class_weeks w WHERE w.class_name = OLD.class_name AND w.user_key = OLD.user_key
+        AND w.drill = OLD.drill AND w.course = OLD.course AND w.time_mode = OLD.time_mode AND w.monday = week;
+    ELSIF left_best <= 0 THEN
+      -- The week's best is read again only when the last run of that score went, so that erasing a
+      -- week of many runs costs no more than the runs.
+      SELECT max(r.score) INTO new_best
+        FROM kibarin_week_runs(OLD.class_name, OLD.user_key, OLD.drill, OLD.course, OLD.time_mode, week) r;
+      UPDATE class_weeks w SET best = coalesce(new_best, 0), best_runs = (SELECT count(*)
+          FROM kibarin_week_runs(OLD.class_name, OLD.user_key, OLD.drill, OLD.course, OLD.time_mode, week) r
+          WHERE r.score = new_best)
+        WHERE w.class_name = OLD.class_name AND w.user_key = OLD.user_key AND w.drill = OLD.drill
+          AND w.course = OLD.course AND w.time_mode = OLD.time_mode AND w.monday = week;
+    END IF;
+  END IF;
+  RETURN NULL;
+END $$;
+CREATE TRIGGER runs_summed AFTER INSERT OR DELETE ON runs FOR EACH ROW EXECUTE FUNCTION kibarin_run_summed();

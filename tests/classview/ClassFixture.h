@@ -1,5 +1,6 @@
 #pragma once
 
+#include "classview/ClassFigures.h"
 #include "history/RunRecord.h"
 #include "practice/KeyboardModel.h"
 
@@ -7,6 +8,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QTest>
 
 #include <algorithm>
@@ -121,6 +123,113 @@ inline std::vector<RunRecord> runs()
     for (size_t i = 0; i < all.size(); ++i)
         all[i].id = qint64(i + 1);
     return all;
+}
+
+// Every figure of the class view in one text, so that two ways of reading a class are compared whole.
+inline QString dump(const ClassFigures& f)
+{
+    const auto at = [](const QDateTime& t) { return t.toString(Qt::ISODate); };
+    QStringList lines;
+    lines << QStringLiteral("runs=%1 classes=%2 weak=%3 %4..%5")
+                 .arg(f.runs)
+                 .arg(f.classNames.join(u','))
+                 .arg(f.weak.runs)
+                 .arg(at(f.weak.first), at(f.weak.last));
+    const auto rate = [](const KeyRate& key) {
+        return QStringLiteral("%1 %2/%3 %4 %5x%6")
+            .arg(key.key)
+            .arg(key.misses)
+            .arg(key.targets)
+            .arg(key.rate, 0, 'g', 17)
+            .arg(key.timedHits)
+            .arg(key.meanMs, 0, 'g', 17);
+    };
+    for (const KeyRate& key : f.weak.keys)
+        lines << QStringLiteral("key ") + rate(key);
+    lines << QStringLiteral("median %1 half %2").arg(f.weak.medianMs, 0, 'g', 17).arg(f.weak.halfRuns);
+    for (const KeyChange& change : f.weak.changes)
+        lines
+            << QStringLiteral("change %1: %2 -> %3").arg(change.key).arg(rate(change.then), rate(change.now));
+    for (const PupilFigures& p : f.pupils) {
+        lines << QStringLiteral("pupil %1/%2 runs=%3 s=%4 h=%5 m=%6 share=%7 %8..%9")
+                     .arg(p.className, p.name)
+                     .arg(p.runs)
+                     .arg(p.seconds)
+                     .arg(p.hits)
+                     .arg(p.misses)
+                     .arg(p.missShare, 0, 'g', 17)
+                     .arg(at(p.firstAt), at(p.lastAt));
+        for (const ChoiceFigures& c : p.choices)
+            lines << QStringLiteral("  %1/%2/%3 runs=%4 best=%5 latest=%6 at=%7 trend=%8")
+                         .arg(int(c.choice.drill))
+                         .arg(c.choice.course)
+                         .arg(c.choice.timeMode)
+                         .arg(c.runs)
+                         .arg(c.best)
+                         .arg(c.latest)
+                         .arg(at(c.latestAt))
+                         .arg(c.trend ? QString::number(*c.trend, 'g', 17) : QStringLiteral("none"));
+    }
+    for (const ClassChoice& c : f.choices) {
+        lines << QStringLiteral("choice %1/%2/%3 runs=%4 pupils=%5")
+                     .arg(int(c.choice.drill))
+                     .arg(c.choice.course)
+                     .arg(c.choice.timeMode)
+                     .arg(c.runs)
+                     .arg(c.pupils);
+        for (const WeekMedian& w : c.weeks)
+            lines << QStringLiteral("  week %1 %2 %3")
+                         .arg(w.monday.toString(Qt::ISODate))
+                         .arg(w.pupils)
+                         .arg(w.median, 0, 'g', 17);
+    }
+    return lines.join(u'\n');
+}
+
+// Runs of seven pupils of two classes over twelve weeks, in a mixed order (later runs recorded
+// first, as a journal hands them over late), one pupil signed in under two spellings.
+inline std::vector<RunRecord> mixedRuns(int count, quint32 seed)
+{
+    const QStringList names{QStringLiteral("Taro"), QStringLiteral("taro"), QStringLiteral("花子"),
+                            QStringLiteral("次郎"), QStringLiteral("三郎"), QStringLiteral("四郎"),
+                            QStringLiteral("五郎"), QStringLiteral("六郎")};
+    quint32 state = seed;
+    const auto next = [&state](int below) {
+        state = state * 1664525u + 1013904223u;
+        return int((state >> 8) % quint32(below));
+    };
+    std::vector<RunRecord> runs;
+    for (int i = 0; i < count; ++i) {
+        RunRecord r;
+        r.uid = QStringLiteral("%1-0000-4000-8000-000000000000")
+                    .arg(quint32(seed * 100000u + quint32(i)), 8, 16, QChar(u'0'));
+        const int who = next(names.size());
+        r.user = names[who];
+        r.className = who >= 6 ? QStringLiteral("2年4組") : kClass;
+        r.drill = next(3) == 0 ? Drill::Word : Drill::Position;
+        r.course = next(3);
+        r.timeMode = next(3);
+        r.ending = r.timeMode == 2 || next(4) == 0 ? RunEnding::Exit : RunEnding::Timed;
+        // Whole seconds; a few runs share their start.
+        r.startedAt = QDateTime(QDate(2024, 3, 18).addDays(next(84)), QTime(8 + next(10), next(4) * 15));
+        r.seconds = r.timeMode == 0 ? 30 : 60;
+        r.hits = 20 + next(100); // more keys than the key counts ask for, as the server checks
+        r.misses = next(20);
+        r.score = std::max(0, r.hits - r.misses);
+        // Two runs in three with the keys' times.
+        r.keysTimed = next(3) != 0;
+        for (int k = 0; k < 4; ++k) {
+            const auto key = static_cast<size_t>(14 + next(30));
+            r.keys.targets[key] = 1 + next(4);
+            r.keys.misses[key] = next(2);
+            if (r.keysTimed) {
+                r.keys.timedHits[key] = 1;
+                r.keys.hitMs[key] = 200 + next(500);
+            }
+        }
+        runs.push_back(r);
+    }
+    return runs;
 }
 
 // The same runs, some of them carrying the level (級) they passed, which the history keeps with

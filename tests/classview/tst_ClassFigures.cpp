@@ -9,6 +9,8 @@
 #include "practice/KeyboardModel.h"
 #include "support/CoreSupport.h"
 
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -102,6 +104,8 @@ private Q_SLOTS:
     void trendNeedsTwentyComparableRuns_data();
     void trendNeedsTwentyComparableRuns();
     void readsTheHistoryFileAndStopsWhenAsked();
+    void theFilesSumsGiveTheRunsFigures();
+    void anOlderFileIsSummedAsItOpens();
     void levelsOfTheShownFamily_data();
     void levelsOfTheShownFamily();
     void levelsFromTheHistoryFile();
@@ -470,6 +474,109 @@ void tst_ClassFigures::levelsFromTheHistoryFile()
     QVERIFY(stopped.stopped);
     for (const PupilFigures& pupil : stopped.figures.pupils)
         QCOMPARE(pupil.levels[0].rank, -1);
+}
+
+void tst_ClassFigures::theFilesSumsGiveTheRunsFigures()
+{
+    QTemporaryDir dir;
+    AppState state;
+    state.DataDir = dir.path() + u'/';
+    HistoryStore history(state);
+    std::vector<RunRecord> runs = ClassFixture::mixedRuns(3000, 7);
+    std::reverse(runs.begin() + 1000, runs.end());
+    QCOMPARE(
+        history.recordAll(qint64(runs.size()), [&runs](qint64 i, RunRecord& run) { run = runs[size_t(i)]; }),
+        HistoryStatus::Written);
+
+    // Ranges that cut weeks on either side or both, lie inside one week, are open, or read every class.
+    const std::vector<ClassQuery> queries{
+        {ClassFixture::kClass, QDate(2024, 4, 3), QDate(2024, 5, 21), 20},
+        {ClassFixture::kClass, QDate(2024, 4, 1), QDate(2024, 5, 26), 3},
+        {ClassFixture::kClass, QDate(2024, 4, 9), QDate(2024, 4, 11), 20},
+        {ClassFixture::kClass, QDate(2024, 4, 7), QDate(2024, 4, 8), 20},
+        {ClassFixture::kClass, QDate(), QDate(2024, 4, 30), 20},
+        {ClassFixture::kClass, QDate(2024, 4, 17), QDate(), 1},
+        {QString(), QDate(), QDate(), 20},
+        {QString(), QDate(2024, 3, 27), QDate(2024, 6, 4), 7},
+        {QStringLiteral("3年9組"), QDate(), QDate(), 20},
+    };
+    const auto compareAll = [&](const char* when) {
+        for (const ClassQuery& query : queries) {
+            ClassSums sums;
+            QVERIFY(history.backend()
+                        .classSums(query.className, query.from, query.to, 20, query.keyRuns, sums)
+                        .ok());
+            const ClassLoad summed = ClassLoader::read(history.backend(), query, {});
+            const ClassLoad read = ClassLoader::load(history.backend(), query, {});
+            QVERIFY(summed.complete());
+            QVERIFY2(
+                ClassFixture::dump(summed.figures) == ClassFixture::dump(read.figures),
+                qPrintable(QStringLiteral("%1, %2 %3..%4:\n%5\n---\n%6")
+                               .arg(QLatin1String(when), query.className, query.from.toString(Qt::ISODate),
+                                    query.to.toString(Qt::ISODate), ClassFixture::dump(summed.figures),
+                                    ClassFixture::dump(read.figures))));
+        }
+    };
+    compareAll("recorded");
+    QVERIFY(!ClassLoader::load(history.backend(), queries[0], {}).figures.pupils.empty());
+
+    // Erasing a pupil, then more runs (some in weeks already summed): the sums follow.
+    QVERIFY(history.erasePupil(ClassFixture::kClass, QStringLiteral("TARO")).ok());
+    compareAll("erased");
+    {
+        // Runs taken away one by one, the best of some weeks among them.
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("beside"));
+        db.setDatabaseName(history.path());
+        QVERIFY(db.open());
+        QSqlQuery query(db);
+        QVERIFY(query.exec(QStringLiteral("DELETE FROM runs WHERE id % 3 = 0 OR score > 90")));
+        QVERIFY(query.numRowsAffected() > 500);
+        query.finish();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("beside"));
+    compareAll("some taken away");
+    const std::vector<RunRecord> more = ClassFixture::mixedRuns(600, 8);
+    QCOMPARE(
+        history.recordAll(qint64(more.size()), [&more](qint64 i, RunRecord& run) { run = more[size_t(i)]; }),
+        HistoryStatus::Written);
+    compareAll("recorded again");
+}
+
+void tst_ClassFigures::anOlderFileIsSummedAsItOpens()
+{
+    QTemporaryDir dir;
+    AppState state;
+    state.DataDir = dir.path() + u'/';
+    const std::vector<RunRecord> runs = ClassFixture::mixedRuns(800, 11);
+    const ClassQuery query{ClassFixture::kClass, QDate(2024, 4, 3), QDate(2024, 5, 21), 20};
+    QString before;
+    {
+        HistoryStore history(state);
+        QCOMPARE(history.recordAll(qint64(runs.size()),
+                                   [&runs](qint64 i, RunRecord& run) { run = runs[size_t(i)]; }),
+                 HistoryStatus::Written);
+        before = ClassFixture::dump(ClassLoader::load(history.backend(), query, {}).figures);
+    }
+    {
+        // The file as the version before the sums left it.
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("older"));
+        db.setDatabaseName(dir.filePath(QStringLiteral("kibarin-history.sqlite3")));
+        QVERIFY(db.open());
+        QSqlQuery query(db);
+        for (const char* statement :
+             {"DROP TRIGGER runs_summed", "DROP TRIGGER runs_unsummed", "DROP TABLE class_days",
+              "DROP TABLE class_weeks", "DROP INDEX runs_by_pupil_time", "DROP INDEX runs_by_choice_time",
+              "PRAGMA user_version=6"})
+            QVERIFY2(query.exec(QLatin1String(statement)), statement);
+        query.finish();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("older"));
+    HistoryStore history(state);
+    ClassSums sums;
+    QVERIFY(history.backend().classSums(query.className, query.from, query.to, 20, 20, sums).ok());
+    QCOMPARE(ClassFixture::dump(ClassLoader::read(history.backend(), query, {}).figures), before);
 }
 
 void tst_ClassFigures::problemsInWords_data()

@@ -3,6 +3,7 @@
 // and told so in words.
 #include "classview/ClassLoader.h"
 
+#include "classview/ClassFixture.h"
 #include "classview/ClassSheet.h"
 
 #include "app/AppState.h"
@@ -81,6 +82,7 @@ private Q_SLOTS:
     void eachRoleReadsWhatItMay();
     void theTeacherSeesHowManyRunsWereErased();
     void levelsAsEachRoleMay();
+    void theTeachersSumsGiveTheRunsFigures();
 
 private:
     QString uriAs(const QString& role) const;
@@ -247,6 +249,66 @@ void tst_ClassViewServer::levelsAsEachRoleMay()
     // The pupils' role reads the passes it recorded, as it reads its runs.
     QCOMPARE(As(uriAs(QStringLiteral("cv_pupil")), true).levels(),
              QStringLiteral("伊藤 －,佐藤 10級,田中 9級"));
+}
+
+void tst_ClassViewServer::theTeachersSumsGiveTheRunsFigures()
+{
+    // Runs of two classes over twelve weeks, in a mixed order; the same runs in a file.
+    std::vector<RunRecord> runs = ClassFixture::mixedRuns(1500, 21);
+    std::reverse(runs.begin() + 500, runs.end());
+    for (RunRecord& r : runs)
+        r.uid.replace(0, 1, u'b');
+    As owner(PostgresServer::shared().uri(m_database));
+    const auto fill = [&runs](qint64 i, RunRecord& run) { run = runs[size_t(i)]; };
+    QCOMPARE(owner.history.recordAll(qint64(runs.size()), fill), HistoryStatus::Written);
+    QTemporaryDir dir;
+    AppState fileState;
+    fileState.DataDir = dir.path() + u'/';
+    HistoryStore file(fileState);
+    QCOMPARE(file.recordAll(qint64(runs.size()), fill), HistoryStatus::Written);
+
+    As teacher(uriAs(QStringLiteral("cv_teacher")));
+    const std::vector<ClassQuery> queries{
+        {kClass, QDate(2024, 4, 3), QDate(2024, 5, 21), 20},
+        {kClass, QDate(2024, 4, 9), QDate(2024, 4, 11), 5},
+        {QStringLiteral("2年4組"), QDate(), QDate(), 20},
+        {QString(), QDate(2024, 3, 27), QDate(), 20},
+    };
+    const auto compareAll = [&](const char* when) {
+        for (const ClassQuery& query : queries) {
+            ClassSums sums;
+            QVERIFY(teacher.history.backend()
+                        .classSums(query.className, query.from, query.to, 20, query.keyRuns, sums)
+                        .ok());
+            const QString summed =
+                ClassFixture::dump(ClassLoader::read(teacher.history.backend(), query, {}).figures);
+            const QString read =
+                ClassFixture::dump(ClassLoader::load(teacher.history.backend(), query, {}).figures);
+            QVERIFY2(summed == read,
+                     qPrintable(QStringLiteral("%1, %2:\n%3\n---\n%4")
+                                    .arg(QLatin1String(when), query.className, summed, read)));
+        }
+    };
+    compareAll("recorded");
+    // The class the other tests leave alone is the file's to the last figure.
+    const ClassQuery other = queries[2];
+    QCOMPARE(ClassFixture::dump(ClassLoader::read(teacher.history.backend(), other, {}).figures),
+             ClassFixture::dump(ClassLoader::read(file.backend(), other, {}).figures));
+
+    // A pupil's role reads its own runs, not the sums it has no right to, and cannot write them.
+    As pupil(uriAs(QStringLiteral("cv_pupil")));
+    ClassSums sums;
+    QCOMPARE(pupil.history.backend().classSums(kClass, {}, {}, 20, 20, sums).status, HistoryStatus::NotKept);
+    QVERIFY(!PostgresServer::shared().psql(
+        m_database, QStringLiteral("SET ROLE cv_pupil; INSERT INTO class_weeks VALUES "
+                                   "('1年2組', 'x', 0, 0, 0, '2024-04-01', 1, 999, 999)")));
+
+    // Runs taken away one by one (as a pupil's own role erases what it recorded): the weeks' best
+    // are read again.
+    QVERIFY(PostgresServer::shared().psql(m_database, QStringLiteral("DELETE FROM runs WHERE id % 3 = 0")));
+    compareAll("some erased");
+    QVERIFY(owner.history.erasePupil(kClass, QStringLiteral("花子")).ok());
+    compareAll("a pupil erased");
 }
 
 QTEST_GUILESS_MAIN(tst_ClassViewServer)
