@@ -124,6 +124,11 @@ HistoryResult PostgresRunBackend::failure(const PostgresCheck& check)
     return HistoryResult::failed(faultOf(check.failure), check.message);
 }
 
+HistoryResult PostgresRunBackend::answer(const QSqlError& error)
+{
+    return error.type() == QSqlError::NoError ? HistoryResult::written() : failure(error);
+}
+
 HistoryResult PostgresRunBackend::failure(const QSqlError& error)
 {
     const QString cause = error.databaseText().isEmpty() ? error.text() : error.databaseText();
@@ -277,14 +282,7 @@ HistoryResult PostgresRunBackend::assignments(const QString& className, std::vec
     if (!opened.ok())
         return opened;
     QSqlQuery query(m_connection->database());
-    query.setForwardOnly(true);
-    query.prepare(RunQueries::kAssignments);
-    query.addBindValue(text(className));
-    if (!query.exec())
-        return failure(query.lastError());
-    while (query.next())
-        found.push_back(RunQueries::assignmentFrom(query));
-    return HistoryResult::written();
+    return answer(RunQueries::readAssignments(query, className, found));
 }
 
 HistoryResult PostgresRunBackend::saveAssignment(const Assignment& assignment)
@@ -311,15 +309,7 @@ HistoryResult PostgresRunBackend::levelPasses(const RunOwner& owner, std::vector
     if (!opened.ok())
         return opened;
     QSqlQuery query(m_connection->database());
-    query.setForwardOnly(true);
-    query.prepare(RunQueries::kLevelPasses);
-    query.addBindValue(text(owner.className));
-    query.addBindValue(owner.userKey);
-    if (!query.exec())
-        return failure(query.lastError());
-    while (query.next())
-        passes.push_back(RunQueries::levelPassFrom(query));
-    return HistoryResult::written();
+    return answer(RunQueries::readLevelPasses(query, owner, passes));
 }
 
 HistoryResult PostgresRunBackend::classLevelPasses(const QString& className, const QDate& to,
@@ -330,18 +320,7 @@ HistoryResult PostgresRunBackend::classLevelPasses(const QString& className, con
     if (!opened.ok())
         return opened;
     QSqlQuery query(m_connection->database());
-    query.setForwardOnly(true);
-    query.prepare(RunQueries::classLevelPasses(!className.isEmpty()));
-    if (!className.isEmpty())
-        query.addBindValue(className);
-    query.addBindValue(RunQueries::dayRange(QDate(), to).past);
-    if (!query.exec())
-        return failure(query.lastError());
-    while (query.next())
-        passes.push_back(RunQueries::levelPassFrom(query));
-    if (query.lastError().type() != QSqlError::NoError)
-        return failure(query.lastError());
-    return HistoryResult::written();
+    return answer(RunQueries::readClassLevelPasses(query, className, to, passes));
 }
 
 HistoryResult PostgresRunBackend::latestRuns(const RunOwner& owner, const CourseChoice& choice, int limit,
@@ -352,20 +331,7 @@ HistoryResult PostgresRunBackend::latestRuns(const RunOwner& owner, const Course
     if (!opened.ok())
         return opened;
     QSqlQuery query(m_connection->database());
-    query.setForwardOnly(true);
-    query.prepare(RunQueries::kLatestRuns);
-    query.addBindValue(text(owner.className));
-    query.addBindValue(owner.userKey);
-    query.addBindValue(int(choice.drill));
-    query.addBindValue(choice.course);
-    query.addBindValue(choice.timeMode);
-    query.addBindValue(limit);
-    if (!query.exec())
-        return failure(query.lastError());
-    while (query.next())
-        runs.push_back(RunQueries::runFrom(query));
-    std::reverse(runs.begin(), runs.end());
-    return HistoryResult::written();
+    return answer(RunQueries::readLatestRuns(query, owner, choice, limit, runs));
 }
 
 HistoryResult PostgresRunBackend::latestKeys(const RunOwner& owner, int runs, KeyWindow& window)
@@ -375,23 +341,7 @@ HistoryResult PostgresRunBackend::latestKeys(const RunOwner& owner, int runs, Ke
     if (!opened.ok())
         return opened;
     QSqlQuery query(m_connection->database());
-    query.setForwardOnly(true);
-    query.prepare(RunQueries::kLatestKeys);
-    query.addBindValue(text(owner.className));
-    query.addBindValue(owner.userKey);
-    query.addBindValue(runs);
-    if (!query.exec())
-        return failure(query.lastError());
-    while (query.next()) {
-        const QDateTime at = StoredTime::parse(query.value(0).toString());
-        if (window.runs == 0)
-            window.last = at;
-        window.first = at;
-        KeyCounts::addTo(window.keys, query.value(1).toByteArray());
-        KeyTimes::addTo(window.keys, query.value(2).toByteArray());
-        ++window.runs;
-    }
-    return HistoryResult::written();
+    return answer(RunQueries::readLatestKeys(query, owner, runs, window));
 }
 
 HistoryResult PostgresRunBackend::forEachLatestRunKeys(const RunOwner& owner, int runs,
@@ -401,17 +351,7 @@ HistoryResult PostgresRunBackend::forEachLatestRunKeys(const RunOwner& owner, in
     if (!opened.ok())
         return opened;
     QSqlQuery query(m_connection->database());
-    query.setForwardOnly(true);
-    query.prepare(RunQueries::kLatestRunKeys);
-    query.addBindValue(text(owner.className));
-    query.addBindValue(owner.userKey);
-    query.addBindValue(runs);
-    if (!query.exec())
-        return failure(query.lastError());
-    while (query.next())
-        if (!visit(RunQueries::runKeysFrom(query)))
-            break;
-    return HistoryResult::written();
+    return answer(RunQueries::visitLatestRunKeys(query, owner, runs, visit));
 }
 
 HistoryResult PostgresRunBackend::runCount(const RunOwner& owner, qint64& count)
@@ -438,19 +378,7 @@ HistoryResult PostgresRunBackend::forEachRun(const RunOwner& owner, const RunVis
     if (!opened.ok())
         return opened;
     QSqlQuery query(m_connection->database());
-    query.setForwardOnly(true);
-    query.prepare(RunQueries::kUserRuns);
-    query.addBindValue(text(owner.className));
-    query.addBindValue(owner.userKey);
-    if (!query.exec())
-        return failure(query.lastError());
-    while (query.next()) {
-        if (!visit(RunQueries::runFrom(query)))
-            return HistoryResult::written();
-    }
-    if (query.lastError().type() != QSqlError::NoError)
-        return failure(query.lastError());
-    return HistoryResult::written();
+    return answer(RunQueries::visitUserRuns(query, owner, visit));
 }
 
 HistoryResult PostgresRunBackend::forEachRunFigures(const RunOwner& owner, std::optional<Drill> drill,
@@ -489,23 +417,8 @@ HistoryResult PostgresRunBackend::forEachClassRun(const QString& className, cons
     if (!opened.ok())
         return opened;
     QSqlQuery query(m_connection->database());
-    query.setForwardOnly(true);
     // The server compares the time texts in the "C" order, so a day range is a range of texts.
-    const RunQueries::DayRange days = RunQueries::dayRange(from, to);
-    query.prepare(RunQueries::classRuns(!className.isEmpty()));
-    if (!className.isEmpty())
-        query.addBindValue(className);
-    query.addBindValue(days.first);
-    query.addBindValue(days.past);
-    if (!query.exec())
-        return failure(query.lastError());
-    while (query.next()) {
-        if (!visit(RunQueries::classRunFrom(query)))
-            return HistoryResult::written();
-    }
-    if (query.lastError().type() != QSqlError::NoError)
-        return failure(query.lastError());
-    return HistoryResult::written();
+    return answer(RunQueries::visitClassRuns(query, className, from, to, visit));
 }
 
 HistoryResult PostgresRunBackend::classExtras(const QString& className, const QDate& from, const QDate& to,

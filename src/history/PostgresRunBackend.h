@@ -74,6 +74,8 @@ private:
     // forWrite: a run's end tries the server even right after a failure.
     HistoryResult open(bool forWrite);
     HistoryResult failure(const QSqlError& error);
+    // Done (no error) or failure(error).
+    HistoryResult answer(const QSqlError& error);
     HistoryResult failure(const PostgresCheck& check);
     HistoryErasure erase(const QString& function, const RunOwner& owner);
     void dropConnection();

@@ -2,6 +2,7 @@
 
 #include "history/StoredTime.h"
 
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
 
@@ -57,6 +58,32 @@ const QString kFigureColumns =
 namespace {
 
 constexpr int kKeyCountsColumn = 16;
+
+// A null text would be bound as NULL; the columns hold empty texts instead.
+QString text(const QString& value)
+{
+    return value.isNull() ? QStringLiteral("") : value;
+}
+
+void bindOwner(QSqlQuery& query, const RunOwner& owner)
+{
+    query.addBindValue(text(owner.className));
+    query.addBindValue(owner.userKey);
+}
+
+// Runs a prepared, bound query and hands it each row until row() answers false. checkEnd: a fault
+// met while reading the rows is the answer too; without it the rows read so far stand.
+QSqlError readRows(QSqlQuery& query, bool checkEnd, const std::function<bool()>& row)
+{
+    if (!query.exec())
+        return query.lastError();
+    while (query.next())
+        if (!row())
+            return QSqlError();
+    if (checkEnd && query.lastError().type() != QSqlError::NoError)
+        return query.lastError();
+    return QSqlError();
+}
 
 } // namespace
 
@@ -127,7 +154,6 @@ Assignment assignmentFrom(const QSqlQuery& query)
 
 void bindAssignment(QSqlQuery& query, const Assignment& a)
 {
-    const auto text = [](const QString& value) { return value.isNull() ? QStringLiteral("") : value; };
     query.addBindValue(a.uid);
     query.addBindValue(text(a.className));
     query.addBindValue(text(a.title));
@@ -193,6 +219,108 @@ DayRange dayRange(const QDate& from, const QDate& to)
 {
     return {from.isValid() ? from.toString(QStringLiteral("yyyy-MM-dd")) : QStringLiteral(""),
             to.isValid() ? to.addDays(1).toString(QStringLiteral("yyyy-MM-dd")) : QStringLiteral("~")};
+}
+
+QSqlError readAssignments(QSqlQuery& query, const QString& className, std::vector<Assignment>& found)
+{
+    query.setForwardOnly(true);
+    query.prepare(kAssignments);
+    query.addBindValue(text(className));
+    return readRows(query, false, [&] {
+        found.push_back(assignmentFrom(query));
+        return true;
+    });
+}
+
+QSqlError readLevelPasses(QSqlQuery& query, const RunOwner& owner, std::vector<LevelPass>& passes)
+{
+    query.setForwardOnly(true);
+    query.prepare(kLevelPasses);
+    bindOwner(query, owner);
+    return readRows(query, false, [&] {
+        passes.push_back(levelPassFrom(query));
+        return true;
+    });
+}
+
+QSqlError readClassLevelPasses(QSqlQuery& query, const QString& className, const QDate& to,
+                               std::vector<LevelPass>& passes)
+{
+    query.setForwardOnly(true);
+    query.prepare(classLevelPasses(!className.isEmpty()));
+    if (!className.isEmpty())
+        query.addBindValue(className);
+    query.addBindValue(dayRange(QDate(), to).past);
+    return readRows(query, true, [&] {
+        passes.push_back(levelPassFrom(query));
+        return true;
+    });
+}
+
+QSqlError readLatestRuns(QSqlQuery& query, const RunOwner& owner, const CourseChoice& choice, int limit,
+                         std::vector<RunRecord>& runs)
+{
+    query.setForwardOnly(true);
+    query.prepare(kLatestRuns);
+    bindOwner(query, owner);
+    query.addBindValue(int(choice.drill));
+    query.addBindValue(choice.course);
+    query.addBindValue(choice.timeMode);
+    query.addBindValue(limit);
+    const QSqlError error = readRows(query, false, [&] {
+        runs.push_back(runFrom(query));
+        return true;
+    });
+    std::reverse(runs.begin(), runs.end());
+    return error;
+}
+
+QSqlError readLatestKeys(QSqlQuery& query, const RunOwner& owner, int runs, KeyWindow& window)
+{
+    query.setForwardOnly(true);
+    query.prepare(kLatestKeys);
+    bindOwner(query, owner);
+    query.addBindValue(runs);
+    return readRows(query, false, [&] {
+        const QDateTime at = StoredTime::parse(query.value(0).toString());
+        if (window.runs == 0)
+            window.last = at;
+        window.first = at;
+        KeyCounts::addTo(window.keys, query.value(1).toByteArray());
+        KeyTimes::addTo(window.keys, query.value(2).toByteArray());
+        ++window.runs;
+        return true;
+    });
+}
+
+QSqlError visitLatestRunKeys(QSqlQuery& query, const RunOwner& owner, int runs, const RunVisitor& visit)
+{
+    query.setForwardOnly(true);
+    query.prepare(kLatestRunKeys);
+    bindOwner(query, owner);
+    query.addBindValue(runs);
+    return readRows(query, false, [&] { return visit(runKeysFrom(query)); });
+}
+
+QSqlError visitUserRuns(QSqlQuery& query, const RunOwner& owner, const RunVisitor& visit)
+{
+    query.setForwardOnly(true);
+    query.prepare(kUserRuns);
+    bindOwner(query, owner);
+    return readRows(query, true, [&] { return visit(runFrom(query)); });
+}
+
+QSqlError visitClassRuns(QSqlQuery& query, const QString& className, const QDate& from, const QDate& to,
+                         const RunVisitor& visit)
+{
+    query.setForwardOnly(true);
+    const DayRange days = dayRange(from, to);
+    query.prepare(classRuns(!className.isEmpty()));
+    if (!className.isEmpty())
+        query.addBindValue(className);
+    query.addBindValue(days.first);
+    query.addBindValue(days.past);
+    return readRows(query, true, [&] { return visit(classRunFrom(query)); });
 }
 
 } // namespace RunQueries

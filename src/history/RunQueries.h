@@ -6,6 +6,7 @@
 #include <QDate>
 #include <QString>
 
+class QSqlError;
 class QSqlQuery;
 
 // The reads both history backends ask in the same words, and the reading of their rows. What the
@@ -73,5 +74,21 @@ struct DayRange
     QString past;
 };
 DayRange dayRange(const QDate& from, const QDate& to);
+
+// The reads both backends make alike: each prepares query (made on the backend's connection, not
+// yet prepared), binds, runs it and reads its rows into the answer, which the backend has emptied.
+// The error that stopped it comes back (none: read); a visitor that answers false ends the reading.
+QSqlError readAssignments(QSqlQuery& query, const QString& className, std::vector<Assignment>& found);
+QSqlError readLevelPasses(QSqlQuery& query, const RunOwner& owner, std::vector<LevelPass>& passes);
+QSqlError readClassLevelPasses(QSqlQuery& query, const QString& className, const QDate& to,
+                               std::vector<LevelPass>& passes);
+// Oldest first.
+QSqlError readLatestRuns(QSqlQuery& query, const RunOwner& owner, const CourseChoice& choice, int limit,
+                         std::vector<RunRecord>& runs);
+QSqlError readLatestKeys(QSqlQuery& query, const RunOwner& owner, int runs, KeyWindow& window);
+QSqlError visitLatestRunKeys(QSqlQuery& query, const RunOwner& owner, int runs, const RunVisitor& visit);
+QSqlError visitUserRuns(QSqlQuery& query, const RunOwner& owner, const RunVisitor& visit);
+QSqlError visitClassRuns(QSqlQuery& query, const QString& className, const QDate& from, const QDate& to,
+                         const RunVisitor& visit);
 
 } // namespace RunQueries

@@ -596,14 +596,7 @@ HistoryResult SqliteRunBackend::assignments(const QString& className, std::vecto
     if (!opened.ok())
         return opened;
     QSqlQuery query(QSqlDatabase::database(m_connection, false));
-    query.setForwardOnly(true);
-    query.prepare(RunQueries::kAssignments);
-    query.addBindValue(text(className));
-    if (!query.exec())
-        return readFailure(query.lastError());
-    while (query.next())
-        found.push_back(RunQueries::assignmentFrom(query));
-    return HistoryResult::written();
+    return readAnswer(RunQueries::readAssignments(query, className, found));
 }
 
 HistoryResult SqliteRunBackend::saveAssignment(const Assignment& assignment)
@@ -625,15 +618,7 @@ HistoryResult SqliteRunBackend::levelPasses(const RunOwner& owner, std::vector<L
     if (!opened.ok())
         return opened;
     QSqlQuery query(QSqlDatabase::database(m_connection, false));
-    query.setForwardOnly(true);
-    query.prepare(RunQueries::kLevelPasses);
-    query.addBindValue(text(owner.className));
-    query.addBindValue(owner.userKey);
-    if (!query.exec())
-        return readFailure(query.lastError());
-    while (query.next())
-        passes.push_back(RunQueries::levelPassFrom(query));
-    return HistoryResult::written();
+    return readAnswer(RunQueries::readLevelPasses(query, owner, passes));
 }
 
 HistoryResult SqliteRunBackend::classLevelPasses(const QString& className, const QDate& to,
@@ -644,18 +629,7 @@ HistoryResult SqliteRunBackend::classLevelPasses(const QString& className, const
     if (!opened.ok())
         return opened;
     QSqlQuery query(QSqlDatabase::database(m_connection, false));
-    query.setForwardOnly(true);
-    query.prepare(RunQueries::classLevelPasses(!className.isEmpty()));
-    if (!className.isEmpty())
-        query.addBindValue(className);
-    query.addBindValue(RunQueries::dayRange(QDate(), to).past);
-    if (!query.exec())
-        return readFailure(query.lastError());
-    while (query.next())
-        passes.push_back(RunQueries::levelPassFrom(query));
-    if (query.lastError().type() != QSqlError::NoError)
-        return readFailure(query.lastError());
-    return HistoryResult::written();
+    return readAnswer(RunQueries::readClassLevelPasses(query, className, to, passes));
 }
 
 HistoryResult SqliteRunBackend::writeOnce(const std::function<HistoryResult()>& statements)
@@ -732,6 +706,11 @@ HistoryResult SqliteRunBackend::readFailure(const QSqlError& error) const
                                  QStringLiteral("履歴を読めません（%1）").arg(causeOf(error)));
 }
 
+HistoryResult SqliteRunBackend::readAnswer(const QSqlError& error) const
+{
+    return error.type() == QSqlError::NoError ? HistoryResult::written() : readFailure(error);
+}
+
 HistoryResult SqliteRunBackend::latestRuns(const RunOwner& owner, const CourseChoice& choice, int limit,
                                            std::vector<RunRecord>& runs)
 {
@@ -740,20 +719,7 @@ HistoryResult SqliteRunBackend::latestRuns(const RunOwner& owner, const CourseCh
     if (!opened.ok())
         return opened;
     QSqlQuery query(QSqlDatabase::database(m_connection, false));
-    query.setForwardOnly(true);
-    query.prepare(RunQueries::kLatestRuns);
-    query.addBindValue(text(owner.className));
-    query.addBindValue(owner.userKey);
-    query.addBindValue(int(choice.drill));
-    query.addBindValue(choice.course);
-    query.addBindValue(choice.timeMode);
-    query.addBindValue(limit);
-    if (!query.exec())
-        return readFailure(query.lastError());
-    while (query.next())
-        runs.push_back(RunQueries::runFrom(query));
-    std::reverse(runs.begin(), runs.end());
-    return HistoryResult::written();
+    return readAnswer(RunQueries::readLatestRuns(query, owner, choice, limit, runs));
 }
 
 HistoryResult SqliteRunBackend::latestKeys(const RunOwner& owner, int runs, KeyWindow& window)
@@ -763,23 +729,7 @@ HistoryResult SqliteRunBackend::latestKeys(const RunOwner& owner, int runs, KeyW
     if (!opened.ok())
         return opened;
     QSqlQuery query(QSqlDatabase::database(m_connection, false));
-    query.setForwardOnly(true);
-    query.prepare(RunQueries::kLatestKeys);
-    query.addBindValue(text(owner.className));
-    query.addBindValue(owner.userKey);
-    query.addBindValue(runs);
-    if (!query.exec())
-        return readFailure(query.lastError());
-    while (query.next()) {
-        const QDateTime at = StoredTime::parse(query.value(0).toString());
-        if (window.runs == 0)
-            window.last = at;
-        window.first = at;
-        KeyCounts::addTo(window.keys, query.value(1).toByteArray());
-        KeyTimes::addTo(window.keys, query.value(2).toByteArray());
-        ++window.runs;
-    }
-    return HistoryResult::written();
+    return readAnswer(RunQueries::readLatestKeys(query, owner, runs, window));
 }
 
 HistoryResult SqliteRunBackend::forEachLatestRunKeys(const RunOwner& owner, int runs, const RunVisitor& visit)
@@ -788,17 +738,7 @@ HistoryResult SqliteRunBackend::forEachLatestRunKeys(const RunOwner& owner, int 
     if (!opened.ok())
         return opened;
     QSqlQuery query(QSqlDatabase::database(m_connection, false));
-    query.setForwardOnly(true);
-    query.prepare(RunQueries::kLatestRunKeys);
-    query.addBindValue(text(owner.className));
-    query.addBindValue(owner.userKey);
-    query.addBindValue(runs);
-    if (!query.exec())
-        return readFailure(query.lastError());
-    while (query.next())
-        if (!visit(RunQueries::runKeysFrom(query)))
-            break;
-    return HistoryResult::written();
+    return readAnswer(RunQueries::visitLatestRunKeys(query, owner, runs, visit));
 }
 
 HistoryResult SqliteRunBackend::runCount(const RunOwner& owner, qint64& count)
@@ -824,19 +764,7 @@ HistoryResult SqliteRunBackend::forEachRun(const RunOwner& owner, const RunVisit
     if (!opened.ok())
         return opened;
     QSqlQuery query(QSqlDatabase::database(m_connection, false));
-    query.setForwardOnly(true);
-    query.prepare(RunQueries::kUserRuns);
-    query.addBindValue(text(owner.className));
-    query.addBindValue(owner.userKey);
-    if (!query.exec())
-        return readFailure(query.lastError());
-    while (query.next()) {
-        if (!visit(RunQueries::runFrom(query)))
-            return HistoryResult::written();
-    }
-    if (query.lastError().type() != QSqlError::NoError)
-        return readFailure(query.lastError());
-    return HistoryResult::written();
+    return readAnswer(RunQueries::visitUserRuns(query, owner, visit));
 }
 
 HistoryResult SqliteRunBackend::forEachRunFigures(const RunOwner& owner, std::optional<Drill> drill,
@@ -878,23 +806,8 @@ HistoryResult SqliteRunBackend::forEachClassRun(const QString& className, const 
     if (!opened.ok())
         return opened;
     QSqlQuery query(QSqlDatabase::database(m_connection, false));
-    query.setForwardOnly(true);
     // A class's runs are read through runs_by_class, in its order (its last column is the id).
-    const RunQueries::DayRange days = RunQueries::dayRange(from, to);
-    query.prepare(RunQueries::classRuns(!className.isEmpty()));
-    if (!className.isEmpty())
-        query.addBindValue(className);
-    query.addBindValue(days.first);
-    query.addBindValue(days.past);
-    if (!query.exec())
-        return readFailure(query.lastError());
-    while (query.next()) {
-        if (!visit(RunQueries::classRunFrom(query)))
-            return HistoryResult::written();
-    }
-    if (query.lastError().type() != QSqlError::NoError)
-        return readFailure(query.lastError());
-    return HistoryResult::written();
+    return readAnswer(RunQueries::visitClassRuns(query, className, from, to, visit));
 }
 
 HistoryResult SqliteRunBackend::classSums(const QString& className, const QDate& from, const QDate& to,

@@ -94,6 +94,8 @@ private:
     HistoryResult write(const std::function<HistoryResult()>& statements);
     HistoryResult writeOnce(const std::function<HistoryResult()>& statements);
     HistoryResult readFailure(const QSqlError& error) const;
+    // Read (no error) or readFailure(error).
+    HistoryResult readAnswer(const QSqlError& error) const;
 
     const AppState& m_state;
     QString m_connection;
