@@ -1,15 +1,21 @@
 #pragma once
 
+#include "Bench.h"
+
+#include "app/AppState.h"
 #include "app/BusyCursor.h"
 #include "app/MessageBoxes.h"
 #include "app/AppServices.h"
 #include "app/FileDialogs.h"
 #include "app/Navigator.h"
 #include "practice/DateTimeSource.h"
+#include "history/HistoryStore.h"
 #include "practice/MonotonicClock.h"
+#include "settings/SettingsStore.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QTemporaryDir>
 #include <QWidget>
 #include <QWindow>
 
@@ -58,6 +64,36 @@ struct QuietServices
     AppServices with(AppState& state, SettingsStore& settings, HistoryStore& history)
     {
         return {state, settings, boxes, busy, navigator, clock, monotonic, history, files};
+    }
+};
+
+// A measured window's practice for the user "bench": the built program folder's lists, the settings
+// file (and, with dataFolder, the data folder) in a temporary folder of its own, the stores on them
+// and quiet services.
+struct BenchPractice
+{
+    explicit BenchPractice(bool dataFolder)
+        : state(stateIn(dir, dataFolder)), settings(state.SettingsPath), history(state),
+          services(quiet.with(state, settings, history))
+    {}
+
+    QTemporaryDir dir;
+    AppState state;
+    QuietServices quiet;
+    SettingsStore settings;
+    HistoryStore history;
+    AppServices services;
+
+private:
+    static AppState stateIn(const QTemporaryDir& dir, bool dataFolder)
+    {
+        AppState state;
+        state.AppDir = builtProgramFolder() + QLatin1Char('/');
+        if (dataFolder)
+            state.DataDir = dir.path() + QLatin1Char('/');
+        state.SettingsPath = dir.filePath(QStringLiteral("kibarin.ini"));
+        state.CurrentUser = QStringLiteral("bench");
+        return state;
     }
 };
 

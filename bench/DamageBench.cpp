@@ -1,5 +1,6 @@
 #include "Bench.h"
 #include "BenchServices.h"
+#include "VirtualX.h"
 
 #include "app/AppServices.h"
 #include "app/AppState.h"
@@ -122,19 +123,12 @@ void place(QWidget& window, int index)
 
 int runPositionChild(int index)
 {
-    QTemporaryDir dir;
-    AppState state;
-    state.AppDir = builtProgramFolder() + QLatin1Char('/');
-    state.SettingsPath = dir.filePath(QStringLiteral("kibarin.ini"));
-    state.CurrentUser = QStringLiteral("bench");
+    BenchPractice practice(false);
+    AppState& state = practice.state;
     state.FirstKey = 1;
     state.LastKey = 47;
     state.TimeMode = TimeModeValue::Unlimited;
-    SettingsStore settings(state.SettingsPath);
-    HistoryStore history{state};
-    QuietServices quiet;
-    AppServices services = quiet.with(state, settings, history);
-    Tmain window(services);
+    Tmain window(practice.services);
     place(window, index);
     int keys = 0;
     const auto next = [&] {
@@ -155,17 +149,9 @@ int runPositionChild(int index)
 
 int runJapaneseChild(int index, int inputWay)
 {
-    QTemporaryDir dir;
-    AppState state;
-    state.AppDir = builtProgramFolder() + QLatin1Char('/');
-    state.DataDir = dir.path() + QLatin1Char('/');
-    state.SettingsPath = dir.filePath(QStringLiteral("kibarin.ini"));
-    state.CurrentUser = QStringLiteral("bench");
-    SettingsStore settings(state.SettingsPath);
-    HistoryStore history{state};
-    QuietServices quiet;
-    AppServices services = quiet.with(state, settings, history);
-    JapaneseSetup setup(state, services.boxes);
+    BenchPractice practice(true);
+    AppState& state = practice.state;
+    JapaneseSetup setup(state, practice.services.boxes);
     if (setup.Start(QStringLiteral("短い文"), inputWay, QStringLiteral("無制限")) !=
         JapaneseSetupOutcome::Confirmed) {
         std::fprintf(stderr, "damage: the sentences list could not be read from %s\n",
@@ -177,7 +163,7 @@ int runJapaneseChild(int index, int inputWay)
         if (const std::optional<int> key = JisKeys::keyOfScanCode(code))
             codes.emplace(*key, code);
     }
-    Tmain3 window(services);
+    Tmain3 window(practice.services);
     place(window, index);
     int keys = 0;
     const auto next = [&] {
@@ -219,12 +205,6 @@ int runLineEditChild(int index)
 
 #ifdef KIBARIN_HAVE_XCB_INPUT
 
-struct FreeDeleter
-{
-    void operator()(void* pointer) const { std::free(pointer); }
-};
-template <typename T> using Reply = std::unique_ptr<T, FreeDeleter>;
-
 // One window's process, read line by line.
 struct Child
 {
@@ -255,36 +235,12 @@ struct Child
 class XDisplay
 {
 public:
-    ~XDisplay()
-    {
-        if (m_connection)
-            xcb_disconnect(m_connection);
-        if (m_server.state() != QProcess::NotRunning) {
-            m_server.terminate();
-            if (!m_server.waitForFinished(5000))
-                m_server.kill();
-            m_server.waitForFinished();
-        }
-    }
-
     QString start()
     {
-        m_server.start(QStringLiteral("Xvfb"),
-                       {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                        QStringLiteral("0"), QStringLiteral("2048x1700x24"), QStringLiteral("-nolisten"),
-                        QStringLiteral("tcp")});
-        if (!m_server.waitForStarted())
-            return QStringLiteral("Xvfb could not be started (scripts/setup test installs xvfb)");
-        QElapsedTimer waited;
-        waited.start();
-        while (!m_server.canReadLine() && waited.elapsed() < 20000)
-            m_server.waitForReadyRead(100);
-        if (!m_server.canReadLine())
-            return QStringLiteral("Xvfb gave no display");
-        m_name = QStringLiteral(":") + QString::fromLatin1(m_server.readLine()).trimmed();
-        m_connection = xcb_connect(qPrintable(m_name), nullptr);
-        if (xcb_connection_has_error(m_connection))
-            return QStringLiteral("the display ") + m_name + QStringLiteral(" cannot be reached");
+        const QString problem = m_x.start(QStringLiteral("2048x1700x24"));
+        if (!problem.isEmpty())
+            return problem;
+        m_connection = m_x.connection();
         const xcb_query_extension_reply_t* damage = xcb_get_extension_data(m_connection, &xcb_damage_id);
         const xcb_query_extension_reply_t* test = xcb_get_extension_data(m_connection, &xcb_test_id);
         if (!damage || !damage->present || !test || !test->present)
@@ -297,7 +253,7 @@ public:
         return {};
     }
 
-    QString name() const { return m_name; }
+    QString name() const { return m_x.name(); }
     xcb_connection_t* connection() const { return m_connection; }
 
     void watch(Child& child)
@@ -396,9 +352,8 @@ private:
         }
     }
 
-    QProcess m_server;
-    QString m_name;
-    xcb_connection_t* m_connection = nullptr;
+    VirtualX m_x;
+    xcb_connection_t* m_connection = nullptr; // m_x's
     uint8_t m_damageEvent = 0;
     uint8_t m_shift = 50;
     std::map<int, std::pair<uint8_t, bool>> m_codes;

@@ -1,4 +1,5 @@
 #include "Bench.h"
+#include "VirtualX.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -42,48 +43,17 @@ constexpr int kStartTimeoutMs = 20000;
 
 #ifdef KIBARIN_HAVE_XCB
 
-struct FreeDeleter
-{
-    void operator()(void* pointer) const { std::free(pointer); }
-};
-template <typename T> using Reply = std::unique_ptr<T, FreeDeleter>;
-
 // A virtual X screen of this benchmark's own, and this process's connection watching its root.
 class VirtualScreen
 {
 public:
-    ~VirtualScreen()
-    {
-        if (m_connection)
-            xcb_disconnect(m_connection);
-        if (m_server.state() != QProcess::NotRunning) {
-            m_server.terminate();
-            if (!m_server.waitForFinished(5000))
-                m_server.kill();
-            m_server.waitForFinished();
-        }
-    }
-
     // Starts the server; the problem when it does not come up.
     QString start()
     {
-        // The server picks a free display and writes its number once it takes clients.
-        m_server.start(QStringLiteral("Xvfb"),
-                       {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                        QStringLiteral("0"), QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"),
-                        QStringLiteral("tcp")});
-        if (!m_server.waitForStarted())
-            return QStringLiteral("Xvfb could not be started (scripts/setup test installs xvfb)");
-        QElapsedTimer waited;
-        waited.start();
-        while (!m_server.canReadLine() && waited.elapsed() < kStartTimeoutMs)
-            m_server.waitForReadyRead(100);
-        if (!m_server.canReadLine())
-            return QStringLiteral("Xvfb gave no display");
-        m_name = QStringLiteral(":") + QString::fromLatin1(m_server.readLine()).trimmed();
-        m_connection = xcb_connect(qPrintable(m_name), nullptr);
-        if (xcb_connection_has_error(m_connection))
-            return QStringLiteral("the display ") + m_name + QStringLiteral(" cannot be reached");
+        const QString problem = m_x.start(QStringLiteral("1280x1024x24"));
+        if (!problem.isEmpty())
+            return problem;
+        m_connection = m_x.connection();
         m_root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
         const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
         xcb_change_window_attributes(m_connection, m_root, XCB_CW_EVENT_MASK, &mask);
@@ -91,7 +61,7 @@ public:
         return {};
     }
 
-    QString name() const { return m_name; }
+    QString name() const { return m_x.name(); }
 
     // Drops the events of earlier starts.
     void forget()
@@ -137,9 +107,8 @@ private:
                                  xcb_get_property_value_length(reply.get()));
     }
 
-    QProcess m_server;
-    QString m_name;
-    xcb_connection_t* m_connection = nullptr;
+    VirtualX m_x;
+    xcb_connection_t* m_connection = nullptr; // m_x's
     xcb_window_t m_root = 0;
 };
 

@@ -58,24 +58,16 @@ void pressKey(QWidget& window, KeyStroke stroke, uint32_t scanCode)
 void measure(int inputWay)
 {
     const char* name = inputWay == 0 ? "tmain3_romaji_key" : "tmain3_kana_key";
-    QTemporaryDir dir;
-    AppState state;
-    state.AppDir = builtProgramFolder() + QLatin1Char('/');
-    state.DataDir = dir.path() + QLatin1Char('/');
-    state.SettingsPath = dir.filePath(QStringLiteral("kibarin.ini"));
-    state.CurrentUser = QStringLiteral("bench");
-    SettingsStore settings(state.SettingsPath);
-    HistoryStore history{state};
-    QuietServices quiet;
-    AppServices services = quiet.with(state, settings, history);
-    JapaneseSetup setup(state, services.boxes);
+    BenchPractice practice(true);
+    AppState& state = practice.state;
+    JapaneseSetup setup(state, practice.services.boxes);
     if (setup.Start(QStringLiteral("短い文"), inputWay, QStringLiteral("無制限")) !=
         JapaneseSetupOutcome::Confirmed) {
         std::printf("%s: the sentences list could not be read from %s\n", name, qPrintable(state.AppDir));
         return;
     }
 
-    Tmain3 window(services);
+    Tmain3 window(practice.services);
     showOnScreen(window);
 
     const std::array<uint32_t, JisKeys::kSpaceKey + 1> codes = scanCodes();

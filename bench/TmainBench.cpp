@@ -57,22 +57,15 @@ void runTmainBench()
 {
     const BenchApplication application;
 
-    QTemporaryDir dir;
-    AppState state;
-    state.AppDir = builtProgramFolder() + QLatin1Char('/');
-    state.SettingsPath = dir.filePath(QStringLiteral("kibarin.ini"));
-    state.CurrentUser = QStringLiteral("bench");
+    BenchPractice practice(false);
+    AppState& state = practice.state;
     state.FirstKey = 1; // all rows
     state.LastKey = 47;
     state.TimeMode = TimeModeValue::Unlimited; // no clock to end the run
-    SettingsStore settings(state.SettingsPath);
-    HistoryStore history{state};
-    QuietServices quiet;
-    AppServices services = quiet.with(state, settings, history);
     if (!AssetImages(state.AppDir).isComplete())
         std::printf("tmain_key: pictures missing in %s, the copies draw nothing\n", qPrintable(state.AppDir));
 
-    Tmain window(services);
+    Tmain window(practice.services);
     showOnScreen(window);
 
     std::vector<double> microseconds;
