@@ -388,26 +388,12 @@ HistoryResult PostgresRunBackend::forEachRunFigures(const RunOwner& owner, std::
     if (!opened.ok())
         return opened;
     QSqlQuery query(m_connection->database());
-    query.setForwardOnly(true);
     // As from the file: the texts the CSV does not show stay on the server.
-    query.prepare(QStringLiteral("SELECT ") + RunQueries::kFigureColumns +
-                  QStringLiteral(" FROM runs WHERE class_name = ? AND user_key = ? ") +
-                  (drill ? QStringLiteral("AND drill = ? ") : QString()) + QStringLiteral("ORDER BY id"));
-    query.addBindValue(text(owner.className));
-    query.addBindValue(owner.userKey);
-    if (drill)
-        query.addBindValue(int(*drill));
-    if (!query.exec())
-        return failure(query.lastError());
-    RunRecord run;
-    while (query.next()) {
-        RunQueries::figuresFrom(query, run);
-        if (!visit(run))
-            return HistoryResult::written();
-    }
-    if (query.lastError().type() != QSqlError::NoError)
-        return failure(query.lastError());
-    return HistoryResult::written();
+    const QString select = QStringLiteral("SELECT ") + RunQueries::kFigureColumns +
+                           QStringLiteral(" FROM runs WHERE class_name = ? AND user_key = ? ") +
+                           (drill ? QStringLiteral("AND drill = ? ") : QString()) +
+                           QStringLiteral("ORDER BY id");
+    return answer(RunQueries::visitRunFigures(query, select, owner, drill, visit));
 }
 
 HistoryResult PostgresRunBackend::forEachClassRun(const QString& className, const QDate& from,

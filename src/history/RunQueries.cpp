@@ -302,6 +302,21 @@ QSqlError visitLatestRunKeys(QSqlQuery& query, const RunOwner& owner, int runs, 
     return readRows(query, false, [&] { return visit(runKeysFrom(query)); });
 }
 
+QSqlError visitRunFigures(QSqlQuery& query, const QString& select, const RunOwner& owner,
+                          std::optional<Drill> drill, const RunVisitor& visit)
+{
+    query.setForwardOnly(true);
+    query.prepare(select);
+    bindOwner(query, owner);
+    if (drill)
+        query.addBindValue(int(*drill));
+    RunRecord run;
+    return readRows(query, true, [&] {
+        figuresFrom(query, run);
+        return visit(run);
+    });
+}
+
 QSqlError visitUserRuns(QSqlQuery& query, const RunOwner& owner, const RunVisitor& visit)
 {
     query.setForwardOnly(true);

@@ -87,6 +87,10 @@ QSqlError readLatestRuns(QSqlQuery& query, const RunOwner& owner, const CourseCh
                          std::vector<RunRecord>& runs);
 QSqlError readLatestKeys(QSqlQuery& query, const RunOwner& owner, int runs, KeyWindow& window);
 QSqlError visitLatestRunKeys(QSqlQuery& query, const RunOwner& owner, int runs, const RunVisitor& visit);
+// The figures (kFigureColumns) of a user's runs, of one drill when named, read from the rows of
+// select, the backend's own words for them; binds class, user key and the drill when named.
+QSqlError visitRunFigures(QSqlQuery& query, const QString& select, const RunOwner& owner,
+                          std::optional<Drill> drill, const RunVisitor& visit);
 QSqlError visitUserRuns(QSqlQuery& query, const RunOwner& owner, const RunVisitor& visit);
 QSqlError visitClassRuns(QSqlQuery& query, const QString& className, const QDate& from, const QDate& to,
                          const RunVisitor& visit);

@@ -774,29 +774,15 @@ HistoryResult SqliteRunBackend::forEachRunFigures(const RunOwner& owner, std::op
     if (!opened.ok())
         return opened;
     QSqlQuery query(QSqlDatabase::database(m_connection, false));
-    query.setForwardOnly(true);
     // Each column read is a value the driver makes for every row: the texts the CSV does not show
     // are left in the file. One drill's runs are found through runs_by_course and sorted, which the
     // planner would not choose by itself: it would rather read all the user's runs in order.
-    query.prepare(QStringLiteral("SELECT ") + RunQueries::kFigureColumns + QStringLiteral(" FROM runs ") +
-                  (drill ? QStringLiteral("INDEXED BY runs_by_course ") : QString()) +
-                  QStringLiteral("WHERE class_name = ? AND user_key = ? ") +
-                  (drill ? QStringLiteral("AND drill = ? ") : QString()) + QStringLiteral("ORDER BY id"));
-    query.addBindValue(text(owner.className));
-    query.addBindValue(owner.userKey);
-    if (drill)
-        query.addBindValue(int(*drill));
-    if (!query.exec())
-        return readFailure(query.lastError());
-    RunRecord run;
-    while (query.next()) {
-        RunQueries::figuresFrom(query, run);
-        if (!visit(run))
-            return HistoryResult::written();
-    }
-    if (query.lastError().type() != QSqlError::NoError)
-        return readFailure(query.lastError());
-    return HistoryResult::written();
+    const QString select =
+        QStringLiteral("SELECT ") + RunQueries::kFigureColumns + QStringLiteral(" FROM runs ") +
+        (drill ? QStringLiteral("INDEXED BY runs_by_course ") : QString()) +
+        QStringLiteral("WHERE class_name = ? AND user_key = ? ") +
+        (drill ? QStringLiteral("AND drill = ? ") : QString()) + QStringLiteral("ORDER BY id");
+    return readAnswer(RunQueries::visitRunFigures(query, select, owner, drill, visit));
 }
 
 HistoryResult SqliteRunBackend::forEachClassRun(const QString& className, const QDate& from, const QDate& to,
