@@ -39,6 +39,7 @@ void GuideLines::setGuide(const QString& guide, bool itemsApart)
     const qreal oldShift = m_shift;
     const int oldFirst = m_first;
     const QRect oldRest = cellRect(int(same), int(m_guide.size()), 0);
+    const QRegion oldDrawn = drawn();
 
     m_guide = guide;
     m_itemsApart = itemsApart;
@@ -57,7 +58,7 @@ void GuideLines::setGuide(const QString& guide, bool itemsApart)
         m_first = 0;
     placeLine();
     if (same == 0 || m_shift != oldShift || m_first != oldFirst)
-        updateLines();
+        updateLines(oldDrawn);
     else
         update(oldRest.united(cellRect(int(same), int(guide.size()), 0)));
 }
@@ -69,10 +70,11 @@ void GuideLines::setTyped(int length)
     QRect changed;
     if (m_missAt >= 0)
         changed = cellRect(m_missAt, m_missAt + 1, 0);
+    const QRegion oldDrawn = drawn();
     m_missAt = -1;
     m_typed = length;
     if (placeLine()) {
-        updateLines();
+        updateLines(oldDrawn);
         return;
     }
     if (length != before)
@@ -89,9 +91,15 @@ void GuideLines::markMiss()
     update(cellRect(m_missAt, m_missAt + 1, 0));
 }
 
-void GuideLines::updateLines()
+QRegion GuideLines::drawn() const
 {
-    update(QRegion(0, 0, width(), m_band) + QRegion(0, m_lineHeight, width(), m_band));
+    return QRegion(cellRect(0, int(m_guide.size()), 0)) + cellRect(0, m_typed, 1);
+}
+
+void GuideLines::updateLines(const QRegion& before)
+{
+    // Outside what was drawn before and what is drawn now, both lines stay black.
+    update(before + drawn());
 }
 
 int GuideLines::xOf(int index) const
