@@ -39,7 +39,6 @@ void GuideLines::setGuide(const QString& guide, bool itemsApart)
     const qreal oldShift = m_shift;
     const int oldFirst = m_first;
     const QRect oldRest = cellRect(int(same), int(m_guide.size()), 0);
-    const QRegion oldDrawn = drawn();
 
     m_guide = guide;
     m_itemsApart = itemsApart;
@@ -58,7 +57,7 @@ void GuideLines::setGuide(const QString& guide, bool itemsApart)
         m_first = 0;
     placeLine();
     if (same == 0 || m_shift != oldShift || m_first != oldFirst)
-        updateLines(oldDrawn);
+        updateLines();
     else
         update(oldRest.united(cellRect(int(same), int(guide.size()), 0)));
 }
@@ -70,11 +69,10 @@ void GuideLines::setTyped(int length)
     QRect changed;
     if (m_missAt >= 0)
         changed = cellRect(m_missAt, m_missAt + 1, 0);
-    const QRegion oldDrawn = drawn();
     m_missAt = -1;
     m_typed = length;
     if (placeLine()) {
-        updateLines(oldDrawn);
+        updateLines();
         return;
     }
     if (length != before)
@@ -91,15 +89,9 @@ void GuideLines::markMiss()
     update(cellRect(m_missAt, m_missAt + 1, 0));
 }
 
-QRegion GuideLines::drawn() const
+void GuideLines::updateLines()
 {
-    return QRegion(cellRect(0, int(m_guide.size()), 0)) + cellRect(0, m_typed, 1);
-}
-
-void GuideLines::updateLines(const QRegion& before)
-{
-    // Outside what was drawn before and what is drawn now, both lines stay black.
-    update(before + drawn());
+    update(QRegion(0, 0, width(), m_band) + QRegion(0, m_lineHeight, width(), m_band));
 }
 
 int GuideLines::xOf(int index) const

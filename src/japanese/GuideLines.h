@@ -47,10 +47,7 @@ protected:
 private:
     // Chooses the first character in sight so that the typed end is in sight; true if it moved.
     bool placeLine();
-    // The parts of the two lines with text on them (the guide, and the typed part), and the repaint
-    // of those that were before and those that are now.
-    QRegion drawn() const;
-    void updateLines(const QRegion& before);
+    void updateLines();
     QRect cellRect(int from, int to, int line) const;
 
     QFont m_font;

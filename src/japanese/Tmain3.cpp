@@ -21,28 +21,13 @@ constexpr int kExtra = 64;
 // one line; at the smallest, the label wraps it.
 void fitToLine(QLabel* label, const QString& text, int points)
 {
-    // The same text again fits as it did: nothing to measure, lay out or repaint.
-    if (text == label->text())
-        return;
     QFont font = label->font();
-    const auto advanceAt = [&](int size) {
-        font.setPointSize(size);
-        return QFontMetrics(font).horizontalAdvance(text);
-    };
-    const int room = label->width();
-    int advance = advanceAt(points);
-    if (advance > room && points > Tmain3::kSmallestPoints) {
-        // The width grows with the size: the sizes well above the one the first width scales to are
-        // too wide, and are not measured (each measure shapes the whole text).
-        const int start = qMin(points - 1, int(qint64(points) * room / qMax(1, advance)) + 2);
-        for (points = qMax(start, Tmain3::kSmallestPoints);; --points) {
-            advance = advanceAt(points);
-            if (points <= Tmain3::kSmallestPoints || advance <= room)
-                break;
-        }
+    for (;; --points) {
+        font.setPointSize(points);
+        if (points <= Tmain3::kSmallestPoints || QFontMetrics(font).horizontalAdvance(text) <= label->width())
+            break;
     }
-    font.setPointSize(points);
-    const bool wrap = advance > room;
+    const bool wrap = QFontMetrics(font).horizontalAdvance(text) > label->width();
     // Set only when they change: each set lays the label out again.
     if (font.pointSize() != label->font().pointSize())
         label->setFont(font);
@@ -65,12 +50,8 @@ Tmain3::Tmain3(AppServices& services, QWidget* parent)
     m_reading = addLabel(QStringLiteral("Label14"), QRect(8, 88, 473, 25));
     m_written->setFont(QFont(JapaneseFont::kGothic, kWrittenPoints));
     m_reading->setFont(QFont(JapaneseFont::kGothic, kReadingPoints));
-    for (QLabel* line : {m_written, m_reading}) {
+    for (QLabel* line : {m_written, m_reading})
         line->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
-        // Filled with the window's own black, so that a new item repaints the line alone and not
-        // the window under it.
-        line->setAutoFillBackground(true);
-    }
     setTextColour(*m_reading, QColor(0xFF, 0xFF, 0x00));
     // The guide and the typed part under it, character for character: one fixed-pitch layout.
     QFont gothic(JapaneseFont::kGothic, 12);
