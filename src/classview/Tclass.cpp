@@ -50,6 +50,7 @@
 #include <QTableWidget>
 #include <QTimer>
 
+#include <algorithm>
 #include <memory>
 #include <tuple>
 
@@ -361,6 +362,7 @@ QTabWidget* Tclass::makeViews()
     });
     // The count per level beside the pupils, narrow: a level and a number a row.
     m_levelCounts = makeTable(QStringLiteral("LevelCounts"));
+    m_levelCounts->horizontalHeader()->setStretchLastSection(true);
     auto* countsTitle = namedLabel(QStringLiteral("LevelCountsTitle"), true);
     auto* counts = new QVBoxLayout;
     counts->addWidget(countsTitle);
@@ -655,10 +657,22 @@ void Tclass::showSheet()
     int countsWidth =
         2 * m_levelCounts->frameWidth() + m_levelCounts->verticalScrollBar()->sizeHint().width();
     for (int c = 0; c < m_levelCounts->columnCount(); ++c)
-        countsWidth += m_levelCounts->horizontalHeader()->sectionSize(c);
+        countsWidth += std::max(m_levelCounts->horizontalHeader()->sectionSizeHint(c),
+                                static_cast<QAbstractItemView*>(m_levelCounts)->sizeHintForColumn(c));
+    auto* countsTitle = findChild<QLabel*>(QStringLiteral("LevelCountsTitle"));
+    if (countsTitle) {
+        // The title breaks before its ladder's name, never inside a word; the table grows to
+        // the wider of its two lines.
+        QString text = countsTitle->text();
+        if (const qsizetype open = text.indexOf(u'（'); open > 0)
+            text.insert(open, u'\n');
+        countsTitle->setText(text);
+        for (const QString& line : text.split(u'\n'))
+            countsWidth = std::max(countsWidth, countsTitle->fontMetrics().horizontalAdvance(line) + 2);
+    }
     m_levelCounts->setFixedWidth(countsWidth);
-    if (auto* title = findChild<QLabel*>(QStringLiteral("LevelCountsTitle")))
-        title->setFixedWidth(countsWidth);
+    if (countsTitle)
+        countsTitle->setFixedWidth(countsWidth);
     m_keyboard->setWeakKeys(m_sheet.keyboards.at(0));
     m_speedKeyboard->setWeakKeys(m_sheet.keyboards.at(1));
     QChart* old = m_chart->chart();

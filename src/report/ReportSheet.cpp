@@ -136,6 +136,10 @@ SheetPart ReportSheet::keyTimesPart(const WeakKeys& weak, size_t speedKeyboard, 
 {
     SheetPart part{QStringLiteral("キーの速さと変化"), {}};
     part.blocks.push_back(SheetBlock::ofPicture(SheetBlock::Kind::Keyboard, speedKeyboard));
+    // The keyboard writes a time on every key timed at all, but shades only against the median
+    // of the keys timed often enough: the legend must not deny the times it shows.
+    const bool anyTimed =
+        std::any_of(weak.keys.begin(), weak.keys.end(), [](const KeyRate& key) { return key.timedHits > 0; });
     part.blocks.push_back(SheetBlock::ofNote(
         QStringLiteral("SpeedLegend"),
         weak.medianMs > 0
@@ -143,8 +147,11 @@ SheetPart ReportSheet::keyTimesPart(const WeakKeys& weak, size_t speedKeyboard, 
                   "色が濃いキーほど遅く、数字は正しく打てたときの平均時間（ミリ秒、前のキーから）。"
                   "ふつうの速さ（中央値）は%1ミリ秒。灰色のキーは時間の記録がありません。")
                   .arg(qRound(weak.medianMs))
-            : QStringLiteral(
-                  "キーごとの時間の記録はまだありません（前の版で記録した練習には時間がありません）。"),
+        : anyTimed ? QStringLiteral("数字は正しく打てたときの平均時間（ミリ秒、前のキーから）。%1回以上時間を"
+                                    "測ったキーがまだないので、色は付けていません。")
+                         .arg(WeakKeys::kTimedFrom)
+                   : QStringLiteral("キーごとの時間の記録はまだありません（前の版で記録した練習には時間が"
+                                    "ありません）。"),
         NoteStyle::Small));
 
     SheetTable slowest{QStringLiteral("Slowest"),

@@ -366,9 +366,10 @@ QWidget* Treport::makeTablesPage()
     grid->addWidget(note, 7, 0, 1, 2);
     grid->addWidget(namedLabel(QStringLiteral("LevelsTitle")), 8, 0, 1, 2);
     QTableWidget* levels = makeTable(QStringLiteral("Levels"), 6, 0, 5);
-    levels->setMinimumHeight(levels->horizontalHeader()->sizeHint().height() +
-                             Levels::kFamilies * levels->verticalHeader()->defaultSectionSize() +
-                             2 * levels->frameWidth());
+    // One row per family, always all of them: the table is as tall as its rows, no blank below.
+    levels->setFixedHeight(levels->horizontalHeader()->sizeHint().height() +
+                           Levels::kFamilies * levels->verticalHeader()->defaultSectionSize() +
+                           2 * levels->frameWidth());
     grid->addWidget(levels, 9, 0, 1, 2);
     QLabel* levelsNote = namedLabel(QStringLiteral("LevelsNote"));
     levelsNote->setWordWrap(true);

@@ -185,8 +185,13 @@ void tst_Tclass::showsTheClassFromTheTitleMenu()
     QCOMPARE(weakest->item(0, 1)->text(), QStringLiteral("S"));
     // The count per level beside the pupils: the ladder's 13 levels, the highest first, and none.
     const auto* counts = view->findChild<QTableWidget*>(QStringLiteral("LevelCounts"));
-    QCOMPARE(TestSupport::labelText(view, "LevelCountsTitle"),
-             QStringLiteral("級ごとの人数（ポジション・単語）"));
+    // Its title on two whole lines, each within the narrow column.
+    const auto* countsTitle = view->findChild<QLabel*>(QStringLiteral("LevelCountsTitle"));
+    QCOMPARE(countsTitle->text(), QStringLiteral("級ごとの人数\n（ポジション・単語）"));
+    for (const QString& line : countsTitle->text().split(u'\n'))
+        QVERIFY2(countsTitle->fontMetrics().horizontalAdvance(line) <= countsTitle->width(),
+                 qPrintable(line));
+    QCOMPARE(counts->width(), countsTitle->width());
     QCOMPARE(counts->accessibleName(), QStringLiteral("級ごとの人数（ポジション・単語）"));
     QCOMPARE(counts->rowCount(), 14);
     QCOMPARE(counts->item(0, 0)->text(), QStringLiteral("三段"));

@@ -93,6 +93,8 @@ private Q_SLOTS:
     void theSheetHoldsTheFiguresAsText();
     void csvWritesTheSheetAndTheHistory();
     void levelsShowTheCurrentAndWhatTheNextNeeds();
+    void speedLegendMatchesTheTimesShown_data();
+    void speedLegendMatchesTheTimesShown();
     void japaneseRecordsAreOneRowPerListAndInputWay();
     void aLongHistoryIsHandedOnInPieces();
     void csvFieldsAreQuotedOnlyWhenNeeded_data();
@@ -294,6 +296,36 @@ void tst_ReportSheet::levelsShowTheCurrentAndWhatTheNextNeeds()
              QStringLiteral(
                  "ローマ字|10級|2026/12/03|31かな/分・正確さ 95.0%|9級|短い文で 40かな/分・正確さ 90%"));
     QCOMPARE(table.rows[2].value(5), QStringLiteral("いちばん上の級です"));
+}
+
+void tst_ReportSheet::speedLegendMatchesTheTimesShown_data()
+{
+    QTest::addColumn<int>("timed");
+    QTest::addColumn<QString>("legend");
+    QTest::newRow("no key timed") << 0 << QStringLiteral("キーごとの時間の記録はまだありません");
+    // The keyboard writes these few times on the key; the legend says what they are.
+    QTest::newRow("timed too few times to shade")
+        << 4 << QStringLiteral("数字は正しく打てたときの平均時間（ミリ秒、前のキーから）。5回以上時間を");
+    QTest::newRow("timed often enough") << 5 << QStringLiteral("色が濃いキーほど遅く");
+}
+
+void tst_ReportSheet::speedLegendMatchesTheTimesShown()
+{
+    QFETCH(int, timed);
+    QFETCH(QString, legend);
+    KeyWindow keys;
+    keys.runs = 1;
+    const auto f = static_cast<size_t>(*KeyboardModel::KeyIndexOf(QChar(u'F')));
+    keys.keys.targets[f] = timed + 1;
+    keys.keys.timedHits[f] = timed;
+    keys.keys.hitMs[f] = 250 * timed;
+    const WeakKeys weak = ReportFigures::weakKeys(keys, 20);
+    const SheetPart part = ReportSheet::keyTimesPart(weak, 0, QString());
+    const auto note = std::find_if(part.blocks.begin(), part.blocks.end(), [](const SheetBlock& block) {
+        return block.note.name == QLatin1String("SpeedLegend");
+    });
+    QVERIFY(note != part.blocks.end());
+    QVERIFY2(note->note.text.startsWith(legend), qPrintable(note->note.text));
 }
 
 QTEST_GUILESS_MAIN(tst_ReportSheet)

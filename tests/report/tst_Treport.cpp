@@ -705,6 +705,13 @@ void tst_Treport::certificateOfAPassedLevel()
     QCOMPARE(levels->count(), 1);
     QCOMPARE(levels->currentText(), QStringLiteral("ローマ字 1級"));
     QCOMPARE(cell(*window, QStringLiteral("Levels"), 1, 4), QStringLiteral("初段"));
+    // Its table shows its rows and no blank below them, however tall the window.
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    const auto* levelsTable = window->findChild<QTableWidget*>(QStringLiteral("Levels"));
+    const int last = levelsTable->rowCount() - 1;
+    QCOMPARE(levelsTable->viewport()->height(),
+             levelsTable->rowViewportPosition(last) + levelsTable->rowHeight(last));
     window->findChild<QComboBox*>(QStringLiteral("CertificatePaper"))->setCurrentIndex(paper);
     const QString path = f.folder() + QStringLiteral("certificate.pdf");
     QVERIFY(window->saveCertificateTo(path));
