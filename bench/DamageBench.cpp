@@ -5,6 +5,7 @@
 #include "app/AppServices.h"
 #include "app/AppState.h"
 #include "history/HistoryStore.h"
+#include "japanese/GuideLines.h"
 #include "japanese/JapaneseEngine.h"
 #include "japanese/JapaneseSetup.h"
 #include "japanese/JisKeys.h"
@@ -52,7 +53,9 @@
 // position drill, the Japanese drill in ローマ字 and in かな (the sentences list, whose guides are the
 // longest) and a bare window with one line edit, the toolkit's floor — and take the keys in
 // interleaved rounds, so load hits all alike. Three hits to one miss, as a learner types. Each
-// window tells on its standard output which key it asks for next, once it has handled the last.
+// window tells on its standard output which key it asks for next, once it has handled the last,
+// and what the last key did: a miss, a plain hit, a hit that brought a new item, or one that made the
+// guide jump on; each kind's p50/p90 and its share of the slowest tenth are printed apart.
 namespace {
 
 constexpr char kChildArgument[] = "--damage-window";
@@ -75,7 +78,7 @@ constexpr Kind kKinds[] = {
 };
 
 // The child's half: the window, and after each key (and at the start) one line naming the next
-// key: "code <X key code> <shift 0|1>" or "char <Unicode value>".
+// key: "code <X key code> <shift 0|1>" or "char <Unicode value>", then what the last key did.
 void tell(const std::string& line)
 {
     std::fputs((line + '\n').c_str(), stdout);
@@ -141,9 +144,15 @@ int runPositionChild(int index)
         tell(charLine(shown == QString(QChar(0x00A5)) ? QLatin1Char('\\')
                                                       : KeyboardModel::AsciiLower(shown.at(0))));
     };
-    AfterRelease after(next);
+    AfterRelease after([&] {
+        const bool miss = keys % 4 == 0;
+        next();
+        std::fputs(miss ? "miss\n" : "plain\n", stdout);
+        std::fflush(stdout);
+    });
     qApp->installEventFilter(&after);
     next();
+    tell("plain");
     return QApplication::exec();
 }
 
@@ -174,9 +183,35 @@ int runJapaneseChild(int index, int inputWay)
         }
         tell(codeLine(codes[stroke->key], stroke->shift));
     };
-    AfterRelease after(next);
+    // What the last key did: a new item is new written or reading text; a jump, the guide's first
+    // character in sight moved on the same guide.
+    const auto* written = window.findChild<QLabel*>(QStringLiteral("Label1"));
+    const auto* reading = window.findChild<QLabel*>(QStringLiteral("Label14"));
+    QString lastItem;
+    QString lastGuide;
+    qsizetype lastFirst = 0;
+    const auto kindOfLast = [&](bool miss) {
+        const QString item = written->text() + QChar(u'\n') + reading->text();
+        const QString& guide = window.guideLines().guide();
+        const qsizetype first = guide.size() - window.guideLines().shownGuide().size();
+        const char* kind = miss ? "miss" : "plain";
+        if (item != lastItem)
+            kind = "item";
+        else if (guide == lastGuide && first != lastFirst)
+            kind = "jump";
+        lastItem = item;
+        lastGuide = guide;
+        lastFirst = first;
+        return kind;
+    };
+    AfterRelease after([&] {
+        const bool miss = keys % 4 == 0;
+        next();
+        tell(kindOfLast(miss));
+    });
     qApp->installEventFilter(&after);
     next();
+    tell(kindOfLast(false));
     return QApplication::exec();
 }
 
@@ -197,9 +232,13 @@ int runLineEditChild(int index)
             edit->clear();
         tell(charLine(QChar(u'a' + (keys++ % 26))));
     };
-    AfterRelease after(next);
+    AfterRelease after([&] {
+        next();
+        tell("plain");
+    });
     qApp->installEventFilter(&after);
     next();
+    tell("plain");
     return QApplication::exec();
 }
 
@@ -217,6 +256,7 @@ struct Child
     int seen = 0;
     int late = 0;
     std::vector<double> microseconds;
+    std::vector<std::string> kinds; // what each timed key did, beside its time
 
     // The next line the window wrote, within kWaitMs.
     std::optional<std::string> readLine()
@@ -389,7 +429,8 @@ bool pressOnce(XDisplay& display, Child& child)
     if (shift)
         display.key(XCB_KEY_RELEASE, display.shiftCode());
     const std::optional<std::string> next = child.readLine();
-    if (!next)
+    const std::optional<std::string> did = next ? child.readLine() : std::nullopt;
+    if (!did)
         return false;
     child.next = *next;
     // The release's own repaint, if any, is over before the next key's press.
@@ -398,8 +439,10 @@ bool pressOnce(XDisplay& display, Child& child)
         // A window that stops drawing has stopped taking keys: the benchmark ends.
         return ++child.late < 3;
     }
-    if (child.seen++ >= kWarmUpKeys)
+    if (child.seen++ >= kWarmUpKeys) {
         child.microseconds.push_back(us);
+        child.kinds.push_back(*did);
+    }
     return true;
 }
 
@@ -469,8 +512,9 @@ void runDamageBench()
                               QString::number(index)});
         const std::optional<std::string> window = child.readLine();
         const std::optional<std::string> next = window ? child.readLine() : std::nullopt;
+        const std::optional<std::string> did = next ? child.readLine() : std::nullopt;
         unsigned long id = 0;
-        if (!next || std::sscanf(window->c_str(), "window %lu", &id) != 1)
+        if (!did || std::sscanf(window->c_str(), "window %lu", &id) != 1)
             return fail(QStringLiteral("the window ") + QString::fromLatin1(child.kind->argument) +
                         QStringLiteral(" did not start"));
         child.window = xcb_window_t(id);
@@ -516,6 +560,19 @@ void runDamageBench()
                       p90 / percentile(position.microseconds, 0.9),
                       p90 / percentile(lineEdit.microseconds, 0.9));
         addSummaryLine(line);
+        // Which keys make the p90: each kind's own figures and how many of the keys at or over
+        // the p90 are of it.
+        std::map<std::string, std::vector<double>> byKind;
+        std::map<std::string, int> slow;
+        for (size_t key = 0; key < child.microseconds.size(); ++key) {
+            byKind[child.kinds[key]].push_back(child.microseconds[key]);
+            if (child.microseconds[key] >= p90)
+                ++slow[child.kinds[key]];
+        }
+        for (const auto& [kind, times] : byKind)
+            std::printf("damage %s %-5s keys=%4zu p50_us=%5.0f p90_us=%5.0f of_slowest_tenth=%d\n",
+                        child.kind->argument, kind.c_str(), times.size(), percentile(times, 0.5),
+                        percentile(times, 0.9), slow[kind]);
     }
 #endif
 }
