@@ -4,6 +4,7 @@
 #include "app/AppState.h"
 #include "app/BusyCursor.h"
 #include "app/MessageBoxes.h"
+#include "history/RunLimits.h"
 #include "settings/Blanks.h"
 
 #include <QDir>
@@ -11,18 +12,6 @@
 namespace {
 
 const QString kTitle = QStringLiteral("ユーザー登録");
-
-// Characters as the user sees them: a full-width character is one, and so is a character
-// outside the basic plane that the text holds as two code units.
-qsizetype typedLength(const QString& text)
-{
-    qsizetype length = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (!(text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()))
-            ++length;
-    }
-    return length;
-}
 
 // Names what stopped the registration: the folder when no file can be made there, else the file
 // and its cause (read-only, a pipe, too large, saved as UTF-16, a lock that failed ...).
@@ -50,7 +39,7 @@ RegistrationOutcome Registration::Register(const QString& typedText)
         boxes.warning(QStringLiteral("入力してください"), kTitle);
         return RegistrationOutcome::StayOpen;
     }
-    if (typedLength(typedText) < 4) {
+    if (RunLimits::characters(typedText) < 4) {
         boxes.warning(QStringLiteral("４文字以上にしてください"), kTitle);
         return RegistrationOutcome::StayOpen;
     }

@@ -1,6 +1,7 @@
 #include "users/UserRegistry.h"
 
 #include "app/AppState.h"
+#include "history/RunLimits.h"
 #include "settings/Blanks.h"
 #include "settings/Cp932.h"
 #include "settings/DurableFile.h"
@@ -28,25 +29,13 @@ QByteArray lineBreakBeforeAppend(const QString& path)
     return tail.bytes.back() == '\r' ? QByteArrayLiteral("\n") : QByteArrayLiteral("\r\n");
 }
 
-// The first limit characters of name, a character outside the basic plane counted once and never
-// cut in half.
-QString leftCharacters(const QString& name, qsizetype limit)
-{
-    qsizetype units = 0;
-    for (qsizetype characters = 0; units < name.size() && characters < limit; ++characters)
-        units += name[units].isHighSurrogate() && units + 1 < name.size() && name[units + 1].isLowSurrogate()
-                     ? 2
-                     : 1;
-    return name.left(units);
-}
-
 } // namespace
 
 UserRegistry::UserRegistry(AppState& state, SettingsStore& settings) : m_state(state), m_settings(settings) {}
 
 NameValidation UserRegistry::validateNewName(const QString& name)
 {
-    const QString taken = leftCharacters(name, kNameLimit);
+    const QString taken = RunLimits::leftCharacters(name, kNameLimit);
     for (const QChar c : taken) {
         if (c.category() == QChar::Other_Control || c == u']')
             return {NameCheck::ForbiddenCharacter, {}};
@@ -69,7 +58,7 @@ NameValidation UserRegistry::validateNewName(const QString& name)
 
 RegistrationCheck UserRegistry::CheckRegistration(const QString& name)
 {
-    m_state.CurrentUser = leftCharacters(name, kNameLimit);
+    m_state.CurrentUser = RunLimits::leftCharacters(name, kNameLimit);
     const SettingsSnapshot settings = m_settings.snapshot();
     RegistrationCheck check;
     check.totalHit = settings.ReadUserNumber(m_state.CurrentUser, SettingNames::kTotalHit);
