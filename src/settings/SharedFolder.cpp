@@ -25,6 +25,16 @@ bool sharedByGroup(mode_t mode)
     return (mode & S_IWGRP) != 0 && (mode & S_IWOTH) == 0 && (mode & S_ISVTX) == 0;
 }
 
+// The mode that shares the file or folder made in parent with parent's group, with the bits alsoFor
+// besides: a folder also hands the group down when parent does.
+mode_t sharedMode(const struct stat& made, const struct stat& parent, mode_t alsoFor = 0)
+{
+    mode_t mode = (made.st_mode & 07777) | S_IRGRP | S_IWGRP | alsoFor;
+    if (S_ISDIR(made.st_mode))
+        mode |= S_IXGRP | (parent.st_mode & S_ISGID);
+    return mode;
+}
+
 } // namespace
 
 bool isGroupFolder(const QByteArray& folder)
@@ -48,9 +58,7 @@ void shareNew(int fd, const QByteArray& folder)
     // A setgid folder hands its group down already; otherwise the maker's own group is set.
     if (made.st_gid != parent.st_gid)
         (void)!::fchown(fd, static_cast<uid_t>(-1), parent.st_gid);
-    mode_t mode = (made.st_mode & 07777) | S_IRGRP | S_IWGRP;
-    if (S_ISDIR(made.st_mode))
-        mode |= S_IXGRP | (parent.st_mode & S_ISGID);
+    const mode_t mode = sharedMode(made, parent);
     if (mode != (made.st_mode & 07777))
         (void)!::fchmod(fd, mode);
 }
@@ -75,9 +83,7 @@ void shareNewPath(const QString& path, mode_t alsoFor)
         return;
     if (made.st_gid != parent.st_gid)
         (void)!::fchownat(fd.get(), "", static_cast<uid_t>(-1), parent.st_gid, AT_EMPTY_PATH);
-    mode_t mode = (made.st_mode & 07777) | S_IRGRP | S_IWGRP | alsoFor;
-    if (S_ISDIR(made.st_mode))
-        mode |= S_IXGRP | (parent.st_mode & S_ISGID);
+    const mode_t mode = sharedMode(made, parent, alsoFor);
     // fchmod does not take a path descriptor; its entry in /proc/self/fd names the very file.
     if (mode != (made.st_mode & 07777))
         (void)!::chmod(QByteArray("/proc/self/fd/" + QByteArray::number(fd.get())).constData(), mode);
