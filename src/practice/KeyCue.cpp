@@ -8,7 +8,7 @@ namespace KeyCue {
 namespace {
 
 // clang-format off
-constexpr std::array<std::pair<char16_t, const char16_t*>, 40> kNames{{
+constexpr std::array<std::pair<char16_t, const char16_t*>, 43> kNames{{
     {u' ', u"スペース"}, {u'\u3000', u"スペース"}, {u',', u"カンマ"}, {u'.', u"ピリオド"}, {u'/', u"スラッシュ"},
     {u';', u"セミコロン"}, {u':', u"コロン"}, {u'-', u"マイナス"}, {u'^', u"キャレット"},
     {u'\\', u"円記号"}, {u'\u00A5', u"円記号"}, {u'@', u"アットマーク"}, {u'[', u"左角かっこ"},
@@ -18,6 +18,7 @@ constexpr std::array<std::pair<char16_t, const char16_t*>, 40> kNames{{
     {u'`', u"バッククォート"}, {u'{', u"左波かっこ"}, {u'}', u"右波かっこ"}, {u'+', u"プラス"},
     {u'*', u"アスタリスク"}, {u'<', u"小なり"}, {u'>', u"大なり"}, {u'?', u"疑問符"},
     {u'\u309B', u"濁点"}, {u'\u309C', u"半濁点"}, {u'\u30FC', u"長音"}, {u'\u3001', u"読点"}, {u'\u3002', u"句点"},
+    {u'\u30FB', u"中点"}, {u'\u300C', u"かぎかっこ"}, {u'\u300D', u"かぎかっこ閉じ"},
 }};
 // clang-format on
 
@@ -34,12 +35,6 @@ QString keyName(QChar character)
         if (character == QChar(sign))
             return QString::fromUtf16(name);
     }
-    if (character == u'\u30FB')
-        return QStringLiteral("中点");
-    if (character == u'\u300C')
-        return QStringLiteral("かぎかっこ");
-    if (character == u'\u300D')
-        return QStringLiteral("かぎかっこ閉じ");
     if (character.isNull() || !character.isPrint())
         return QStringLiteral("文字のないキー");
     // A letter is said as its key cap, whatever the case typed.
