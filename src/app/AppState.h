@@ -67,6 +67,17 @@ struct KeyTally
     // The next judged key begins an item (a word, a Japanese item): it is not timed.
     void startItem() { lastJudgedMs = -1; }
 
+    // Adds another tally's counts and times key by key; its judging state is not taken.
+    void addCounts(const KeyTally& other)
+    {
+        for (size_t k = 1; k <= size_t(kKeys); ++k) {
+            targets[k] += other.targets[k];
+            misses[k] += other.misses[k];
+            hitMs[k] += other.hitMs[k];
+            timedHits[k] += other.timedHits[k];
+        }
+    }
+
     // A key outside 1..48 (a character on no key) is not counted.
     void count(int keyIndex, bool missed)
     {

@@ -313,20 +313,11 @@ ClassFigures ClassFiguresBuilder::finish()
                               : at >= pupil.latestKeys.size() - half ? &nowWindow
                                                                      : nullptr;
             ++at;
-            for (size_t k = 1; k < keys.tally.targets.size(); ++k) {
-                keyWindow.keys.targets[k] += keys.tally.targets[k];
-                keyWindow.keys.misses[k] += keys.tally.misses[k];
-                keyWindow.keys.timedHits[k] += keys.tally.timedHits[k];
-                keyWindow.keys.hitMs[k] += keys.tally.hitMs[k];
-                if (side) {
-                    side->keys.targets[k] += keys.tally.targets[k];
-                    side->keys.misses[k] += keys.tally.misses[k];
-                    side->keys.timedHits[k] += keys.tally.timedHits[k];
-                    side->keys.hitMs[k] += keys.tally.hitMs[k];
-                }
-            }
-            if (side)
+            keyWindow.keys.addCounts(keys.tally);
+            if (side) {
+                side->keys.addCounts(keys.tally);
                 ++side->runs;
+            }
             if (keyWindow.runs == 0 || keys.at < keyWindow.first)
                 keyWindow.first = keys.at;
             if (keyWindow.runs == 0 || keys.at > keyWindow.last)

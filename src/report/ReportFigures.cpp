@@ -203,18 +203,8 @@ void addChanges(WeakKeys& weak, HistoryStore& history, const QString& user, int 
     KeyWindow now;
     KeyWindow then;
     for (size_t i = 0; i < half; ++i) {
-        for (size_t k = 1; k <= size_t(KeyTally::kKeys); ++k) {
-            const KeyTally& newer = runs[i];
-            const KeyTally& older = runs[runs.size() - 1 - i];
-            now.keys.targets[k] += newer.targets[k];
-            now.keys.misses[k] += newer.misses[k];
-            now.keys.timedHits[k] += newer.timedHits[k];
-            now.keys.hitMs[k] += newer.hitMs[k];
-            then.keys.targets[k] += older.targets[k];
-            then.keys.misses[k] += older.misses[k];
-            then.keys.timedHits[k] += older.timedHits[k];
-            then.keys.hitMs[k] += older.hitMs[k];
-        }
+        now.keys.addCounts(runs[i]);
+        then.keys.addCounts(runs[runs.size() - 1 - i]);
     }
     setChanges(weak, then, now, int(half));
 }
