@@ -149,20 +149,11 @@ QSqlError read(const QSqlDatabase& db, bool hinted, const QString& className, co
             const size_t older = kept.size() - 1 - newer; // its place oldest first
             KeyWindow* side = older < half ? &sums.then : older >= kept.size() - half ? &sums.now : nullptr;
             KeyWindow& keys = sums.keys;
-            for (size_t k = 1; k < tally.targets.size(); ++k) {
-                keys.keys.targets[k] += tally.targets[k];
-                keys.keys.misses[k] += tally.misses[k];
-                keys.keys.timedHits[k] += tally.timedHits[k];
-                keys.keys.hitMs[k] += tally.hitMs[k];
-                if (side) {
-                    side->keys.targets[k] += tally.targets[k];
-                    side->keys.misses[k] += tally.misses[k];
-                    side->keys.timedHits[k] += tally.timedHits[k];
-                    side->keys.hitMs[k] += tally.hitMs[k];
-                }
-            }
-            if (side)
+            keys.keys.addCounts(tally);
+            if (side) {
+                side->keys.addCounts(tally);
                 ++side->runs;
+            }
             if (keys.runs == 0 || at < keys.first)
                 keys.first = at;
             if (keys.runs == 0 || at > keys.last)
